@@ -1,0 +1,81 @@
+#include "SplitExport.h"
+
+#include "JobRunner.h"
+#include "ShellLog.h"
+#include "libMediaCore.h"
+
+#include <QFileInfo>
+
+namespace {
+
+JobStep conversion(const QString& path, const QString& name, const QString& folder) {
+    JobStep step;
+    step.kind = MediaJob::Kind::Conversion;
+    step.inputPath = path;
+    step.output = {
+        JobStep::Output::Naming::Numbered, folder, SplitExport::baseName(name), SplitExport::extension(name), {}};
+    return step;
+}
+
+} // namespace
+
+QString SplitExport::baseName(const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot > 0 ? name.left(dot) : name) + QStringLiteral("-split");
+}
+
+QString SplitExport::extension(const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+std::vector<JobStep> SplitExport::pieceSteps(const Source& source, const std::vector<SplitPlan::Piece>& pieces,
+                                             const QString& folder) {
+    std::vector<JobStep> steps;
+    for (const SplitPlan::Piece& piece : pieces) {
+        JobStep step = conversion(source.path, source.name, folder);
+        const qint64 start = piece.startUs;
+        const qint64 stop = piece.stopUs;
+        step.configure = [start, stop](MediaJob& job) {
+            qCInfo(lcShell).noquote() << QStringLiteral("export-->start:%1 stop:%2").arg(start).arg(stop);
+            return apiMediaConvertSetCutTime(job.handle(), start, stop);
+        };
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+SplitExport::SizeChain::SizeChain(Source source, qint64 limitBytes, QString folder, JobRunner& runner)
+    : _source(std::move(source)), _limitBytes(limitBytes), _folder(std::move(folder)), _runner(runner) {}
+
+JobStep SplitExport::SizeChain::firstStep() {
+    _starts.clear();
+    return step(0);
+}
+
+JobStep SplitExport::SizeChain::step(qint64 startUs) {
+    _starts.push_back(startUs);
+    JobStep step = conversion(_source.path, _source.name, _folder);
+    const qint64 stop = _source.durationUs;
+    const qint64 limit = _limitBytes;
+    step.configure = [startUs, stop, limit](MediaJob& job) {
+        const int code = apiMediaConvertSetLimitFileSize(job.handle(), limit);
+        if (code <= 0)
+            return code;
+        qCInfo(lcShell).noquote() << QStringLiteral("export-->start:%1 stop:%2").arg(startUs).arg(stop);
+        return apiMediaConvertSetCutTime(job.handle(), startUs, stop);
+    };
+    step.completed = [this, startUs](MediaJob& job) {
+        const qint64 end = apiMediaConvertGetLimitedEnd(job.handle());
+        if (end <= 0)
+            return 1; // the piece reached the end of the source
+        if (end <= startUs || qint64(_starts.size()) >= 2 * SplitPlan::kMaxPieces) {
+            // Going on would loop or write a heap of files; stopping quietly would lose the rest.
+            qCInfo(lcShell).noquote() << QStringLiteral("split by size cannot go on from %1 us").arg(end);
+            return -1;
+        }
+        _runner.appendStep(this->step(end));
+        return 1;
+    };
+    return step;
+}
