@@ -11,8 +11,8 @@
 //
 // Separate: one conversion per segment, named after its start and end ("000005.25-000110.50.mp4"), "(n)" from 2
 // when that name exists; a segment whose end is 0 is the whole file. Merged: one join of every segment in list
-// order, named after the date and time and never replacing a file, each clip at the volume slider's level.
-// The output folder is created when missing in both.
+// order, named after the date and time and never replacing a file, each clip at the level the preview plays (the volume
+// slider's). The output folder is created when missing in both.
 class SegmentExportPlan {
 public:
     struct Segment {
@@ -23,8 +23,9 @@ public:
     static QString baseName(float start, float end);
     // Seconds to the engine's microseconds: the float widened to double, truncated.
     static qint64 microseconds(float seconds) { return qint64(double(seconds) * 1000000.0); }
-    // The merge's clip volume from the volume slider (0..1): 0 below the middle, 1 from it, 2 at the right end.
-    static int mergeVolume(float sliderProgress) { return int(sliderProgress * 2); }
+    // The merge's clip volume from the volume slider (0..1): the gain the preview plays at, twice the slider's
+    // value (the middle is the source's own level, the right end doubles it).
+    static double mergeVolume(float sliderProgress) { return double(sliderProgress) * 2.0; }
     // The bar of a separate export: segment `index` of `count` at `percent`.
     static float separateProgress(int index, int count, double percent);
 
@@ -34,5 +35,5 @@ public:
     static std::vector<JobStep> separateSteps(const QString& source, const std::vector<Segment>& segments,
                                               const QString& folder);
     static std::vector<JobStep> mergeSteps(const QString& source, const std::vector<Segment>& segments,
-                                           const QString& folder, int volume, const QString& baseName);
+                                           const QString& folder, double volume, const QString& baseName);
 };
