@@ -1,0 +1,135 @@
+// Sources whose timing is damaged or odd: one packet's timestamp far off the rest, times starting at 10 h, a frame
+// length of 1 ns. Outputs are checked with the ffprobe program.
+
+#include "EngineTestSupport.h"
+#include "FaultTestSupport.h"
+#include "JoinTestSupport.h"
+#include "libMediaCore.h"
+
+#include "support/Ffprobe.h"
+#include "support/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using enginetest::convert;
+using faulttest::countedFrames;
+
+namespace {
+
+// 3 s of 75 pictures and a tone in Matroska, one packet of `stream` ("v" or "a") moved 16 s ahead.
+std::string oneTimestampMoved(const char* stream) {
+    return MediaFixtures::make(std::string("timing_jump16_") + stream + ".mkv",
+                               std::string("-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 "
+                                           "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 "
+                                           "-c:v libx264 -preset ultrafast -bf 0 -pix_fmt yuv420p -c:a libopus "
+                                           "-bsf:") +
+                                   stream + " 'setts=pts=if(eq(N\\,30)\\,PTS+16000\\,PTS)'");
+}
+
+} // namespace
+
+// One block's timestamp 16 s ahead in a 3 s Matroska file is a damaged packet, not a gap: a conversion keeps all
+// 75 pictures and 3 s, and a join with it keeps its 3 s.
+TEST(DamagedTiming, OneTimestampFarAheadKeepsTheRestOfTheFile) {
+    const std::string dir = MediaFixtures::freshDir("timing-jump");
+    for (const char* stream : {"v", "a"}) {
+        const std::string source = oneTimestampMoved(stream);
+        ASSERT_FALSE(source.empty());
+        const std::string out = dir + "/converted_" + stream + ".mp4";
+        ASSERT_GT(convert(source, out), 0) << stream;
+        const FfprobeResult probe = ffprobe(out);
+        ASSERT_TRUE(probe.ok) << stream;
+        EXPECT_NEAR(probe.duration, 3.0, 0.15) << stream;
+        EXPECT_NEAR(static_cast<double>(countedFrames(out)), 75.0, 1.0) << stream;
+
+        jointest::Join join;
+        ASSERT_NE(join.add(source), nullptr);
+        ASSERT_NE(join.add(jointest::wideThirty()), nullptr);
+        const std::string joined = dir + "/joined_" + stream + ".mp4";
+        ASSERT_GT(apiMediaJoinSetOutputPath(join.h, joined.c_str()), 0);
+        ASSERT_GE(apiMediaJoinStart(join.h), 0) << stream;
+        EXPECT_NEAR(ffprobe(joined).duration, 6.0, 0.25) << stream;
+    }
+}
+
+// A Matroska file whose times start at 10 h declares a duration of 10 h: its streams' bit rates come from what it
+// holds (about 3 s), not from 10 h (some 60 bit/s).
+TEST(DamagedTiming, LateStartingFileHasItsRealBitRate) {
+    const std::string source = MediaFixtures::make(
+        "timing_start_10h.mkv", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 "
+                                "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 "
+                                "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a libopus -output_ts_offset 36000");
+    enginetest::Job job;
+    ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+    int count = 1;
+    VIDEO_STREAM_INFO video{};
+    ASSERT_GT(apiMediaConvertGetVideoStreamInfo(job.h, &count, &video), 0);
+    ASSERT_EQ(count, 1);
+    // Nearly all of the file is its pictures: their rate is most of the file's bytes over 3 s.
+    const double fileRate = static_cast<double>(std::filesystem::file_size(source)) * 8 / 3.0;
+    EXPECT_GT(video.bitrate, fileRate * 0.5);
+    EXPECT_LT(video.bitrate, fileRate * 1.1);
+}
+
+// A Matroska track whose frame length says 1 ns (30,000 pictures a second) is converted at the rate its timestamps
+// show: 75 pictures stay 75, not 90,000.
+TEST(DamagedTiming, AbsurdFrameLengthIsNotBelieved) {
+    const std::string clean = MediaFixtures::make("timing_25fps.mkv", "-f lavfi -i testsrc2=size=320x240:rate=25:"
+                                                                      "duration=3 -c:v libx264 -preset ultrafast "
+                                                                      "-pix_fmt yuv420p");
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The track's DefaultDuration element (ID 0x23E383, 4-byte value, in ns) set to 1.
+    const size_t at = bytes.find("\x23\xE3\x83\x84");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 4, 4, std::string("\0\0\0\1", 4));
+    const std::string dir = MediaFixtures::freshDir("timing-1ns");
+    const std::string source = dir + "/one_ns.mkv";
+    std::ofstream(source, std::ios::binary) << bytes;
+    ASSERT_NE(captureOutput("ffprobe -v error -select_streams v -show_entries stream=avg_frame_rate -of csv=p=0 " +
+                            MediaFixtures::quote(source))
+                  .find("30000"),
+              std::string::npos);
+    const std::string out = dir + "/out.mp4";
+    ASSERT_GT(convert(source, out), 0);
+    EXPECT_NEAR(static_cast<double>(countedFrames(out)), 75.0, 1.0);
+    EXPECT_NEAR(ffprobe(out).duration, 3.0, 0.1);
+}
+
+// A transport stream whose timestamps are all random (each PES header's) holds 3 s: a conversion, and a join
+// with a good clip, stay within a few seconds of that instead of running for hours of timeline.
+TEST(DamagedTiming, RandomTransportStreamTimesStayBounded) {
+    const std::string clean = MediaFixtures::make(
+        "timing_clean.ts", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 -f lavfi -i sine=duration=3 "
+                           "-c:v mpeg2video -c:a mp2 -shortest");
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int rewritten = faulttest::randomisePesTimestamps(bytes, 20261211);
+    ASSERT_GT(rewritten, 50);
+    const std::string dir = MediaFixtures::freshDir("timing-random-ts");
+    const std::string source = dir + "/random.ts";
+    std::ofstream(source, std::ios::binary) << bytes;
+
+    const std::string converted = dir + "/converted.mp4";
+    enginetest::Job job;
+    ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+    ASSERT_GT(apiMediaConvertSetOutputPath(job.h, converted.c_str()), 0);
+    // Before the mend this ran for minutes: the guard stops it and the check below fails.
+    ASSERT_GT(faulttest::convertGuarded(job.h), 0);
+    ASSERT_TRUE(ffprobe(converted).ok);
+    EXPECT_LT(ffprobe(converted).duration, 9.0);
+    jointest::Join join;
+    ASSERT_NE(join.add(source), nullptr);
+    ASSERT_NE(join.add(jointest::wideThirty()), nullptr);
+    const std::string joined = dir + "/joined.mp4";
+    ASSERT_GT(apiMediaJoinSetOutputPath(join.h, joined.c_str()), 0);
+    ASSERT_GE(faulttest::joinGuarded(join.h), 0);
+    ASSERT_TRUE(ffprobe(joined).ok);
+    EXPECT_LT(ffprobe(joined).duration, 12.0);
+}
