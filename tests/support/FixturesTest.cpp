@@ -1,5 +1,6 @@
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +55,38 @@ TEST(MediaFixtures, FrameAndLevelReadersWork) {
     EXPECT_TRUE(std::isfinite(level));
     EXPECT_LT(level, 0.0);
     EXPECT_GT(level, -40.0);
+}
+
+// The numbered pictures read back as written, through the codecs the exactness tests use, and a range cut by
+// the ffmpeg program reads as that range.
+TEST(PictureNumbersTest, EveryPictureReadsAsItsOwnNumber) {
+    struct Case {
+        const char* name;
+        const char* codec;
+    };
+    const Case cases[] = {
+        {"numbers_h264.mp4", "-c:v libx264 -preset veryfast -g 250"},
+        {"numbers_hevc.mkv", "-c:v libx265 -preset ultrafast -x265-params log-level=error"},
+        {"numbers_vp9.webm", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 400k"},
+        {"numbers_mpeg2.mpg", "-c:v mpeg2video -q:v 4 -f vob"},
+    };
+    std::string h264;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string clip = MediaFixtures::make(c.name, PictureNumbers::videoSource("25", 4) + " " + c.codec);
+        if (h264.empty())
+            h264 = clip;
+        ASSERT_FALSE(clip.empty());
+        const std::vector<int> numbers = PictureNumbers::read(clip);
+        EXPECT_EQ(numbers, PictureNumbers::range(0, 99)) << PictureNumbers::describe(numbers);
+        EXPECT_EQ(PictureNumbers::times(clip).size(), numbers.size());
+    }
+    const std::string dir = MediaFixtures::freshDir("picture-numbers");
+    const std::string cut = dir + "/cut.mp4";
+    ASSERT_FALSE(h264.empty());
+    ASSERT_EQ(MediaFixtures::run("ffmpeg -v error -nostdin -y -i " + MediaFixtures::quote(h264) +
+                                 " -ss 1 -t 1 -c:v libx264 -preset veryfast " + MediaFixtures::quote(cut)),
+              0);
+    const std::vector<int> numbers = PictureNumbers::read(cut);
+    EXPECT_EQ(numbers, PictureNumbers::range(25, 49)) << PictureNumbers::describe(numbers);
 }

@@ -1,0 +1,77 @@
+#include "support/PictureNumbers.h"
+#include "support/Ffprobe.h"
+#include "support/MediaFixtures.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace PictureNumbers {
+
+namespace {
+constexpr int kBars = 12;
+} // namespace
+
+std::string videoSource(const std::string& rate, double seconds, int width, int height) {
+    std::ostringstream args;
+    args << "-f lavfi -i \"color=black:size=" << width << "x" << height << ":rate=" << rate << ":duration=" << seconds
+         << ",format=yuv420p,geq=lum='if(mod(floor(N/pow(2,floor(X*" << kBars << "/W))),2),235,16)':cb=128:cr=128\"";
+    return args.str();
+}
+
+std::vector<int> read(const std::string& path) {
+    // Each bar averaged to one grey pixel: twelve bytes a picture.
+    const std::string raw = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) +
+                                          " -map 0:v:0 -fps_mode passthrough -vf scale=" + std::to_string(kBars) +
+                                          ":1:flags=area -pix_fmt gray -f rawvideo - 2>/dev/null");
+    std::vector<int> numbers;
+    for (size_t at = 0; at + kBars <= raw.size(); at += kBars) {
+        int n = 0;
+        bool clear = true;
+        for (int bit = 0; bit < kBars; ++bit) {
+            const int level = static_cast<unsigned char>(raw[at + bit]);
+            if (level > 170)
+                n |= 1 << bit;
+            else if (level > 80)
+                clear = false;
+        }
+        numbers.push_back(clear ? n : -1);
+    }
+    return numbers;
+}
+
+std::vector<double> times(const std::string& path) {
+    const std::string out =
+        captureOutput("ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time -of "
+                      "csv=p=0 " +
+                      MediaFixtures::quote(path) + " 2>/dev/null");
+    std::vector<double> result;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line != "N/A")
+            result.push_back(std::atof(line.c_str()));
+    return result;
+}
+
+std::vector<int> range(int first, int last) {
+    std::vector<int> numbers;
+    for (int n = first; n <= last; ++n)
+        numbers.push_back(n);
+    return numbers;
+}
+
+std::string describe(const std::vector<int>& numbers) {
+    std::ostringstream text;
+    text << numbers.size() << " pictures:";
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+            ++j;
+        text << ' ' << numbers[i];
+        if (j > i)
+            text << '-' << numbers[j];
+        i = j + 1;
+    }
+    return text.str();
+}
+
+} // namespace PictureNumbers

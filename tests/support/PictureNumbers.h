@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Clips whose every picture carries its own number, and the reader that gets the numbers back with the ffmpeg
+// program. A picture is twelve vertical bars, one bit each (bar 0 the lowest bit), white for 1 and black for 0:
+// flat areas every codec keeps, so the numbers survive encoding, scaling down and cropping top or bottom.
+namespace PictureNumbers {
+
+// The ffmpeg program's input arguments of a numbered video source: `rate` pictures a second ("25", "30000/1001"),
+// `seconds` long, `width` x `height` (the width a multiple of 12 keeps the bars equal). Picture n carries n.
+std::string videoSource(const std::string& rate, double seconds, int width = 192, int height = 96);
+
+// The numbers of the pictures the ffmpeg program decodes from the first video stream of `path`, in presentation
+// order, each picture once as the file holds it (no picture repeated or dropped to fit a rate; edit lists
+// applied as a player applies them). An unreadable bar pattern reads as -1; an unreadable file gives nothing.
+std::vector<int> read(const std::string& path);
+
+// The presentation times (seconds, on the file's own timeline) of the pictures read() returns, in the same order.
+std::vector<double> times(const std::string& path);
+
+// `first`, first + 1, ..., last: what a clean range of pictures reads as.
+std::vector<int> range(int first, int last);
+
+// A short text for a failure message: runs of consecutive numbers as "a-b", the rest one by one.
+std::string describe(const std::vector<int>& numbers);
+
+} // namespace PictureNumbers
