@@ -40,15 +40,26 @@ std::vector<int> read(const std::string& path) {
 }
 
 std::vector<double> times(const std::string& path) {
+    // One "frame|best_effort_timestamp_time=..." line a picture (side data takes lines of its own). The decoder
+    // cannot time a picture it flushes at the end of some streams (N/A): it follows the one before by the last step.
+    const std::string key = "frame|best_effort_timestamp_time=";
     const std::string out =
         captureOutput("ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time -of "
-                      "csv=p=0 " +
+                      "compact " +
                       MediaFixtures::quote(path) + " 2>/dev/null");
     std::vector<double> result;
     std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line != "N/A")
-            result.push_back(std::atof(line.c_str()));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, key.size(), key) != 0)
+            continue;
+        const std::string value = line.substr(key.size(), line.find('|', key.size()) - key.size());
+        if (value != "N/A")
+            result.push_back(std::atof(value.c_str()));
+        else if (result.size() >= 2)
+            result.push_back(2 * result.back() - result[result.size() - 2]);
+        else
+            result.push_back(result.empty() ? 0.0 : result.back());
+    }
     return result;
 }
 

@@ -17,7 +17,8 @@ std::string videoSource(const std::string& rate, double seconds, int width = 192
 // applied as a player applies them). An unreadable bar pattern reads as -1; an unreadable file gives nothing.
 std::vector<int> read(const std::string& path);
 
-// The presentation times (seconds, on the file's own timeline) of the pictures read() returns, in the same order.
+// The presentation times (seconds, on the file's own timeline) of the pictures read() returns, in the same order
+// (a picture the decoder cannot time follows the one before it by the same step).
 std::vector<double> times(const std::string& path);
 
 // `first`, first + 1, ..., last: what a clean range of pictures reads as.
