@@ -17,6 +17,9 @@ extern "C" {
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using enginetest::convert;
@@ -30,7 +33,9 @@ std::string withDisplayMatrix(const std::string& source, const std::string& name
     const fs::path target = fs::path(MediaFixtures::dir()) / name;
     if (fs::exists(target))
         return target.string();
-    const std::string part = target.string() + ".part.mp4";
+    // Test programs run side by side and may make the same clip at once: each writes a part of its own and the
+    // rename puts one whole file in place.
+    const std::string part = target.string() + "." + std::to_string(getpid()) + ".part.mp4";
     AVFormatContext* in = nullptr;
     EXPECT_EQ(avformat_open_input(&in, source.c_str(), nullptr, nullptr), 0);
     EXPECT_GE(avformat_find_stream_info(in, nullptr), 0);
