@@ -227,6 +227,40 @@ TEST_F(Fixture, SizeStepsMoveTheBoxTheExportUses) {
     EXPECT_DOUBLE_EQ(w.waterPercentClipRect().width, 160.0 / 320);
     EXPECT_EQ(panel().wmWidthField->stringValue(), "160");
     EXPECT_NE(w.waterPercentClipRect().width, before.width);
+    // A picture keeps its aspect (4:3) by default: the height follows.
+    ASSERT_TRUE(w.keepaspectRatio());
+    EXPECT_DOUBLE_EQ(w.waterRect().height, 180);
+    EXPECT_EQ(panel().wmHeightField->stringValue(), "120");
+
+    // At the picture's bottom, sizes that do not fit where the box lies: the box moves, or is limited as a whole,
+    // and keeps its aspect.
+    const ViewSize picture = editor.watermarkView()->model().size();
+    struct Typed {
+        const char* width;
+        const char* writtenWidth;
+        const char* writtenHeight;
+    };
+    for (const Typed& typed : {Typed{"300", "300", "225"}, Typed{"400", "320", "240"}, Typed{"100", "100", "75"}}) {
+        SCOPED_TRACE(typed.width);
+        panel().wmWidthField->setStringValue(typed.width);
+        EXPECT_TRUE(editor.controlTextShouldEndEditing(panel().wmWidthField));
+        EXPECT_EQ(panel().wmWidthField->stringValue(), typed.writtenWidth);
+        EXPECT_EQ(panel().wmHeightField->stringValue(), typed.writtenHeight);
+        const ViewRect box = w.waterRect();
+        EXPECT_NEAR(box.width / box.height, 4.0 / 3, 1e-3);
+        EXPECT_GE(box.x, 0);
+        EXPECT_GE(box.y, 0);
+        EXPECT_LE(box.maxX(), picture.width + 1e-6);
+        EXPECT_LE(box.maxY(), picture.height + 1e-6);
+        EXPECT_EQ(editor.watermarkView()->getclipRectFrame(), box) << "the overlay shows the box written";
+    }
+    WindowShots::save(host.window.get(), "watermark-keep-aspect-at-the-edge");
+
+    // Without keep-aspect each side is its own.
+    editor.keepAspectRatioAction();
+    ASSERT_FALSE(w.keepaspectRatio());
+    panel().wmWidthField->setStringValue("160");
+    EXPECT_TRUE(editor.controlTextShouldEndEditing(panel().wmWidthField));
     // Typed too: the height, written as typed.
     panel().wmHeightField->setStringValue("90");
     EXPECT_TRUE(editor.controlTextShouldEndEditing(panel().wmHeightField));
