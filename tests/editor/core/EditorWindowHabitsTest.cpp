@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -278,4 +279,78 @@ TEST(EditorWindowHabits, SeveralFilesChosenOpenTheFirstAndNameTheOthers) {
     EXPECT_EQ(c.filePath(), first);
     ASSERT_EQ(w.alerts.size(), 1);
     EXPECT_TRUE(w.alerts.first().contains(QStringLiteral("second clip.mov"))) << w.alerts.first().toStdString();
+}
+
+namespace {
+// A turn of the wheel as the window system hands it over: to the widget under the pointer, passed on up through
+// its parents while none takes it. Returns the widget it was given to.
+QWidget* turnWheelAt(QWidget* window, const QPoint& inWindow, int steps) {
+    QWidget* under = window->childAt(inWindow);
+    if (!under)
+        under = window;
+    const QPointF local = under->mapFrom(window, QPointF(inWindow));
+    QWheelEvent wheel(local, window->mapToGlobal(QPointF(inWindow)), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    // Straight to the application's delivery: sendEvent() would mark the turn as the program's own, which Qt
+    // gives to the one widget only.
+    QApplication::instance()->notify(under, &wheel);
+    return under;
+}
+} // namespace
+
+// On a screen lower than the editor (1366 x 768) the window scrolls to Start and the output row with the wheel
+// wherever the pointer is over something that does not scroll itself: a panel, the preview, the tool strip.
+TEST(EditorWindowHabits, OnASmallScreenTheWheelScrollsTheWindowWhereNothingUnderItScrolls) {
+    EditorWindow w(ToolItemTypeWatermark);
+    EditVideoWindowController& c = *w.controller;
+    w.add(MediaFixtures::mp4());
+    w.window->setMinimumSize(0, 0);
+    w.window->resize(1366, 640);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = c.scroller()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    struct Place {
+        const char* name;
+        QWidget* widget;
+    };
+    for (qint64 mode : {ToolItemTypeWatermark, ToolItemTypeTrim, ToolItemTypeCrop, ToolItemTypeSubtitle}) {
+        w.click(c.toolButton(mode));
+        ASSERT_GT(bar->maximum(), 0) << w.window->height();
+        const Place places[] = {
+            {"panel", c.panelForMode(mode)},
+            {"preview", c.playerBackView()},
+            {"tool strip", c.toolButton(ToolItemTypeTrim)->parentWidget()},
+        };
+        for (const Place& place : places) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << place.name);
+            ASSERT_NE(place.widget, nullptr);
+            bar->setValue(0);
+            // A point of the widget inside the window's visible part, away from any control of its own.
+            const QPoint at = place.widget->mapTo(w.window, QPoint(place.widget->width() - 3, 3));
+            ASSERT_TRUE(w.window->rect().contains(at));
+            QWidget* under = turnWheelAt(w.window, at, 3);
+            EXPECT_GT(bar->value(), 0) << "the turn stopped at " << under->metaObject()->className();
+            turnWheelAt(w.window, at, -3);
+            EXPECT_EQ(bar->value(), 0);
+        }
+    }
+    // Scrolled down by the wheel, Start is in view.
+    w.click(c.toolButton(ToolItemTypeWatermark));
+    for (int turn = 0; turn < 20 && bar->value() < bar->maximum(); ++turn)
+        turnWheelAt(w.window, c.playerBackView()->mapTo(w.window, QPoint(10, 10)), 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QRect start(c.startExportBtn()->mapTo(w.window, QPoint(0, 0)), c.startExportBtn()->size());
+    EXPECT_TRUE(w.window->rect().contains(start));
+    WindowShots::save(w.window, "editor-small-screen-wheel-to-start");
+
+    // A list that scrolls keeps its wheel: the effect list moves, the window does not.
+    w.click(c.toolButton(ToolItemTypeEffect));
+    bar->setValue(0);
+    QScrollArea* list = c.effects()->effectView()->_filterScrollView;
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    list->verticalScrollBar()->setValue(0);
+    turnWheelAt(w.window, list->viewport()->mapTo(w.window, QPoint(20, 20)), 1);
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(bar->value(), 0);
 }
