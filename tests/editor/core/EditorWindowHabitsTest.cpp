@@ -19,6 +19,8 @@
 #include "ViewFrame.h"
 #include "WatermarkEditor.h"
 #include "WatermarkPanel.h"
+#include "WaterMarkCellItemView.h"
+#include <QLineEdit>
 #include "Workspace.h"
 #include "support/MediaFixtures.h"
 
@@ -353,4 +355,47 @@ TEST(EditorWindowHabits, OnASmallScreenTheWheelScrollsTheWindowWhereNothingUnder
     turnWheelAt(w.window, list->viewport()->mapTo(w.window, QPoint(20, 20)), 1);
     EXPECT_GT(list->verticalScrollBar()->value(), 0);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// Renaming a text watermark in its row, inside the editor (whose style sheets take over the look of the controls
+// they contain): the name stays on the selected row's blue, in white, readable.
+TEST(EditorWindowHabits, ARowBeingRenamedShowsItsNameOnTheRowsColour) {
+    EditorWindow w(ToolItemTypeWatermark);
+    EditVideoWindowController& c = *w.controller;
+    w.add(MediaFixtures::mp4());
+    WatermarkPanel* panel = c.watermarks()->waterView();
+    w.click(panel->textmarkBtn);
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.watermarks()->waterMarkList().size() == 1; }, 5000));
+    QCoreApplication::processEvents();
+    const auto rows = panel->waterMarkListScrollView->widget()->findChildren<WaterMarkCellItemView*>();
+    ASSERT_EQ(rows.size(), 1);
+    WaterMarkCellItemView* row = rows.first();
+    QLineEdit* title = row->titleLabel();
+    w.window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.window));
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    QTest::keyClicks(title, "Logo");
+    ASSERT_TRUE(WindowShots::waitUntil(
+        [&] { return c.watermarks()->waterMarkList().at(0)->waterText().endsWith("Logo"); }, 5000));
+    ASSERT_TRUE(title->hasFocus());
+    for (bool selectedText : {false, true}) {
+        SCOPED_TRACE(selectedText ? "its text selected" : "typing");
+        if (selectedText)
+            title->selectAll();
+        const QImage shown = row->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(title->geometry());
+        // The glyphs are white-ish, the rest the row's blue (or the selection's colour): few white pixels, some.
+        int white = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor p = shown.pixelColor(x, y);
+                white += p.red() > 235 && p.green() > 235 && p.blue() > 235;
+            }
+        const double share = double(white) / (shown.width() * shown.height());
+        EXPECT_LT(share, 0.5) << "the name's background is white";
+        EXPECT_GT(white, 0) << "the name is not drawn";
+        if (!selectedText) {
+            EXPECT_EQ(shown.pixelColor(shown.width() - 2, 1), QColor(105, 168, 219)) << "the row's colour behind it";
+        }
+    }
+    WindowShots::save(w.window, "watermark-row-renaming");
 }

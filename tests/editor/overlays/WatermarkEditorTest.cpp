@@ -373,3 +373,36 @@ TEST_F(Fixture, TheCropIsOutlinedAndABoxReachingOutOfItIsSaid) {
     EXPECT_GT(outside.alpha(), inside.alpha());
     WindowShots::save(host.window.get(), "watermark-outside-crop");
 }
+
+// A picture watermark a few pixels across (as an 80 x 40 logo on a 1920-pixel clip): pressed in its middle and
+// dragged, it moves whole; no handle under the press shrinks it.
+TEST_F(Fixture, ASmallPictureBoxIsDraggedWhole) {
+    ASSERT_TRUE(editor.addFile(QString::fromStdString(redPng)));
+    WaterParam& w = *editor.waterMarkList().at(0);
+    LQWaterView* overlay = editor.watermarkView();
+    panel().wmWidthField->setStringValue("16");
+    ASSERT_TRUE(editor.controlTextShouldEndEditing(panel().wmWidthField));
+    settle();
+    const ViewRect before = w.waterRect();
+    ASSERT_NEAR(before.width, 24, 1e-4); // 16 x 12 pixels of the 320 x 240 video: 24 x 18 points
+    ASSERT_NEAR(before.height, 18, 1e-4);
+    WindowShots::save(host.window.get(), "watermark-small-box-before-drag");
+    const QPoint middle = ViewFrame::pointToQt(overlay, {before.midX(), before.midY()}).toPoint();
+    QTest::mousePress(overlay, Qt::LeftButton, {}, middle);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = middle + QPoint(25 * step, -20 * step);
+        QMouseEvent move(QEvent::MouseMove, at, overlay->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(overlay, &move);
+    }
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, middle + QPoint(100, -80));
+    settle();
+    const ViewRect after = w.waterRect();
+    EXPECT_NEAR(after.x, before.x + 100, 1e-3);
+    EXPECT_NEAR(after.y, before.y + 80, 1e-3);
+    EXPECT_NEAR(after.width, before.width, 1e-4);
+    EXPECT_NEAR(after.height, before.height, 1e-4);
+    EXPECT_EQ(panel().wmWidthField->stringValue(), "16");
+    EXPECT_EQ(panel().wmHeightField->stringValue(), "12");
+    WindowShots::save(host.window.get(), "watermark-small-box-moved-by-a-drag");
+}
