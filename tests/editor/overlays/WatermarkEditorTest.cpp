@@ -253,8 +253,8 @@ TEST_F(Fixture, SizeStepsMoveTheBoxTheExportUses) {
         EXPECT_LE(box.maxX(), picture.width + 1e-6);
         EXPECT_LE(box.maxY(), picture.height + 1e-6);
         EXPECT_EQ(editor.watermarkView()->getclipRectFrame(), box) << "the overlay shows the box written";
+        WindowShots::save(host.window.get(), QStringLiteral("watermark-keep-aspect-at-the-edge-%1").arg(typed.width));
     }
-    WindowShots::save(host.window.get(), "watermark-keep-aspect-at-the-edge");
 
     // Without keep-aspect each side is its own.
     editor.keepAspectRatioAction();
