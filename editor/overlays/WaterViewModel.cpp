@@ -229,9 +229,13 @@ bool WaterViewModel::drag(const ViewPoint& pointer) {
     switch (_moveTouchPoint) {
     case TopLeft: {
         x = std::min(p.x, x2 - 10);
-        const double w = single(x2 - x);
-        const double h = single(w / a);
-        y2 = std::min(y + h, _height);
+        double h = single((x2 - x) / a);
+        if (y + h > _height) {
+            // The top reaches the picture's: the width gives way rather than the aspect.
+            h = single(_height - y);
+            x = x2 - single(a * h);
+        }
+        y2 = y + h;
         break;
     }
     case TopRight: {
@@ -244,8 +248,13 @@ bool WaterViewModel::drag(const ViewPoint& pointer) {
     }
     case BottomLeft: {
         x = std::min(p.x, x2 - 10);
-        const double w = single(x2 - x);
-        y = y2 - single(w / a);
+        double h = single((x2 - x) / a);
+        if (h > y2) {
+            // The bottom reaches the picture's, as above.
+            h = single(y2);
+            x = x2 - single(a * h);
+        }
+        y = y2 - h;
         break;
     }
     case BottomRight: {

@@ -207,6 +207,31 @@ TEST(WaterViewModel, ScaleTypeThreeTopCornersAndBottomLeft) {
     expectBox(m, 300, 220, 100, 50);
 }
 
+// Keep-aspect corners dragged past the picture's top or bottom: the box stops there, still 2:1, instead of
+// leaving the picture or the aspect.
+TEST(WaterViewModel, ScaleTypeThreeCornersStopAtThePictureKeepingTheAspect) {
+    struct Case {
+        ViewRect box;
+        ViewPoint press;
+        ViewPoint drag;
+        ViewRect expected;
+    };
+    const Case cases[] = {
+        {{100, 250, 40, 20}, {102, 268}, {0, 268}, {40, 250, 100, 50}},  // top-left, 50 points below the top
+        {{100, 20, 40, 20}, {102, 22}, {0, 22}, {60, 0, 80, 40}},        // bottom-left, 20 points above the bottom
+        {{100, 250, 40, 20}, {138, 268}, {400, 268}, {100, 250, 100, 50}}, // top-right, as before
+        {{100, 20, 40, 20}, {138, 22}, {400, 22}, {100, 0, 80, 40}},       // bottom-right, as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.press.x << "," << c.press.y);
+        WaterViewModel m = imageOverlay(3);
+        m.setClipRect(c.box);
+        m.press(c.press);
+        EXPECT_TRUE(m.drag(c.drag));
+        expectBox(m, c.expected.x, c.expected.y, c.expected.width, c.expected.height);
+    }
+}
+
 TEST(WaterViewModel, TextModeAnyPressInsideMoves) {
     WaterViewModel m({0, 0, 400, 300});
     m.setMarkWaterType(WaterViewModel::TextMode);
