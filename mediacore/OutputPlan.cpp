@@ -345,9 +345,10 @@ int planAudio(const ConvertSettings& settings, const Demuxer& source, const std:
     audio.bitRate = fitAudioBitRate(audio.encoder, audio.sampleRate, audio.channels, audio.bitRate);
     return 0;
 }
-// The music alone (main audio disabled or absent): the container's usual codec unless one is named, 48 kHz
-// stereo unless asked otherwise.
-int planMusicOnly(const ConvertSettings& settings, OutputPlan& plan) {
+// The music alone (main audio disabled or absent): the container's usual codec unless one is named, with the
+// rate and channels of the file's own sound where the settings keep them (it is only muted), 48 kHz stereo for a
+// file without sound.
+int planMusicOnly(const ConvertSettings& settings, const Demuxer& source, OutputPlan& plan) {
     OutputPlan::Audio& audio = plan.audio;
     audio.musicOnly = true;
     int rc = chooseEncoder(settings.audioCodec, AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_NONE, plan.container, false, audio.copy,
@@ -356,7 +357,14 @@ int planMusicOnly(const ConvertSettings& settings, OutputPlan& plan) {
         return rc;
     if (audio.copy || !audio.encoder)
         return EngineLog::failure("plan output", AVERROR(EINVAL), "music without main audio cannot be copied");
-    chooseAudioFormat(settings, 48000, 2, AV_SAMPLE_FMT_FLTP, audio);
+    const int own = settings.audioStreamIndex >= 0 ? settings.audioStreamIndex : source.firstAudioStream();
+    const AVStream* ownStream = own >= 0 ? source.stream(own) : nullptr;
+    const AVCodecParameters* par =
+        ownStream && ownStream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? ownStream->codecpar : nullptr;
+    if (par && par->sample_rate > 0 && par->ch_layout.nb_channels > 0)
+        chooseAudioFormat(settings, par->sample_rate, par->ch_layout.nb_channels, AV_SAMPLE_FMT_FLTP, audio);
+    else
+        chooseAudioFormat(settings, 48000, 2, AV_SAMPLE_FMT_FLTP, audio);
     if (!lossless(audio.encoder->id))
         audio.bitRate = settings.audioBitrateKbps > 0 ? static_cast<int64_t>(settings.audioBitrateKbps) * 1000
                                                       : 96'000 * audio.channels;
@@ -382,7 +390,7 @@ int OutputPlan::make(const ConvertSettings& settings, const Demuxer& source, con
         return rc;
     if (plan.audio.stream >= 0 && (rc = planAudio(settings, source, bitRates, plan, copyUnchanged)) < 0)
         return rc;
-    if (plan.audio.stream < 0 && !settings.music.empty() && (rc = planMusicOnly(settings, plan)) < 0)
+    if (plan.audio.stream < 0 && !settings.music.empty() && (rc = planMusicOnly(settings, source, plan)) < 0)
         return rc;
     return 0;
 }

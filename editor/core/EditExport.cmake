@@ -1,6 +1,7 @@
 # The editor's trim and export: the settings copied at Start, the jobs built from them, the trim panel with its
 # time rules, and the run that owns an export's private piece folder.
 add_library(editor_export STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/AudioTrackTitle.cpp ${CMAKE_CURRENT_LIST_DIR}/AudioTrackTitle.h
     ${CMAKE_CURRENT_LIST_DIR}/EditExportPlan.cpp ${CMAKE_CURRENT_LIST_DIR}/EditExportPlan.h
     ${CMAKE_CURRENT_LIST_DIR}/EditExportRun.cpp ${CMAKE_CURRENT_LIST_DIR}/EditExportRun.h
     ${CMAKE_CURRENT_LIST_DIR}/EditExportSettings.cpp ${CMAKE_CURRENT_LIST_DIR}/EditExportSettings.h

@@ -23,6 +23,7 @@
 #include "ViewFrame.h"
 #include "WatermarkEditor.h"
 #include "WatermarkPanel.h"
+#include "WheelPassOn.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -150,6 +151,8 @@ void EditVideoWindowController::buildFrame() {
     _scroller->setGeometry(content->rect());
     _backGroundView = new MOQImageView(ViewRect{0, 0, double(kWindowWidth), double(kWindowHeight)}, nullptr);
     _scroller->setWidget(_backGroundView);
+    // The views keep presses to themselves; the wheel scrolls the window wherever nothing under it scrolls.
+    WheelPassOn::install(_scroller);
     auto* back = static_cast<MOQImageView*>(_backGroundView);
     back->setBackGroundColor(kBlue);
     back->setBordColor(kBlue);

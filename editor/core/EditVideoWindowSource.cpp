@@ -1,6 +1,7 @@
 // The editor window's source file: the Add action, the probe off the main thread and the binding of a new file.
 #include "EditVideoWindowController.h"
 
+#include "AudioTrackTitle.h"
 #include "CropRotateEditor.h"
 #include "Dispatch.h"
 #include "EditExportSettings.h"
@@ -29,15 +30,6 @@ namespace {
 
 QString localized(const QString& key) {
     return ResourceBundle::localizedStringForKey(key);
-}
-
-// The audio-track pop-up's title of one stream.
-QString trackTitle(const AudioStreamInfo& track) {
-    if (!track.title().isEmpty())
-        return QStringLiteral("%1(%2 %3)").arg(track.title()).arg(track.channel()).arg(track.sample());
-    if (!track.lang().isEmpty() || !track.psect().isEmpty())
-        return QStringLiteral("%1 %2(%3 %4)").arg(track.lang(), track.psect()).arg(track.channel()).arg(track.sample());
-    return QStringLiteral("%1(%2 %3)").arg(track.codec()).arg(track.channel()).arg(track.sample());
 }
 
 } // namespace
@@ -167,8 +159,9 @@ void EditVideoWindowController::refreshPlayerView() {
 
 void EditVideoWindowController::fillAudioTracks() {
     _audiochanelPopBtn->clear();
+    int number = 0;
     for (const std::shared_ptr<AudioStreamInfo>& track : *_fileData->audioStreamInfos())
-        _audiochanelPopBtn->addItem(trackTitle(*track));
+        _audiochanelPopBtn->addItem(AudioTrackTitle::title(*track, ++number));
 }
 
 int EditVideoWindowController::selectedAudioStreamIndex() const {

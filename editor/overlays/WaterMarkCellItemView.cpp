@@ -89,11 +89,17 @@ void WaterMarkCellItemView::refresh() {
     _titleLabel->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
     if (!_titleLabel->hasFocus())
         _titleLabel->setCursorPosition(0); // a title too long for the row shows its beginning
-    QPalette palette = _titleLabel->palette();
-    const QColor text = _selected ? _selectTextColor : _normalTextColor;
-    palette.setColor(QPalette::Text, text.isValid() ? text : QColor(Qt::black));
-    palette.setColor(QPalette::Base, Qt::transparent);
-    _titleLabel->setPalette(palette);
+    // A style sheet rather than the palette: the editor's style sheets draw a field white, whatever its palette,
+    // once it has the focus. The title lies on the row's colour; selected text shows in the row's colours swapped.
+    QColor text = _selected ? _selectTextColor : _normalTextColor;
+    if (!text.isValid())
+        text = Qt::black;
+    const QColor back = _selected ? _selectedBackgroundColor : _backgroundColor;
+    const QColor selection = back.isValid() && back.alpha() > 0 ? back : QColor(Qt::darkBlue);
+    _titleLabel->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; selection-color: %2; "
+                       "selection-background-color: %1; }")
+            .arg(text.name(QColor::HexArgb), selection.name(QColor::HexArgb)));
     _checkBtn->setSelected(_check);
     update();
 }

@@ -65,28 +65,36 @@ ViewRect WaterViewModel::getCheckClipRect(const ViewRect& r) const {
     return r;
 }
 
+WaterViewModel::Bands WaterViewModel::bands() const {
+    // 20 points either side of a vertical side and 10 of a horizontal one; in a box under 80 x 40 points the
+    // bands narrow to a quarter of its width and height, so that its middle half is left to move it by.
+    return {std::min(20.0, _cliprect.width / 4), std::min(10.0, _cliprect.height / 4)};
+}
+
 int WaterViewModel::zone(const ViewPoint& p) const {
     const double x = _cliprect.x, y = _cliprect.y, w = _cliprect.width, h = _cliprect.height;
     const double x2 = x + w, y2 = y + h;
-    const bool midY = y + h / 2 - 10 < p.y && p.y < y + h / 2 + 10;
-    const bool midX = x + w / 2 - 10 < p.x && p.x < x + w / 2 + 10;
-    if (std::fabs(p.x - x) < 20) {
-        if (std::fabs(p.y - y2) < 10)
+    const Bands b = bands();
+    const double halfX = std::min(10.0, b.x), halfY = b.y; // half the middle handles' zones
+    const bool midY = y + h / 2 - halfY < p.y && p.y < y + h / 2 + halfY;
+    const bool midX = x + w / 2 - halfX < p.x && p.x < x + w / 2 + halfX;
+    if (std::fabs(p.x - x) < b.x) {
+        if (std::fabs(p.y - y2) < b.y)
             return TopLeft;
-        if (std::fabs(p.y - y) < 10)
+        if (std::fabs(p.y - y) < b.y)
             return BottomLeft;
         return midY ? LeftMiddle : -1;
     }
-    if (std::fabs(p.x - x2) < 20) {
-        if (std::fabs(p.y - y2) < 10)
+    if (std::fabs(p.x - x2) < b.x) {
+        if (std::fabs(p.y - y2) < b.y)
             return TopRight;
-        if (std::fabs(p.y - y) < 10)
+        if (std::fabs(p.y - y) < b.y)
             return BottomRight;
         return midY ? RightMiddle : -1;
     }
-    if (std::fabs(p.y - y) < 10)
+    if (std::fabs(p.y - y) < b.y)
         return midX ? BottomMiddle : -1;
-    if (std::fabs(p.y - y2) < 10)
+    if (std::fabs(p.y - y2) < b.y)
         return midX ? TopMiddle : -1;
     if (x < p.x && p.x < x2 && y < p.y && p.y < y2)
         return Move;
@@ -221,9 +229,13 @@ bool WaterViewModel::drag(const ViewPoint& pointer) {
     switch (_moveTouchPoint) {
     case TopLeft: {
         x = std::min(p.x, x2 - 10);
-        const double w = single(x2 - x);
-        const double h = single(w / a);
-        y2 = std::min(y + h, _height);
+        double h = single((x2 - x) / a);
+        if (y + h > _height) {
+            // The top reaches the picture's: the width gives way rather than the aspect.
+            h = single(_height - y);
+            x = x2 - single(a * h);
+        }
+        y2 = y + h;
         break;
     }
     case TopRight: {
@@ -236,8 +248,13 @@ bool WaterViewModel::drag(const ViewPoint& pointer) {
     }
     case BottomLeft: {
         x = std::min(p.x, x2 - 10);
-        const double w = single(x2 - x);
-        y = y2 - single(w / a);
+        double h = single((x2 - x) / a);
+        if (h > y2) {
+            // The bottom reaches the picture's, as above.
+            h = single(y2);
+            x = x2 - single(a * h);
+        }
+        y = y2 - h;
         break;
     }
     case BottomRight: {
@@ -317,13 +334,15 @@ WaterViewModel::PressResult WaterViewModel::release() {
 std::vector<ViewRect> WaterViewModel::handleRects() const {
     const double x = _cliprect.x, y = _cliprect.y, w = _cliprect.width, h = _cliprect.height;
     const double x2 = x + w, y2 = y + h;
-    std::vector<ViewRect> rects = {
-        {x, y, 10, 10}, {x, y2 - 10, 10, 10}, {x2 - 10, y2 - 10, 10, 10}, {x2 - 10, y, 10, 10}};
+    // 10 points, and no more than the press zones inside the box, which leave a small box's middle half clear.
+    const Bands b = bands();
+    const double s = std::min(10.0, b.x), t = b.y; // width, height
+    std::vector<ViewRect> rects = {{x, y, s, t}, {x, y2 - t, s, t}, {x2 - s, y2 - t, s, t}, {x2 - s, y, s, t}};
     if (!(_scaleType == 3 && hasImage())) {
-        rects.push_back({x, y + h / 2 - 5, 10, 10});
-        rects.push_back({x2 - 10, y + h / 2 - 5, 10, 10});
-        rects.push_back({x + w / 2 - 5, y2 - 10, 10, 10});
-        rects.push_back({x + w / 2 - 5, y, 10, 10});
+        rects.push_back({x, y + h / 2 - t / 2, s, t});
+        rects.push_back({x2 - s, y + h / 2 - t / 2, s, t});
+        rects.push_back({x + w / 2 - s / 2, y2 - t, s, t});
+        rects.push_back({x + w / 2 - s / 2, y, s, t});
     }
     return rects;
 }

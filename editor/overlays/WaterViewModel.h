@@ -49,6 +49,8 @@ public:
     // The image's size (pixels); empty when no image is set.
     void setImageSize(const ViewSize& size) { _imageSize = size; }
     bool hasImage() const { return _imageSize.width > 0 && _imageSize.height > 0; }
+    // The image's width / height; 0 without an image.
+    double imageAspect() const { return hasImage() ? aspect() : 0.0; }
     // The overlay shows something (a text or an image): cursors change only then.
     void setHasContent(bool content) { _hasContent = content; }
     bool hasContent() const { return _hasContent; }
@@ -86,10 +88,16 @@ public:
     bool isTouchPointInClipRect() const { return _isTouchPointInClipRect; }
     ViewPoint touchBeginPoint() const { return _touchBeginPoint; }
 
-    // The handle squares drawn in image mode (10 x 10, inside the box).
+    // The handle squares drawn in image mode (10 x 10 inside the box, smaller in a box under 40 x 40 points).
     std::vector<ViewRect> handleRects() const;
 
 private:
+    // Half the widths of the press bands along the vertical sides (x) and the horizontal ones (y).
+    struct Bands {
+        double x;
+        double y;
+    };
+    Bands bands() const;
     // The hit code of a point by the press zones; -1 in a side band away from the handles, -2 elsewhere.
     int zone(const ViewPoint& p) const;
     void setSides(double x, double y, double x2, double y2);

@@ -68,15 +68,20 @@ QString WatermarkEditRules::applyTime(WaterParam& w, Time which, float t, double
     return {};
 }
 
-ViewRect WatermarkEditRules::sized(const ViewRect& box, bool width, double v, const ViewSize& overlay) {
+ViewRect WatermarkEditRules::sized(const ViewRect& box, bool width, double v, const ViewSize& overlay, double aspect) {
     ViewRect r = box;
-    if (width) {
+    if (aspect > 0) {
+        // Both sides follow the one typed; a box too big for the picture is made smaller as a whole.
+        r.width = std::min({width ? v : v * aspect, overlay.width, overlay.height * aspect});
+        r.height = r.width / aspect;
+    } else if (width) {
         r.width = std::min(overlay.width, v);
-        r.x = std::min(overlay.width - v, r.x);
     } else {
         r.height = std::min(overlay.height, v);
-        r.y = std::min(overlay.height - v, r.y);
     }
+    // A box reaching past the picture's right or top side is moved back in, never past its left or bottom side.
+    r.x = std::max(0.0, std::min(overlay.width - r.width, r.x));
+    r.y = std::max(0.0, std::min(overlay.height - r.height, r.y));
     return r;
 }
 

@@ -32,8 +32,9 @@ public:
     static QString applyTime(WaterParam& watermark, Time which, float value, double videoDuration);
 
     // The box after a typed or stepped width (or height) v inside an overlay of the given size: the side is limited
-    // to the overlay and the box moved back inside it.
-    static ViewRect sized(const ViewRect& box, bool width, double v, const ViewSize& overlay);
+    // to the overlay and the box moved back inside it. With an aspect (width / height) above 0 the other side
+    // follows, and both are limited together so that the box keeps that aspect.
+    static ViewRect sized(const ViewRect& box, bool width, double v, const ViewSize& overlay, double aspect = 0);
 
     // A transparency in percent, 0 to 100; empty on success, else the refusal's key.
     static QString checkAlph(double alph);

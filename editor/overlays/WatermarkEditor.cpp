@@ -612,8 +612,9 @@ void WatermarkEditor::applySize(bool width, double value) {
     if (!w || !_watermarkView)
         return;
     // The fields count pixels of the video; the box is in the overlay's points.
-    const ViewRect r =
-        WatermarkEditRules::sized(w->waterRect(), width, value / pixelsPerPoint(), _watermarkView->model().size());
+    const WaterViewModel& overlay = _watermarkView->model();
+    const double aspect = w->keepaspectRatio() && overlay.imageMode() ? overlay.imageAspect() : 0.0;
+    const ViewRect r = WatermarkEditRules::sized(w->waterRect(), width, value / pixelsPerPoint(), overlay.size(), aspect);
     _watermarkView->setClipRect(r);
     // The box the export uses follows the size at once.
     followOverlay();

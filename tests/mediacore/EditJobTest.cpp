@@ -431,11 +431,17 @@ TEST_F(EditJob, MusicAloneWhenTheMainAudioIsDisabled) {
         bool disable;
         int64_t cutStart, cutStop;
         double inWindow, outOfWindow; // output times
+        int sampleRate, channels;     // the file's own sound's, kept; the music's without one
     };
+    const std::string mono = MediaFixtures::make(
+        "edits_grey_mono_22k.mp4", "-f lavfi -i color=0x808080:s=160x120:r=25:d=4 "
+                                   "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=4 "
+                                   "-ac 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 64k");
     const Case cases[] = {
-        {quadrants(), true, 0, 0, 1.5, 3.5},
-        {MediaFixtures::noAudio(), false, 0, 0, 1.5, 0.5},   // a file without sound gets one
-        {quadrants(), true, 1'500'000, 3'500'000, 0.2, 1.0}, // the place [1 s, 2.5 s) after the cut
+        {quadrants(), true, 0, 0, 1.5, 3.5, 44100, 2},
+        {MediaFixtures::noAudio(), false, 0, 0, 1.5, 0.5, 48000, 2},   // a file without sound gets one
+        {quadrants(), true, 1'500'000, 3'500'000, 0.2, 1.0, 44100, 2}, // the place [1 s, 2.5 s) after the cut
+        {mono, true, 0, 0, 1.5, 3.5, 22050, 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -458,6 +464,8 @@ TEST_F(EditJob, MusicAloneWhenTheMainAudioIsDisabled) {
         ASSERT_TRUE(info.firstAudio());
         ASSERT_TRUE(info.firstVideo());
         EXPECT_NEAR(info.firstAudio()->duration, info.firstVideo()->duration, 0.1);
+        EXPECT_EQ(info.firstAudio()->sampleRate, c.sampleRate);
+        EXPECT_EQ(info.firstAudio()->channels, c.channels);
         EXPECT_GT(bandLevel(path, 1000, c.inWindow, 0.3), -40);
         EXPECT_LT(bandLevel(path, 1000, c.outOfWindow, 0.3), -70);
         EXPECT_LT(bandLevel(path, 440, 0.0, 2.0), -70); // no main sound at all

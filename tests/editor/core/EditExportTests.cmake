@@ -1,5 +1,6 @@
 # Trim and export: the plan and the time rules on their cases, the exports through the engine.
 add_executable(editor_export_tests
+    ${CMAKE_CURRENT_LIST_DIR}/AudioTrackTitleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditExportClips.h
     ${CMAKE_CURRENT_LIST_DIR}/EditExportEngineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditExportPlanTest.cpp

@@ -19,6 +19,8 @@
 #include "ViewFrame.h"
 #include "WatermarkEditor.h"
 #include "WatermarkPanel.h"
+#include "WaterMarkCellItemView.h"
+#include <QLineEdit>
 #include "Workspace.h"
 #include "support/MediaFixtures.h"
 
@@ -26,6 +28,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -278,4 +281,121 @@ TEST(EditorWindowHabits, SeveralFilesChosenOpenTheFirstAndNameTheOthers) {
     EXPECT_EQ(c.filePath(), first);
     ASSERT_EQ(w.alerts.size(), 1);
     EXPECT_TRUE(w.alerts.first().contains(QStringLiteral("second clip.mov"))) << w.alerts.first().toStdString();
+}
+
+namespace {
+// A turn of the wheel as the window system hands it over: to the widget under the pointer, passed on up through
+// its parents while none takes it. Returns the widget it was given to.
+QWidget* turnWheelAt(QWidget* window, const QPoint& inWindow, int steps) {
+    QWidget* under = window->childAt(inWindow);
+    if (!under)
+        under = window;
+    const QPointF local = under->mapFrom(window, QPointF(inWindow));
+    QWheelEvent wheel(local, window->mapToGlobal(QPointF(inWindow)), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    // Straight to the application's delivery: sendEvent() would mark the turn as the program's own, which Qt
+    // gives to the one widget only.
+    QApplication::instance()->notify(under, &wheel);
+    return under;
+}
+} // namespace
+
+// On a screen lower than the editor (1366 x 768) the window scrolls to Start and the output row with the wheel
+// wherever the pointer is over something that does not scroll itself: a panel, the preview, the tool strip.
+TEST(EditorWindowHabits, OnASmallScreenTheWheelScrollsTheWindowWhereNothingUnderItScrolls) {
+    EditorWindow w(ToolItemTypeWatermark);
+    EditVideoWindowController& c = *w.controller;
+    w.add(MediaFixtures::mp4());
+    w.window->setMinimumSize(0, 0);
+    w.window->resize(1366, 640);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = c.scroller()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    struct Place {
+        const char* name;
+        QWidget* widget;
+    };
+    for (qint64 mode : {ToolItemTypeWatermark, ToolItemTypeTrim, ToolItemTypeCrop, ToolItemTypeSubtitle}) {
+        w.click(c.toolButton(mode));
+        ASSERT_GT(bar->maximum(), 0) << w.window->height();
+        const Place places[] = {
+            {"panel", c.panelForMode(mode)},
+            {"preview", c.playerBackView()},
+            {"tool strip", c.toolButton(ToolItemTypeTrim)->parentWidget()},
+        };
+        for (const Place& place : places) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << place.name);
+            ASSERT_NE(place.widget, nullptr);
+            bar->setValue(0);
+            // A point of the widget inside the window's visible part, away from any control of its own.
+            const QPoint at = place.widget->mapTo(w.window, QPoint(place.widget->width() - 3, 3));
+            ASSERT_TRUE(w.window->rect().contains(at));
+            QWidget* under = turnWheelAt(w.window, at, 3);
+            EXPECT_GT(bar->value(), 0) << "the turn stopped at " << under->metaObject()->className();
+            turnWheelAt(w.window, at, -3);
+            EXPECT_EQ(bar->value(), 0);
+        }
+    }
+    // Scrolled down by the wheel, Start is in view.
+    w.click(c.toolButton(ToolItemTypeWatermark));
+    for (int turn = 0; turn < 20 && bar->value() < bar->maximum(); ++turn)
+        turnWheelAt(w.window, c.playerBackView()->mapTo(w.window, QPoint(10, 10)), 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QRect start(c.startExportBtn()->mapTo(w.window, QPoint(0, 0)), c.startExportBtn()->size());
+    EXPECT_TRUE(w.window->rect().contains(start));
+    WindowShots::save(w.window, "editor-small-screen-wheel-to-start");
+
+    // A list that scrolls keeps its wheel: the effect list moves, the window does not.
+    w.click(c.toolButton(ToolItemTypeEffect));
+    bar->setValue(0);
+    QScrollArea* list = c.effects()->effectView()->_filterScrollView;
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    list->verticalScrollBar()->setValue(0);
+    turnWheelAt(w.window, list->viewport()->mapTo(w.window, QPoint(20, 20)), 1);
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+// Renaming a text watermark in its row, inside the editor (whose style sheets take over the look of the controls
+// they contain): the name stays on the selected row's blue, in white, readable.
+TEST(EditorWindowHabits, ARowBeingRenamedShowsItsNameOnTheRowsColour) {
+    EditorWindow w(ToolItemTypeWatermark);
+    EditVideoWindowController& c = *w.controller;
+    w.add(MediaFixtures::mp4());
+    WatermarkPanel* panel = c.watermarks()->waterView();
+    w.click(panel->textmarkBtn);
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.watermarks()->waterMarkList().size() == 1; }, 5000));
+    QCoreApplication::processEvents();
+    const auto rows = panel->waterMarkListScrollView->widget()->findChildren<WaterMarkCellItemView*>();
+    ASSERT_EQ(rows.size(), 1);
+    WaterMarkCellItemView* row = rows.first();
+    QLineEdit* title = row->titleLabel();
+    w.window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.window));
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    QTest::keyClicks(title, "Logo");
+    ASSERT_TRUE(WindowShots::waitUntil(
+        [&] { return c.watermarks()->waterMarkList().at(0)->waterText().endsWith("Logo"); }, 5000));
+    ASSERT_TRUE(title->hasFocus());
+    for (bool selectedText : {false, true}) {
+        SCOPED_TRACE(selectedText ? "its text selected" : "typing");
+        if (selectedText)
+            title->selectAll();
+        const QImage shown = row->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(title->geometry());
+        // The glyphs are white-ish, the rest the row's blue (or the selection's colour): few white pixels, some.
+        int white = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor p = shown.pixelColor(x, y);
+                white += p.red() > 235 && p.green() > 235 && p.blue() > 235;
+            }
+        const double share = double(white) / (shown.width() * shown.height());
+        EXPECT_LT(share, 0.5) << "the name's background is white";
+        EXPECT_GT(white, 0) << "the name is not drawn";
+        if (!selectedText) {
+            EXPECT_EQ(shown.pixelColor(shown.width() - 2, 1), QColor(105, 168, 219)) << "the row's colour behind it";
+        }
+    }
+    WindowShots::save(w.window, "watermark-row-renaming");
 }

@@ -96,8 +96,7 @@ TEST(EditorWindow, LoadingAClipFillsTheWindowAndEveryToolButtonSwitchesItsPanel)
     EXPECT_NEAR(c.cutTimeRange_stop(), c.duration() * 1e6, 1);
     EXPECT_EQ(c.cutTimeRange_start(), 0);
     ASSERT_EQ(c.audiochanelPopBtn()->count(), 1);
-    EXPECT_TRUE(c.audiochanelPopBtn()->itemText(0).endsWith("(2 44100)"))
-        << c.audiochanelPopBtn()->itemText(0).toStdString();
+    EXPECT_EQ(c.audiochanelPopBtn()->itemText(0), "Track 1: AAC, stereo, 44.1 kHz");
     EXPECT_EQ(c.selectedAudioStreamIndex(), c.fileData()->audioStreamInfos()->first()->index());
     // The target follows the stored choices (none: the source's size).
     EXPECT_EQ(c.fileData()->targetData()->width(), 320);
@@ -181,6 +180,9 @@ TEST(EditorWindow, TheAudioTrackIsAlwaysAStreamOfTheFile) {
     const AudioStreamInfoList& tracks = *c.fileData()->audioStreamInfos();
     ASSERT_EQ(tracks.size(), 2);
     ASSERT_EQ(c.audiochanelPopBtn()->count(), 2);
+    // Each row says which track it is.
+    EXPECT_EQ(c.audiochanelPopBtn()->itemText(0), "Track 1: AAC, stereo, 44.1 kHz, English");
+    EXPECT_EQ(c.audiochanelPopBtn()->itemText(1), "Track 2: Second (AAC, mono, 48 kHz, French)");
     for (int row = 0; row < 2; ++row) {
         c.audiochanelPopBtn()->setCurrentIndex(row);
         EXPECT_EQ(c.selectedAudioStreamIndex(), tracks.at(row)->index());

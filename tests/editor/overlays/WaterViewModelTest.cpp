@@ -171,7 +171,7 @@ TEST(WaterViewModel, ScaleTypeThreeCornersKeepTheImageAspect) {
     // Fewer than 20 points below the top: a smaller box, still 2:1.
     WaterViewModel low = imageOverlay(3);
     low.setClipRect({100, 0, 100, 15});
-    low.press({195, 5});
+    low.press({195, 2});
     EXPECT_TRUE(low.drag({140, 0}));
     const ViewRect r = low.getclipRectFrame();
     EXPECT_NEAR(r.width / r.height, 2.0, 1e-4);
@@ -205,6 +205,31 @@ TEST(WaterViewModel, ScaleTypeThreeTopCornersAndBottomLeft) {
     EXPECT_EQ(m.moveTouchPoint(), WaterViewModel::BottomLeft);
     m.drag({300, 105}); // x stops 10 left of the right side; the top stays
     expectBox(m, 300, 220, 100, 50);
+}
+
+// Keep-aspect corners dragged past the picture's top or bottom: the box stops there, still 2:1, instead of
+// leaving the picture or the aspect.
+TEST(WaterViewModel, ScaleTypeThreeCornersStopAtThePictureKeepingTheAspect) {
+    struct Case {
+        ViewRect box;
+        ViewPoint press;
+        ViewPoint drag;
+        ViewRect expected;
+    };
+    const Case cases[] = {
+        {{100, 250, 40, 20}, {102, 268}, {0, 268}, {40, 250, 100, 50}},  // top-left, 50 points below the top
+        {{100, 20, 40, 20}, {102, 22}, {0, 22}, {60, 0, 80, 40}},        // bottom-left, 20 points above the bottom
+        {{100, 250, 40, 20}, {138, 268}, {400, 268}, {100, 250, 100, 50}}, // top-right, as before
+        {{100, 20, 40, 20}, {138, 22}, {400, 22}, {100, 0, 80, 40}},       // bottom-right, as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.press.x << "," << c.press.y);
+        WaterViewModel m = imageOverlay(3);
+        m.setClipRect(c.box);
+        m.press(c.press);
+        EXPECT_TRUE(m.drag(c.drag));
+        expectBox(m, c.expected.x, c.expected.y, c.expected.width, c.expected.height);
+    }
 }
 
 TEST(WaterViewModel, TextModeAnyPressInsideMoves) {
@@ -271,4 +296,48 @@ TEST(WaterViewModel, AResizeReportsTheBoxOnScreen) {
     const ViewRect f = m.getPercentImageClipRect();
     EXPECT_DOUBLE_EQ(f.width, 0.5);
     EXPECT_DOUBLE_EQ(f.height, 0.5);
+}
+
+// A picture's box a few points across (an 80 x 40 picture on a 1920-pixel clip is about 22 x 11 points): a press
+// on its middle moves it, whatever the resize rule, and no handle is drawn over that middle.
+TEST(WaterViewModel, ASmallBoxIsMovedByAPressInsideIt) {
+    const ViewRect boxes[] = {{100, 100, 22, 11}, {100, 100, 30, 15}, {100, 100, 60, 30}, {100, 100, 12, 10}};
+    for (int scaleType : {1, 3}) {
+        for (const ViewRect& box : boxes) {
+            SCOPED_TRACE(testing::Message() << "rule " << scaleType << ", " << box.width << " x " << box.height);
+            WaterViewModel m = imageOverlay(scaleType, {box.width, box.height});
+            m.setClipRect(box);
+            const ViewPoint middle{box.x + box.width / 2, box.y + box.height / 2};
+            // Anywhere in the middle half.
+            for (const ViewPoint& p : {middle, ViewPoint{box.x + box.width * 0.3, box.y + box.height * 0.3},
+                                       ViewPoint{box.x + box.width * 0.7, box.y + box.height * 0.7}}) {
+                m.press(p);
+                EXPECT_EQ(m.moveTouchPoint(), WaterViewModel::Move) << p.x << "," << p.y;
+                m.release();
+            }
+            m.press(middle);
+            EXPECT_TRUE(m.drag({middle.x + 50, middle.y + 30}));
+            m.release();
+            expectBox(m, box.x + 50, box.y + 30, box.width, box.height);
+            const ViewRect moved = m.getclipRectFrame();
+            const ViewRect centre{moved.x + moved.width / 4, moved.y + moved.height / 4, moved.width / 2,
+                                  moved.height / 2};
+            for (const ViewRect& handle : m.handleRects()) {
+                const bool apart = handle.maxX() <= centre.x || handle.x >= centre.maxX() ||
+                                   handle.maxY() <= centre.y || handle.y >= centre.maxY();
+                EXPECT_TRUE(apart) << "handle at " << handle.x << "," << handle.y;
+            }
+            // Its corners still resize it.
+            m.press({moved.maxX() - 1, moved.y + 1});
+            EXPECT_EQ(m.moveTouchPoint(), WaterViewModel::BottomRight);
+            m.release();
+        }
+    }
+    // A box of 80 x 40 points or more keeps its 10-point handles.
+    WaterViewModel big = imageOverlay(1);
+    big.setClipRect({100, 100, 80, 40});
+    for (const ViewRect& handle : big.handleRects()) {
+        EXPECT_DOUBLE_EQ(handle.width, 10);
+        EXPECT_DOUBLE_EQ(handle.height, 10);
+    }
 }

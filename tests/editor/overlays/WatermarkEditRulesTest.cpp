@@ -68,12 +68,37 @@ TEST(WatermarkEditRules, ClipRangeOfAVideoWatermark) {
 
 TEST(WatermarkEditRules, SizeInsideTheOverlay) {
     const ViewSize overlay{400, 300};
-    ViewRect r = WatermarkEditRules::sized({350, 10, 40, 40}, true, 100, overlay);
-    EXPECT_DOUBLE_EQ(r.width, 100);
-    EXPECT_DOUBLE_EQ(r.x, 300);
-    r = WatermarkEditRules::sized({10, 10, 40, 40}, false, 500, overlay);
-    EXPECT_DOUBLE_EQ(r.height, 300);
-    EXPECT_DOUBLE_EQ(r.y, -200); // the overlay's own limits place it
+    struct Case {
+        ViewRect box;
+        bool width;
+        double value;
+        double aspect;
+        ViewRect expected;
+    };
+    const Case cases[] = {
+        {{350, 10, 40, 40}, true, 100, 0, {300, 10, 100, 40}},  // moved left to keep its right side in
+        {{10, 10, 40, 40}, false, 500, 0, {10, 0, 40, 300}},    // as high as the picture, from its bottom
+        {{10, 250, 40, 40}, false, 100, 0, {10, 200, 40, 100}}, // moved down to keep its top in
+        // Keeping a 2:1 aspect: the other side follows, and the box moves rather than losing its shape.
+        {{100, 0, 80, 40}, true, 200, 2, {100, 0, 200, 100}},
+        {{300, 280, 80, 40}, true, 200, 2, {200, 200, 200, 100}},
+        {{10, 10, 80, 40}, false, 60, 2, {10, 10, 120, 60}},
+        // Too big for the picture: both sides limited together (the width by the picture's, the height too).
+        {{100, 0, 80, 40}, true, 1000, 2, {0, 0, 400, 200}},
+        {{100, 0, 40, 80}, true, 600, 0.5, {100, 0, 150, 300}},
+        {{100, 0, 40, 80}, false, 900, 0.5, {100, 0, 150, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.width ? "width " : "height ") << c.value << ", aspect " << c.aspect);
+        const ViewRect r = WatermarkEditRules::sized(c.box, c.width, c.value, overlay, c.aspect);
+        EXPECT_DOUBLE_EQ(r.x, c.expected.x);
+        EXPECT_DOUBLE_EQ(r.y, c.expected.y);
+        EXPECT_DOUBLE_EQ(r.width, c.expected.width);
+        EXPECT_DOUBLE_EQ(r.height, c.expected.height);
+        if (c.aspect > 0) {
+            EXPECT_DOUBLE_EQ(r.width / r.height, c.aspect);
+        }
+    }
     EXPECT_TRUE(WatermarkEditRules::checkAlph(50).isEmpty());
     EXPECT_EQ(WatermarkEditRules::checkAlph(101), "watermarkAlphOutOfRange");
     EXPECT_EQ(WatermarkEditRules::checkAlph(-1), "watermarkAlphOutOfRange");

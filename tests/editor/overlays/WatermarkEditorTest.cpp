@@ -227,6 +227,40 @@ TEST_F(Fixture, SizeStepsMoveTheBoxTheExportUses) {
     EXPECT_DOUBLE_EQ(w.waterPercentClipRect().width, 160.0 / 320);
     EXPECT_EQ(panel().wmWidthField->stringValue(), "160");
     EXPECT_NE(w.waterPercentClipRect().width, before.width);
+    // A picture keeps its aspect (4:3) by default: the height follows.
+    ASSERT_TRUE(w.keepaspectRatio());
+    EXPECT_DOUBLE_EQ(w.waterRect().height, 180);
+    EXPECT_EQ(panel().wmHeightField->stringValue(), "120");
+
+    // At the picture's bottom, sizes that do not fit where the box lies: the box moves, or is limited as a whole,
+    // and keeps its aspect.
+    const ViewSize picture = editor.watermarkView()->model().size();
+    struct Typed {
+        const char* width;
+        const char* writtenWidth;
+        const char* writtenHeight;
+    };
+    for (const Typed& typed : {Typed{"300", "300", "225"}, Typed{"400", "320", "240"}, Typed{"100", "100", "75"}}) {
+        SCOPED_TRACE(typed.width);
+        panel().wmWidthField->setStringValue(typed.width);
+        EXPECT_TRUE(editor.controlTextShouldEndEditing(panel().wmWidthField));
+        EXPECT_EQ(panel().wmWidthField->stringValue(), typed.writtenWidth);
+        EXPECT_EQ(panel().wmHeightField->stringValue(), typed.writtenHeight);
+        const ViewRect box = w.waterRect();
+        EXPECT_NEAR(box.width / box.height, 4.0 / 3, 1e-3);
+        EXPECT_GE(box.x, 0);
+        EXPECT_GE(box.y, 0);
+        EXPECT_LE(box.maxX(), picture.width + 1e-6);
+        EXPECT_LE(box.maxY(), picture.height + 1e-6);
+        EXPECT_EQ(editor.watermarkView()->getclipRectFrame(), box) << "the overlay shows the box written";
+        WindowShots::save(host.window.get(), QStringLiteral("watermark-keep-aspect-at-the-edge-%1").arg(typed.width));
+    }
+
+    // Without keep-aspect each side is its own.
+    editor.keepAspectRatioAction();
+    ASSERT_FALSE(w.keepaspectRatio());
+    panel().wmWidthField->setStringValue("160");
+    EXPECT_TRUE(editor.controlTextShouldEndEditing(panel().wmWidthField));
     // Typed too: the height, written as typed.
     panel().wmHeightField->setStringValue("90");
     EXPECT_TRUE(editor.controlTextShouldEndEditing(panel().wmHeightField));
@@ -338,4 +372,37 @@ TEST_F(Fixture, TheCropIsOutlinedAndABoxReachingOutOfItIsSaid) {
     const QColor outside = shown.pixelColor(120, 20), inside = shown.pixelColor(360, 20);
     EXPECT_GT(outside.alpha(), inside.alpha());
     WindowShots::save(host.window.get(), "watermark-outside-crop");
+}
+
+// A picture watermark a few pixels across (as an 80 x 40 logo on a 1920-pixel clip): pressed in its middle and
+// dragged, it moves whole; no handle under the press shrinks it.
+TEST_F(Fixture, ASmallPictureBoxIsDraggedWhole) {
+    ASSERT_TRUE(editor.addFile(QString::fromStdString(redPng)));
+    WaterParam& w = *editor.waterMarkList().at(0);
+    LQWaterView* overlay = editor.watermarkView();
+    panel().wmWidthField->setStringValue("16");
+    ASSERT_TRUE(editor.controlTextShouldEndEditing(panel().wmWidthField));
+    settle();
+    const ViewRect before = w.waterRect();
+    ASSERT_NEAR(before.width, 24, 1e-4); // 16 x 12 pixels of the 320 x 240 video: 24 x 18 points
+    ASSERT_NEAR(before.height, 18, 1e-4);
+    WindowShots::save(host.window.get(), "watermark-small-box-before-drag");
+    const QPoint middle = ViewFrame::pointToQt(overlay, {before.midX(), before.midY()}).toPoint();
+    QTest::mousePress(overlay, Qt::LeftButton, {}, middle);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = middle + QPoint(25 * step, -20 * step);
+        QMouseEvent move(QEvent::MouseMove, at, overlay->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(overlay, &move);
+    }
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, middle + QPoint(100, -80));
+    settle();
+    const ViewRect after = w.waterRect();
+    EXPECT_NEAR(after.x, before.x + 100, 1e-3);
+    EXPECT_NEAR(after.y, before.y + 80, 1e-3);
+    EXPECT_NEAR(after.width, before.width, 1e-4);
+    EXPECT_NEAR(after.height, before.height, 1e-4);
+    EXPECT_EQ(panel().wmWidthField->stringValue(), "16");
+    EXPECT_EQ(panel().wmHeightField->stringValue(), "12");
+    WindowShots::save(host.window.get(), "watermark-small-box-moved-by-a-drag");
 }
