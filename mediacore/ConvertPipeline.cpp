@@ -1,5 +1,6 @@
 #include "ConvertPipeline.h"
 
+#include "CodecCatalog.h"
 #include "DecodableSeek.h"
 #include "Decoder.h"
 #include "Encoder.h"
@@ -392,8 +393,14 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         lane.done = true;
         return 0;
     }
-    if (!video && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= lane.startTicks)
-        return 0;
+    if (!video && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= lane.startTicks) {
+        // The sound's last packet before the start primes the decoder for the first one heard (AAC's priming
+        // packet): a container that hides what lies before 0 keeps it, as the source does.
+        const bool priming = packet->pts + packet->duration == lane.startTicks &&
+                             CodecCatalog::hidesLeadingPackets(_plan.container);
+        if (!priming)
+            return 0;
+    }
     if (time != AV_NOPTS_VALUE)
         reportTime(_source.toMicroseconds(lane.source, time));
     // The cut's start becomes time 0; the packets before it (back to the key frame) get negative times, which
