@@ -396,8 +396,8 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
     if (!video && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= lane.startTicks) {
         // The sound's last packet before the start primes the decoder for the first one heard (AAC's priming
         // packet): a container that hides what lies before 0 keeps it, as the source does.
-        const bool priming = packet->pts + packet->duration == lane.startTicks &&
-                             CodecCatalog::hidesLeadingPackets(_plan.container);
+        const bool priming =
+            packet->pts + packet->duration == lane.startTicks && CodecCatalog::hidesLeadingPackets(_plan.container);
         if (!priming)
             return 0;
     }

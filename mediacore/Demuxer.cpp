@@ -218,8 +218,8 @@ int Demuxer::rewind() {
     // anywhere, often with pictures shown before its first key frame's time, and such a seek misses them (or
     // finds no key frame that early and lands a group later). Reading from the first byte misses nothing.
     const AVInputFormat* format = _context->iformat;
-    const bool fromFirstByte = format && (format->flags & (AVFMT_TS_DISCONT | AVFMT_NOTIMESTAMPS)) &&
-                               !(format->flags & AVFMT_NO_BYTE_SEEK);
+    const bool fromFirstByte =
+        format && (format->flags & (AVFMT_TS_DISCONT | AVFMT_NOTIMESTAMPS)) && !(format->flags & AVFMT_NO_BYTE_SEEK);
     if ((fromFirstByte && av_seek_frame(_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0) || seekQuietly(0) >= 0) {
         _atStart = true;
         return 0;
