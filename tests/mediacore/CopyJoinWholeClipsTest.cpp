@@ -24,6 +24,18 @@ std::string cutByCopy() {
     return MediaFixtures::make("whole_join_cut.mp4", "-ss 5.5 -i " + MediaFixtures::quote(source) + " -c copy");
 }
 
+// 100 numbered pictures (4 s) as HEVC with AAC, copied whole by the engine (the copy keeps the sound's priming
+// packet before 0, as the source does).
+std::string hevcCopy() {
+    const std::string source =
+        MediaFixtures::make("whole_join_hevc.mp4", PictureNumbers::videoSource("25", 4) +
+                                                       " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=4"
+                                                       " -c:v libx265 -x265-params log-level=none -c:a aac");
+    const std::string copy = MediaFixtures::freshDir("whole-join-hevc") + "/copy.mp4";
+    EXPECT_GT(enginetest::convert(source, copy), 0);
+    return copy;
+}
+
 int copyJoin(const std::vector<std::string>& clips, const std::string& output) {
     Join join;
     for (const std::string& clip : clips)
@@ -41,7 +53,7 @@ std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
 } // namespace
 
 TEST(CopyJoinWholeClips, PicturesAnEditListHidesStayHidden) {
-    const std::string whole = numbered(), cut = cutByCopy();
+    const std::string whole = numbered(), cut = cutByCopy(), hevc = hevcCopy();
     ASSERT_FALSE(cut.empty());
     ASSERT_EQ(PictureNumbers::read(cut), PictureNumbers::range(138, 199));
     struct Case {
@@ -52,6 +64,8 @@ TEST(CopyJoinWholeClips, PicturesAnEditListHidesStayHidden) {
     const Case cases[] = {
         {{whole, cut}, "after.mp4", joined(PictureNumbers::range(0, 199), PictureNumbers::range(138, 199))},
         {{cut, whole}, "before.mkv", joined(PictureNumbers::range(138, 199), PictureNumbers::range(0, 199))},
+        {{hevc, hevc}, "hevc.mp4", joined(PictureNumbers::range(0, 99), PictureNumbers::range(0, 99))},
+        {{hevc, hevc}, "hevc.mkv", joined(PictureNumbers::range(0, 99), PictureNumbers::range(0, 99))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
