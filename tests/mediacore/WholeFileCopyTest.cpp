@@ -48,6 +48,11 @@ int packetCount(const std::string& path, const std::string& stream) {
 TEST(WholeFileCopy, EveryPictureOfTheSourceOnce) {
     const auto nothing = [](CONVERT_HANDLE) {};
     const auto crop = [](CONVERT_HANDLE h) { EXPECT_GT(apiMediaConvertSetCropSize(h, RECT{0, 12, 0, 12}), 0); };
+    // As a window sets it: the range 0..6 s of a clip that runs to 6.008 s, its last picture starting at 5.974 s.
+    const auto cropSixSeconds = [&](CONVERT_HANDLE h) {
+        crop(h);
+        EXPECT_GT(apiMediaConvertSetCutTime(h, 0, 6'000'000), 0);
+    };
     struct Case {
         std::string source;
         const char* output;
@@ -61,6 +66,7 @@ TEST(WholeFileCopy, EveryPictureOfTheSourceOnce) {
         {mp4WithAac(), "copy.mp4", nothing, 150},
         {webmWithOpus(), "copy.webm", nothing, 150},
         {webmWithOpus(), "cropped.webm", crop, 150},
+        {webmWithOpus(), "cropped-range.webm", cropSixSeconds, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.output);
