@@ -157,9 +157,19 @@ AVCodecID CodecCatalog::defaultCodec(const AVOutputFormat* container, AVMediaTyp
     return container->audio_codec;
 }
 
+namespace {
+bool movFamily(const AVOutputFormat* container) {
+    static const std::set<std::string> names = {"mp4", "mov", "3gp", "3g2", "ipod", "ismv", "f4v", "psp"};
+    return container && names.count(container->name) > 0;
+}
+} // namespace
+
 bool CodecCatalog::storesRotation(const AVOutputFormat* container) {
-    static const std::set<std::string> movFamily = {"mp4", "mov", "3gp", "3g2", "ipod", "ismv", "f4v", "psp"};
-    return container && movFamily.count(container->name) > 0;
+    return movFamily(container);
+}
+
+bool CodecCatalog::hidesLeadingPackets(const AVOutputFormat* container) {
+    return movFamily(container);
 }
 
 bool CodecCatalog::isAudioOnly(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "ConvertPipeline.h"
 
+#include "CodecCatalog.h"
 #include "DecodableSeek.h"
 #include "Decoder.h"
 #include "Encoder.h"
@@ -34,6 +35,8 @@ struct ConvertPipeline::Lane {
     int64_t endPts = AV_NOPTS_VALUE; // end of the last frame given to the graph, on the graph's timeline
     bool done = false;               // past the cut's end: takes no more input
     bool started = false;            // copy: a key frame has been passed on
+    bool phased = false;             // video: the first picture has been placed on the graph's timeline
+    int64_t phaseTicks = 0;          // video: how far after the cut's start the first picture starts
     int64_t bytes = 0;               // written so far
     int64_t packets = 0;
     bool generated = false; // sound made inside the graph (music without main audio): pulled, never fed
@@ -392,8 +395,14 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         lane.done = true;
         return 0;
     }
-    if (!video && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= lane.startTicks)
-        return 0;
+    if (!video && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= lane.startTicks) {
+        // The sound's last packet before the start primes the decoder for the first one heard (AAC's priming
+        // packet): a container that hides what lies before 0 keeps it, as the source does.
+        const bool priming =
+            packet->pts + packet->duration == lane.startTicks && CodecCatalog::hidesLeadingPackets(_plan.container);
+        if (!priming)
+            return 0;
+    }
     if (time != AV_NOPTS_VALUE)
         reportTime(_source.toMicroseconds(lane.source, time));
     // The cut's start becomes time 0; the packets before it (back to the key frame) get negative times, which
@@ -442,8 +451,6 @@ int ConvertPipeline::acceptFrame(Lane& lane, FramePtr frame) {
 int ConvertPipeline::passFrame(Lane& lane, AVFrame* frame) {
     if (frame->pts == AV_NOPTS_VALUE)
         return filterFrame(lane, frame);
-    // Onto the graph's timeline: the cut's start is time 0.
-    frame->pts -= lane.startTicks;
     const AVRational timeBase = _source.stream(lane.source)->time_base;
     int64_t duration;
     if (lane.type == AVMEDIA_TYPE_AUDIO) {
@@ -454,6 +461,19 @@ int ConvertPipeline::passFrame(Lane& lane, AVFrame* frame) {
         const AVRational rate = StreamRecords::frameRate(_source.stream(lane.source));
         duration = rate.num > 0 ? av_rescale_q(1, av_inv_q(rate), timeBase) : 0;
     }
+    if (lane.type == AVMEDIA_TYPE_VIDEO && !lane.phased) {
+        // A first picture that starts less than a picture's length after the range's start (a video that starts
+        // at 0.007 s) is what a player shows from the start: the pictures start with it at 0. Left where it is,
+        // the frame rate's grid would put every picture one frame later and the range's last one past its end.
+        lane.phased = true;
+        const int64_t late = frame->pts - lane.startTicks;
+        if (late > 0 && late < duration) {
+            lane.phaseTicks = late;
+            _videoPhaseUs = av_rescale_q(late, timeBase, AV_TIME_BASE_Q);
+        }
+    }
+    // Onto the graph's timeline: the cut's start is time 0.
+    frame->pts -= lane.startTicks + lane.phaseTicks;
     int rc = filterFrame(lane, frame);
     int64_t end = frame->pts + duration;
     if (lane.stopTicks != INT64_MAX)
@@ -520,8 +540,9 @@ void ConvertPipeline::noteWrittenVideo(const Lane& lane, const AVPacket& packet,
     }
     // Rounded up, so that a cut starting there never falls before the next frame's start (that frame would then
     // not be the one on screen at the cut).
-    const int64_t end = _startUs + av_rescale_q_rnd(packet.pts + duration, timeBase, AV_TIME_BASE_Q,
-                                                    static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
+    const int64_t end = _startUs + _videoPhaseUs +
+                        av_rescale_q_rnd(packet.pts + duration, timeBase, AV_TIME_BASE_Q,
+                                         static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
     _writtenVideoEndUs = std::max(_writtenVideoEndUs, end);
 }
 
@@ -535,7 +556,8 @@ int64_t ConvertPipeline::writtenEndUs() const {
     if (!main)
         return _startUs;
     // From the lane's own ticks, so that the time maps back onto the same tick when a next cut starts there.
-    return av_rescale_q(main->startTicks + main->endPts, _source.stream(main->source)->time_base, AV_TIME_BASE_Q);
+    return av_rescale_q(main->startTicks + main->phaseTicks + main->endPts, _source.stream(main->source)->time_base,
+                        AV_TIME_BASE_Q);
 }
 
 int64_t ConvertPipeline::mainTimeUs() const {

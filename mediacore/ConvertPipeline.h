@@ -90,6 +90,7 @@ private:
     bool _writing = true;        // false once the size budget refused a packet: nothing more is written
     bool _limitReached = false;
     int64_t _writtenVideoEndUs = 0; // on the source's timeline
+    int64_t _videoPhaseUs = 0;      // the first picture's start after the cut's start, taken out of the video
     struct HeldPacket {
         PacketPtr packet;
         int output = -1;

@@ -130,6 +130,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     _discontinuous = raw->iformat && (raw->iformat->flags & AVFMT_TS_DISCONT);
     forgetJumps();
     _untimedNext.assign(raw->nb_streams, 0);
+    _atStart = true;
     return 0;
 }
 
@@ -194,6 +195,7 @@ bool Demuxer::beforeFirstKeyFrame(int64_t timeUs) const {
 
 int Demuxer::seek(int64_t timeUs) {
     forgetJumps();
+    _atStart = false;
     _readStartUs = timeUs + _originUs;
     restartUntimed(timeUs);
     int rc = seekQuietly(timeUs);
@@ -209,8 +211,19 @@ int Demuxer::seek(int64_t timeUs) {
 int Demuxer::rewind() {
     forgetJumps();
     restartUntimed(0);
-    if (seekQuietly(0) >= 0)
+    // Nothing read yet: the packets the probe read ahead are still queued, and reading goes on from the first.
+    if (_atStart)
         return 0;
+    // A seek by time lands on a key frame at or before the start time; a program or transport stream starts
+    // anywhere, often with pictures shown before its first key frame's time, and such a seek misses them (or
+    // finds no key frame that early and lands a group later). Reading from the first byte misses nothing.
+    const AVInputFormat* format = _context->iformat;
+    const bool fromFirstByte =
+        format && (format->flags & (AVFMT_TS_DISCONT | AVFMT_NOTIMESTAMPS)) && !(format->flags & AVFMT_NO_BYTE_SEEK);
+    if ((fromFirstByte && av_seek_frame(_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0) || seekQuietly(0) >= 0) {
+        _atStart = true;
+        return 0;
+    }
     const std::string path = _path;
     return openContext(path, _stop.load());
 }
@@ -258,6 +271,7 @@ int Demuxer::readFailure(int rc) {
 }
 
 int Demuxer::read(AVPacket* packet) {
+    _atStart = false;
     int rc = av_read_frame(_context.get(), packet);
     if (rc < 0)
         return readFailure(rc);

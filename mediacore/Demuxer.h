@@ -59,8 +59,10 @@ public:
     // no key frame that early, to the file's start.
     int seek(int64_t timeUs);
 
-    // Back to the file's start: a seek where the file allows it, else the file opened again (a file without an
-    // index, such as a truncated Matroska without cues, can only be read from its start once).
+    // Back to the file's start, so that the next read gives the file's first packet: nothing to do before the
+    // first read, the first byte for program and transport streams, a seek by time for other files where the file
+    // allows it, else the file opened again (a file without an index, such as a truncated Matroska without cues,
+    // can only be read from its start once).
     int rewind();
 
     // The next packet of any stream; AVERROR_EOF at the end, AVERROR_INVALIDDATA where a damaged file's readable
@@ -115,6 +117,7 @@ private:
     static constexpr int64_t kMeasurableBytes = 256LL << 20;
     int64_t _originUs = 0;
     int64_t _openedSize = 0; // the file's size when it was opened
+    bool _atStart = false;   // nothing read since the file was opened or rewound
 };
 
 } // namespace mediacore

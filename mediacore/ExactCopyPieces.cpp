@@ -22,6 +22,8 @@ namespace {
 // A range ending this close to the file's end runs to the end: callers compute it from a duration in float
 // seconds.
 constexpr int64_t kEndSlackUs = 1000;
+// Packets read at most to find a clip's hidden leading pictures: they come before its first shown picture.
+constexpr int kLeadingPacketLimit = 2000;
 
 bool runsToEnd(const JoinClip& clip) {
     return clip.fileDurationUs > 0 && clip.stopUs >= clip.fileDurationUs - kEndSlackUs;
@@ -60,17 +62,21 @@ int ExactCopyPieces::makeFolder() {
 
 int ExactCopyPieces::needsPiece(const JoinClip& clip, const AVOutputFormat* format, bool& needed) {
     needed = false;
-    if (clip.wholeFile || !clip.hasVideo)
+    if (!clip.hasVideo)
         return 0;
-    const bool fromStart = clip.startUs <= 0;
-    if (fromStart && runsToEnd(clip))
-        return 0;
+    const bool whole = clip.wholeFile || (clip.startUs <= 0 && runsToEnd(clip));
     Demuxer input;
     if (int rc = input.open(clip.path, &_stop); rc < 0)
         return rc;
-    const AVStream* video = input.stream(input.firstVideoStream());
+    const int videoIndex = input.firstVideoStream();
+    const AVStream* video = input.stream(videoIndex);
     if (everyPictureKey(video->codecpar->codec_id))
         return 0;
+    if (whole) {
+        const int hidden = hidesLeadingPictures(input, videoIndex);
+        if (hidden <= 0)
+            return hidden;
+    }
     needed = true;
     const AVCodecID codec = video->codecpar->codec_id;
     const std::string container = format ? format->name : "";
@@ -79,6 +85,26 @@ int ExactCopyPieces::needsPiece(const JoinClip& clip, const AVOutputFormat* form
         _reason = std::string("the range of ") + clip.path + " (" + avcodec_get_name(codec) + " in " + container +
                   ") cannot be cut exactly by copying";
         return kNeedsEncoding;
+    }
+    return 0;
+}
+
+int ExactCopyPieces::hidesLeadingPictures(Demuxer& input, int videoIndex) {
+    PacketPtr packet = makePacket();
+    for (int read = 0; read < kLeadingPacketLimit; ++read) {
+        int rc = input.read(packet.get());
+        if (rc < 0)
+            return Demuxer::endsReading(rc) ? 0 : rc;
+        const bool video = packet->stream_index == videoIndex;
+        const int64_t pts = packet->pts, dts = packet->dts;
+        av_packet_unref(packet.get());
+        if (!video)
+            continue;
+        if (pts != AV_NOPTS_VALUE && input.toMicroseconds(videoIndex, pts) < 0)
+            return 1;
+        // Pictures decoded from the start time on are shown after it.
+        if (dts != AV_NOPTS_VALUE && input.toMicroseconds(videoIndex, dts) >= 0)
+            return 0;
     }
     return 0;
 }
@@ -93,7 +119,8 @@ int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
     settings.cutStartUs = clip.startUs;
     // A range to the file's end keeps its last picture wherever the start falls (SmartCut moves a range's end
     // with its start onto a picture's start).
-    settings.cutStopUs = runsToEnd(clip) ? 0 : clip.stopUs;
+    // A whole clip is cut to its end, which tells SmartCut there is a range.
+    settings.cutStopUs = runsToEnd(clip) && clip.startUs > 0 ? 0 : clip.stopUs;
     // Pieces are QuickTime files whatever the join writes: they store each packet's decoding time, which the
     // join then keeps (an encoded edge and the copied pictures after it reorder their pictures differently, so
     // the times cannot be worked out again from the presentation times alone).

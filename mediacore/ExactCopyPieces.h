@@ -9,6 +9,8 @@ struct AVOutputFormat;
 
 namespace mediacore {
 
+class Demuxer;
+
 // Makes a stream-copy join keep exactly the range of each clip. A copy can only start at a key frame, so a clip
 // with a range is first cut on its own with SmartCut (encoded edges, copied groups of pictures) into a private
 // temporary folder, and the join then copies that piece whole. The pieces keep the source's stream record, so
@@ -39,6 +41,10 @@ public:
 private:
     // Whether `clip` needs a piece; kNeedsEncoding when it needs one that cannot be made, else 0 or an error.
     int needsPiece(const JoinClip& clip, const AVOutputFormat* format, bool& needed);
+    // Whether the file holds pictures before its start time, which an edit list hides (a clip cut by copying
+    // elsewhere): copied whole into a join they would play at the seam, so the clip is cut from its start.
+    // 1 or 0, or a negative AVERROR.
+    static int hidesLeadingPictures(Demuxer& input, int videoIndex);
     int makePiece(const JoinClip& clip, JoinClip& piece);
     int makeFolder();
 

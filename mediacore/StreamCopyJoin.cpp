@@ -260,7 +260,10 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
                 // starting with reordered ones). While the packet is still decoded before it is shown, only its
                 // decoding time moves up to just past what was written, and the pictures stay where they are;
                 // otherwise the rest of this clip moves.
-                int64_t tickUs = std::max<int64_t>(1, av_rescale_q(1, timeBase, AV_TIME_BASE_Q));
+                // A step the output's clock can tell (Matroska counts milliseconds), else the two times merge.
+                const int64_t tickUs =
+                    std::max({int64_t{1}, av_rescale_q(1, timeBase, AV_TIME_BASE_Q),
+                              av_rescale_q_rnd(1, muxer.stream(out)->time_base, AV_TIME_BASE_Q, AV_ROUND_UP)});
                 const int64_t ptsUs = packet->pts != AV_NOPTS_VALUE
                                           ? av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q) + shiftUs
                                           : INT64_MIN;
