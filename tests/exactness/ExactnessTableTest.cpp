@@ -188,8 +188,11 @@ Outcome splitPlan(const Cell& cell, const std::vector<float>& points) {
     const SplitExport::Source source{record->path(), record->name(), qint64(std::llround(seconds * 1000000.0))};
     for (size_t i = 0; i < pieces.size(); ++i) {
         const bool last = i + 1 == pieces.size();
-        outcome.wanted.push_back(cell.pictures->in(i == 0 ? 0 : pieces[i].startUs,
-                                                   last ? Pictures::kToTheEnd : pieces[i].stopUs));
+        // A piece in which no picture starts holds nothing to write: it is left out.
+        std::vector<int> wanted =
+            cell.pictures->in(i == 0 ? 0 : pieces[i].startUs, last ? Pictures::kToTheEnd : pieces[i].stopUs);
+        if (!wanted.empty())
+            outcome.wanted.push_back(std::move(wanted));
     }
     run(SplitExport::pieceSteps(source, pieces, cell.folder), outcome);
     return outcome;
