@@ -35,8 +35,10 @@ std::vector<ExactnessSource> makeSources() {
          numbered("25", s) + tone(s) + " -c:v libx264 -preset ultrafast -g 25 -c:a aac", ""},
         {"VideoLate", "H.264 .mkv, video 0.3 s after the sound", "exact_late.mkv",
          "-itsoffset 0.3 " + numbered("25", s) + tone(s + 0.3) + kH264 + "-g 25 -c:a aac -map 0:v -map 1:a", ""},
-        {"Start1234", "H.264 + AAC .mkv starting at 1.234 s", "exact_start1234.mkv",
-         numbered("25", s) + tone(s) + kH264 + "-g 25 -c:a aac -shortest -output_ts_offset 1.234", ""},
+        {"Start1234", "H.264 + AAC transport stream, video at 1.234 s", "exact_start1234.ts",
+         numbered("25", s) + tone(s) + kH264 +
+             "-g 25 -c:a aac -shortest -muxdelay 0 -muxpreload 0 -output_ts_offset 1.234",
+         ""},
         {"Variable", "H.264 .mp4, steps of 0.055 and 0.025 s", "exact_variable.mp4",
          numberedThrough("25", s, "settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'") + tone(s) + kH264 +
              "-g 25 -c:a aac -fps_mode passthrough -shortest",

@@ -54,7 +54,7 @@ struct Outcome {
     bool started = true;
     bool success = false;
     int failedCode = 0;
-    std::vector<std::vector<int>> wanted;  // one list an output, or one list for all outputs together
+    std::vector<std::vector<int>> wanted; // one list an output, or one list for all outputs together
 };
 
 // Runs steps on a runner to their end, as a window's road does.
@@ -296,7 +296,8 @@ Outcome join(const Cell& cell, const QList<std::shared_ptr<SimpleData>>& clips, 
 
 Outcome joinCopy(const Cell& cell) {
     const auto variant = MediaProbe::Variant::TrimEndAndIcon;
-    Outcome outcome = join(cell, {cell.probe(variant), cell.probe(variant)}, OutputSelection(OutputSelection::Family::Joiner));
+    Outcome outcome =
+        join(cell, {cell.probe(variant), cell.probe(variant)}, OutputSelection(OutputSelection::Family::Joiner));
     outcome.wanted = {joined(cell.pictures->all(), cell.pictures->all())};
     return outcome;
 }
@@ -332,11 +333,11 @@ struct PathCase {
 
 const std::vector<PathCase>& paths() {
     static const std::vector<PathCase> table = {
-        {"Convert", convertEncoded},     {"CropKeep", cropKeepOriginal}, {"EditorKeep", editorKeep},
-        {"EditorRemove", editorRemove},  {"SplitTime", splitByTime},     {"SplitParts", splitEqualParts},
-        {"SplitPoints", splitPoints},    {"SplitSize", splitSize},       {"EasyAlone", easyCutAlone},
-        {"EasyMerged", easyCutMerged},   {"BatchKept", batchKept},       {"BatchRemoved", batchRemoved},
-        {"JoinCopy", joinCopy},          {"JoinRemoved", joinRemoved},   {"JoinEncoded", joinEncoded},
+        {"Convert", convertEncoded},    {"CropKeep", cropKeepOriginal}, {"EditorKeep", editorKeep},
+        {"EditorRemove", editorRemove}, {"SplitTime", splitByTime},     {"SplitParts", splitEqualParts},
+        {"SplitPoints", splitPoints},   {"SplitSize", splitSize},       {"EasyAlone", easyCutAlone},
+        {"EasyMerged", easyCutMerged},  {"BatchKept", batchKept},       {"BatchRemoved", batchRemoved},
+        {"JoinCopy", joinCopy},         {"JoinRemoved", joinRemoved},   {"JoinEncoded", joinEncoded},
     };
     return table;
 }
@@ -442,8 +443,8 @@ TEST_P(ExactnessTable, EveryPictureOnceInOrderAndSuccessOnlyThen) {
     EXPECT_TRUE(exact) << name << ": got " << describeAll(got) << "; wanted " << describeAll(outcome.wanted);
     EXPECT_TRUE(falling.empty()) << name << ": timestamps do not rise: " << falling.front();
     EXPECT_EQ(outcome.success, exact && falling.empty())
-        << name << ": the job reported " << (outcome.success ? "success" : "failure") << " (code "
-        << outcome.failedCode << ")";
+        << name << ": the job reported " << (outcome.success ? "success" : "failure") << " (code " << outcome.failedCode
+        << ")";
 }
 
 std::vector<std::string> sourceNames() {
