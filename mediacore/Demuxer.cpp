@@ -209,6 +209,12 @@ int Demuxer::seek(int64_t timeUs) {
 int Demuxer::rewind() {
     forgetJumps();
     restartUntimed(0);
+    // A stream of packets with timestamps (MPEG transport and program streams) goes back to its first byte: a
+    // seek to its start time lands on the first packet of that time, which may follow pictures (B-frames,
+    // shown after the key frame they are decoded from) that come before it in the file.
+    if (_discontinuous && !(_context->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
+        av_seek_frame(_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+        return 0;
     if (seekQuietly(0) >= 0)
         return 0;
     const std::string path = _path;
