@@ -1,0 +1,105 @@
+#include "ExactnessSources.h"
+
+#include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+// Sound of `seconds` at 48 kHz: the second input of most sources.
+std::string tone(double seconds) {
+    return " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds) + " ";
+}
+
+std::string numbered(const std::string& rate, double seconds) {
+    return PictureNumbers::videoSource(rate, seconds);
+}
+
+// The numbered source with a filter added after the bars (setpts and the like).
+std::string numberedThrough(const std::string& rate, double seconds, const std::string& filter) {
+    std::string args = numbered(rate, seconds);
+    args.insert(args.size() - 1, "," + filter); // inside the closing quote
+    return args;
+}
+
+const std::string kH264 = " -c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
+
+std::vector<ExactnessSource> makeSources() {
+    const double s = 3.0;
+    return {
+        {"Start0", "H.264 + AAC .mp4 starting at 0", "exact_start0.mp4",
+         numbered("25", s) + tone(s) + kH264 + "-g 25 -c:a aac -shortest", ""},
+        {"Mkv021", "H.264 + AAC .mkv, video at 0.021 s", "exact_mkv021.mkv",
+         numbered("25", s) + tone(s) + " -c:v libx264 -preset ultrafast -g 25 -c:a aac", ""},
+        {"VideoLate", "H.264 .mkv, video 0.3 s after the sound", "exact_late.mkv",
+         "-itsoffset 0.3 " + numbered("25", s) + tone(s + 0.3) + kH264 + "-g 25 -c:a aac -map 0:v -map 1:a", ""},
+        {"Start1234", "H.264 + AAC transport stream, video at 1.234 s", "exact_start1234.ts",
+         numbered("25", s) + tone(s) + kH264 +
+             "-g 25 -c:a aac -shortest -muxdelay 0 -muxpreload 0 -output_ts_offset 1.234",
+         ""},
+        {"Variable", "H.264 .mp4, steps of 0.055 and 0.025 s", "exact_variable.mp4",
+         numberedThrough("25", s, "settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'") + tone(s) + kH264 +
+             "-g 25 -c:a aac -fps_mode passthrough -shortest",
+         ""},
+        {"Hevc", "HEVC + AAC .mkv, video at 0.021 s", "exact_hevc.mkv",
+         numbered("25", s) + tone(s) +
+             " -c:v libx265 -preset ultrafast -x265-params log-level=error -g 25 -pix_fmt yuv420p -c:a aac",
+         ""},
+        {"Vp9Opus", "VP9 + Opus .webm", "exact_vp9.webm",
+         numbered("25", s) + tone(s) + " -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 25 -c:a libopus", ""},
+        {"ProgramStream", "MPEG-2 program stream from 0.54 s", "exact_ps.mpg",
+         numbered("25", s) + tone(s) + " -c:v mpeg2video -g 12 -q:v 4 -c:a mp2 -f vob", ""},
+        {"TransportBFrames", "H.264 transport stream, B-frames, key every second", "exact_bframes.ts",
+         numbered("25", s) + tone(s) + " -c:v libx264 -preset veryfast -bf 2 -g 25 -pix_fmt yuv420p -c:a aac", ""},
+        {"OneKey", "H.264 .mp4 with one key frame", "exact_onekey.mp4",
+         numbered("25", s) + tone(s) + kH264 + "-g 1000 -c:a aac -shortest", ""},
+        {"Slideshow", "0.2 fps slideshow .mp4", "exact_slideshow.mp4",
+         numbered("1/5", 20) + tone(20) + kH264 + "-g 1 -c:a aac -shortest", ""},
+        {"EditList", "cut with -ss 6.5 -c copy into .mp4 (edit list)", "exact_editlist.mp4", "-ss 6.5 -i {} -c copy",
+         "EditListLong"},
+    };
+}
+
+// The long clip the edit-list source is cut from: not a source of the table itself.
+const ExactnessSource& editListLong() {
+    static const ExactnessSource source{"EditListLong", "", "exact_editlist_long.mp4",
+                                        numbered("25", 10) + tone(10) + kH264 + "-g 50 -c:a aac -shortest", ""};
+    return source;
+}
+
+} // namespace
+
+std::string ExactnessSource::path() const {
+    static std::mutex lock;
+    static std::map<std::string, std::string> made;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (const auto it = made.find(name); it != made.end())
+            return it->second;
+    }
+    std::string args = ffmpegArgs;
+    if (!madeFrom.empty()) {
+        const std::string from = madeFrom == editListLong().name ? editListLong().path() : "";
+        if (from.empty())
+            return "";
+        args.replace(args.find("{}"), 2, MediaFixtures::quote(from));
+    }
+    const std::string result = MediaFixtures::make(fileName, args);
+    std::lock_guard<std::mutex> guard(lock);
+    made[name] = result;
+    return result;
+}
+
+const std::vector<ExactnessSource>& exactnessSources() {
+    static const std::vector<ExactnessSource> sources = makeSources();
+    return sources;
+}
+
+const ExactnessSource* exactnessSource(const std::string& name) {
+    for (const ExactnessSource& source : exactnessSources())
+        if (source.name == name)
+            return &source;
+    return nullptr;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Small numbered clips shaped like the files people bring: video that starts late or somewhere odd, variable
+// rates, long key-frame distances, other containers and codecs. Every picture carries its number
+// (PictureNumbers), so an output made from one can be read back picture by picture.
+struct ExactnessSource {
+    std::string name;       // short, for a test's name: letters and digits only
+    std::string what;       // one line for a failure message
+    std::string fileName;   // the file's name in the fixture folder, extension included
+    std::string ffmpegArgs; // the ffmpeg program's arguments that make it (before the output)
+    std::string madeFrom;   // another source's name it is cut from, or ""
+
+    // Makes the file (once a run, and once a machine while the fixture folder lasts); its path, or "" on failure.
+    std::string path() const;
+};
+
+const std::vector<ExactnessSource>& exactnessSources();
+const ExactnessSource* exactnessSource(const std::string& name);

@@ -1,0 +1,47 @@
+#include "Pictures.h"
+
+#include "support/Ffprobe.h"
+#include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+Pictures::Pictures(const std::string& path) : _numbers(PictureNumbers::read(path)) {
+    const double start = origin(path);
+    for (double t : PictureNumbers::times(path))
+        _startsUs.push_back(std::llround((t - start) * 1e6));
+}
+
+double Pictures::origin(const std::string& path) {
+    const std::string out = captureOutput("ffprobe -v error -show_entries format=start_time -of csv=p=0 " +
+                                          MediaFixtures::quote(path) + " 2>/dev/null");
+    return std::atof(out.c_str());
+}
+
+std::vector<int> Pictures::in(qint64 startUs, qint64 endUs) const {
+    std::vector<int> numbers;
+    for (size_t i = 0; i < _numbers.size() && i < _startsUs.size(); ++i)
+        if (_startsUs[i] >= startUs && _startsUs[i] < endUs)
+            numbers.push_back(_numbers[i]);
+    return numbers;
+}
+
+size_t Pictures::index(double fraction) const {
+    if (_startsUs.size() < 2)
+        return 0;
+    const auto at = size_t(std::max(0.0, std::floor(fraction * double(_startsUs.size()))));
+    return std::min(at, _startsUs.size() - 2);
+}
+
+qint64 Pictures::on(double fraction) const {
+    return _startsUs.empty() ? 0 : _startsUs[index(fraction)];
+}
+
+qint64 Pictures::inside(double fraction) const {
+    if (_startsUs.size() < 2)
+        return 0;
+    const size_t i = index(fraction);
+    return _startsUs[i] + (_startsUs[i + 1] - _startsUs[i]) * 2 / 5;
+}
