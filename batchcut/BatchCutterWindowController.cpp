@@ -105,6 +105,7 @@ void BatchCutterWindowController::startBachCutterAction() {
 
     _batchFiles = *fileList();
     _failedFiles.clear();
+    _writtenFiles = 0;
     _cancelled = false;
     _exportCurrentIndex = -1;
     std::vector<JobStep> steps;
@@ -143,6 +144,13 @@ void BatchCutterWindowController::cancelRunningJob() {
     cancelBatch();
 }
 
+QString BatchCutterWindowController::stopAndCloseQuestion() const {
+    if (_writtenFiles == 0)
+        return FeatureWindowController::stopAndCloseQuestion();
+    return _writtenFiles == 1 ? localized(QStringLiteral("StopBatchAndCloseMessageOne"))
+                              : localized(QStringLiteral("StopBatchAndCloseMessage")).arg(_writtenFiles);
+}
+
 void BatchCutterWindowController::fileStarting(int index) {
     if (index < 0 || index >= _batchFiles.size())
         return;
@@ -171,6 +179,7 @@ void BatchCutterWindowController::fileWritten(int index) {
     const QStringList outputs = jobRunner().outputs();
     if (index < outputs.size())
         _batchFiles[index]->setExportPath(outputs[index]);
+    ++_writtenFiles;
     fileListTableView()->hiddenProgress(fileList()->indexOf(_batchFiles[index]));
 }
 

@@ -34,6 +34,8 @@ protected:
     void windowDidLoad() override;
     QString finishedMessageKey() const override;
     void cancelRunningJob() override;
+    // A batch's finished files are results of their own: stopping keeps them, and the question says how many.
+    QString stopAndCloseQuestion() const override;
     void jobProgress(int step, double percent) override;
     void listRefed() override;
     void emptyStateChanged(bool empty) override;
@@ -51,6 +53,7 @@ private:
     SimpleDataList _batchFiles;
     long long _exportCurrentIndex = -1;
     QStringList _failedFiles;
+    int _writtenFiles = 0;
     bool _cancelled = false;
 
     MOQImageView* _contentBackgroundView = nullptr;

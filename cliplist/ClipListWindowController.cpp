@@ -1,5 +1,6 @@
 #include "ClipListWindowController.h"
 
+#include "Alert.h"
 #include "ClipExportBar.h"
 #include "ClipIntake.h"
 #include "ClipSelection.h"
@@ -12,6 +13,14 @@
 
 #include <QPalette>
 #include <QPointer>
+
+namespace {
+
+QString localized(const QString& key) {
+    return ResourceBundle::localizedStringForKey(key);
+}
+
+} // namespace
 
 ClipListWindowController::ClipListWindowController(QObject* parent)
     : FeatureWindowController(parent), _fileList(std::make_shared<SimpleDataList>()) {}
@@ -120,6 +129,18 @@ void ClipListWindowController::removeAction() {
 }
 
 void ClipListWindowController::clearAction() {
+    const int count = int(_fileList->size());
+    if (count == 0)
+        return;
+    // Every clip goes at once, with its range, and cannot be brought back: ask first.
+    AlertRequest request;
+    request.style = AlertRequest::Style::Warning;
+    request.messageText = window()->windowTitle();
+    request.informativeText = count == 1 ? localized(QStringLiteral("ClipListClearQuestionOne"))
+                                         : localized(QStringLiteral("ClipListClearQuestion")).arg(count);
+    request.buttons = {localized(QStringLiteral("EasyCutClearButton")), localized(QStringLiteral("CancelBtn"))};
+    if (Alert::run(request, window()) != 0)
+        return;
     _list->removeAll();
     fileListViewHidden(true);
     listCleared();

@@ -5,8 +5,8 @@
 #include "ClipTrimEditor.h"
 #include "ControlFont.h"
 #include "LQCutProgressView.h"
-#include "MOQButton.h"
 #include "LQProgressSlider.h"
+#include "MOQButton.h"
 #include "ResourceBundle.h"
 #include "SimpleData.h"
 #include "ViewFrame.h"
@@ -80,7 +80,10 @@ void ClipTrimActions::setInverted(bool inverted) {
         return;
     }
     showInverted(inverted);
+    if (clip->isTrimFanxuan() == inverted)
+        return;
     clip->setIsTrimFanxuan(inverted);
+    _clips.refeed(); // the row's trimmed length follows what the clip's job now writes
 }
 
 void ClipTrimActions::selectCurrentTimeRadioAction() {

@@ -18,7 +18,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+
 #include <QPointer>
+#include <algorithm>
 
 #include <algorithm>
 
@@ -114,6 +116,14 @@ QString JoinnerCell::sizeText(float megabytes) {
     return QString::asprintf("%.1lfB", mb * 1024 * 1024);
 }
 
+float JoinnerCell::trimmedSeconds(const SimpleData& clip) {
+    const float range = float(clip.cutTimeRange_stop() - clip.cutTimeRange_start()) / 1000000.0f;
+    if (!clip.isTrimFanxuan())
+        return range;
+    const float duration = clip.sourceData() ? clip.sourceData()->duration() : 0.0f;
+    return std::max(0.0f, duration - range);
+}
+
 void JoinnerCell::setFileData(const std::shared_ptr<SimpleData>& data) {
     _fileData = data;
     if (!data) {
@@ -128,8 +138,7 @@ void JoinnerCell::setFileData(const std::shared_ptr<SimpleData>& data) {
         _sourceFrameLabel->setText(QString::asprintf("%dx%d", source->width(), source->height()));
         _sourceSizeLabel->setText(sizeText(source->fileSize()));
     }
-    const float trimmed = float(data->cutTimeRange_stop() - data->cutTimeRange_start()) / 1000000.0f;
-    _cuttedTimeLabel->setText(HelpClass::returnTimeToStr(trimmed));
+    _cuttedTimeLabel->setText(HelpClass::returnTimeToStr(trimmedSeconds(*data)));
     _defaultoutputformat->setSelected(data->defaultFormat());
     _selected = data->selected();
     _effectBtn->setCurrentIndex(data->transitionEffect());

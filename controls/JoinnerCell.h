@@ -77,6 +77,9 @@ public:
 
     // A file size in decimal megabytes as shown: "12.3MB", below 1 MB "512.0KB", below 1 KB "524.3B".
     static QString sizeText(float megabytes);
+    // The seconds a clip's job writes, shown as "Trimmed": the range's length, or with an inverted trim (the range
+    // is cut out) the file's length without the range. Never below 0.
+    static float trimmedSeconds(const SimpleData& clip);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,6 +1,8 @@
 #include "Alert.h"
 
+#include <QList>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -8,6 +10,12 @@ namespace {
 Alert::Provider& provider() {
     static Alert::Provider current;
     return current;
+}
+
+// The message boxes running now, innermost last.
+QList<QPointer<QMessageBox>>& openBoxes() {
+    static QList<QPointer<QMessageBox>> boxes;
+    return boxes;
 }
 
 QMessageBox::Icon iconFor(AlertRequest::Style style) {
@@ -30,6 +38,13 @@ int Alert::run(const AlertRequest& request, QWidget* parent) {
     return runMessageBox(request, parent);
 }
 
+void Alert::dismiss(QWidget* parent) {
+    const QList<QPointer<QMessageBox>> boxes = openBoxes();
+    for (const QPointer<QMessageBox>& box : boxes)
+        if (box && box->parentWidget() == parent && box->isVisible())
+            box->reject();
+}
+
 void Alert::setProvider(Provider newProvider) {
     provider() = std::move(newProvider);
 }
@@ -50,7 +65,9 @@ int Alert::runMessageBox(const AlertRequest& request, QWidget* parent) {
         buttons << box.addButton(titles.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
     box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
     box.setEscapeButton(buttons.last());
+    openBoxes().append(&box);
     box.exec();
+    openBoxes().removeAll(&box);
     const int index = int(buttons.indexOf(box.clickedButton()));
     return index >= 0 ? index : int(buttons.size()) - 1;
 }

@@ -13,6 +13,9 @@ public:
     using Provider = std::function<int(const AlertRequest& request, QWidget* parent)>;
 
     static int run(const AlertRequest& request, QWidget* parent = nullptr);
+    // Takes away the alerts shown over `parent` that are still open, as if their last button (Cancel) had been
+    // pressed: for a question that something else has answered meanwhile. A provider's alerts are its own.
+    static void dismiss(QWidget* parent);
 
     static void setProvider(Provider provider);
     static void resetProvider();

@@ -50,7 +50,10 @@ FeatureWindowController::FeatureWindowController(QObject* parent)
 FeatureWindowController::FeatureWindowController(MediaJobFactory& factory, QObject* parent)
     : WindowController(parent), _runner(std::make_unique<JobRunner>(factory)) {
     HeapRelease::configure();
-    _runner->failed = [this](int code) { showSimpleAlert(QStringLiteral("error:%1").arg(code), 2); };
+    _runner->failed = [this](int code) {
+        jobEndedUnderTheCloseQuestion();
+        showSimpleAlert(QStringLiteral("error:%1").arg(code), 2);
+    };
     _runner->progressChanged = [this](int step, double percent) { jobProgress(step, percent); };
     _runner->becameIdle = [this] {
         // The engine's buffers of the finished job go back to the system rather than staying in the heap's pools.
@@ -238,10 +241,28 @@ bool FeatureWindowController::windowShouldClose() {
     AlertRequest request;
     request.style = AlertRequest::Style::Warning;
     request.messageText = window()->windowTitle();
-    request.informativeText = localized(QStringLiteral("StopJobAndCloseMessage"));
+    request.informativeText = stopAndCloseQuestion();
     request.buttons = {localized(QStringLiteral("StopJobAndCloseBtn")), localized(QStringLiteral("CancelBtn"))};
-    // The job may have ended while the question was shown; closing then stops nothing.
-    return Alert::run(request, window()) == 0;
+    _askingToStop = true;
+    _jobEndedWhileAsking = false;
+    const int answer = Alert::run(request, window());
+    _askingToStop = false;
+    // A job that ended while the question was open took the question away and showed its result; an answer the
+    // question got meanwhile was meant for a job that is no more, and closes nothing.
+    if (_jobEndedWhileAsking)
+        return false;
+    return answer == 0;
+}
+
+void FeatureWindowController::jobEndedUnderTheCloseQuestion() {
+    if (!_askingToStop || _jobEndedWhileAsking)
+        return;
+    _jobEndedWhileAsking = true;
+    Alert::dismiss(window());
+}
+
+QString FeatureWindowController::stopAndCloseQuestion() const {
+    return localized(QStringLiteral("StopJobAndCloseMessage"));
 }
 
 bool FeatureWindowController::startRun(std::vector<JobStep> steps, JobRunner::FinishBlock finishBlock) {
@@ -264,6 +285,7 @@ void FeatureWindowController::cancelRun() {
 }
 
 void FeatureWindowController::runEnded(bool success, const JobRunner::FinishBlock& finishBlock) {
+    jobEndedUnderTheCloseQuestion();
     enableEdit(true);
     setStartButtonTitle(startButtonTitleKey());
     if (finishBlock)

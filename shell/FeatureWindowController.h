@@ -106,7 +106,9 @@ protected:
     virtual MOQButton* startButton() const { return nullptr; }
     virtual QString startButtonTitleKey() const { return QStringLiteral("StartExportTitle"); }
     virtual void cancelRunningJob() { cancelRun(); } // closing a window while a job runs
-    virtual void stopPlayers() {}                    // closing: stop and drop players and their timers
+    // The question before closing stops a job: what stopping keeps and what it removes.
+    virtual QString stopAndCloseQuestion() const;
+    virtual void stopPlayers() {} // closing: stop and drop players and their timers
     virtual void jobProgress(int step, double percent) {}
     virtual void changePlayerSlider() {}
 
@@ -115,6 +117,7 @@ protected:
 
 private:
     void tellWhereTheStillFrameWent(const QString& path);
+    void jobEndedUnderTheCloseQuestion();
     void runEnded(bool success, const JobRunner::FinishBlock& finishBlock);
     void setStartButtonTitle(const QString& key);
     void releaseWhenDone();
@@ -126,5 +129,8 @@ private:
     std::unique_ptr<RepeatingTimer> _previewTimer;
     bool _releasedWhenDone = false;
     bool _closed = false;
+    // The question before closing is open; the job it asks about ended while it was.
+    bool _askingToStop = false;
+    bool _jobEndedWhileAsking = false;
     int _probeSerial = 0;
 };

@@ -57,6 +57,7 @@ bool JobRunner::run(std::vector<JobStep> steps, FinishBlock finishBlock) {
     _stepIndex = 0;
     _running = true;
     _busy = true;
+    _cancelled = false;
     startStep();
     return true;
 }
@@ -66,6 +67,7 @@ void JobRunner::cancel() {
         return;
     stopTimer();
     _running = false;
+    _cancelled = true;
     if (!_current) {
         endRun(false);
         return;

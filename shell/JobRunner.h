@@ -46,6 +46,11 @@ public:
     MediaJob* currentJob() const;
     // The output path of each step of the current (or last) run that has been named, by step index.
     QStringList outputs() const { return _outputs; }
+    // The output paths of the steps of the current (or last) run before its current step: the files a stopped run
+    // had finished (an independent step that failed wrote none).
+    QStringList earlierOutputs() const { return _outputs.mid(0, _stepIndex); }
+    // Whether the current (or last) run was stopped by cancel().
+    bool wasCancelled() const { return _cancelled; }
     // The independent steps of the current (or last) run that failed, with their codes, in the order they failed.
     struct StepFailure {
         int step = 0;
@@ -56,8 +61,8 @@ public:
     // The window's hooks, all called on the main thread.
     // Every 0.2 s while a job works, and once more when it has finished successfully.
     std::function<void(int step, double percent)> progressChanged;
-    std::function<void(int code)> failed; // a setter or a start failed: show "error:%d" with the code
-    std::function<void()> becameIdle;     // the run has ended and its worker has returned
+    std::function<void(int code)> failed;               // a setter or a start failed: show "error:%d" with the code
+    std::function<void()> becameIdle;                   // the run has ended and its worker has returned
     std::function<void(int step, int code)> stepFailed; // an independent step failed; the run goes on
 
 private:
@@ -84,6 +89,7 @@ private:
     int _runSerial = 0;
     bool _running = false;
     bool _busy = false;
+    bool _cancelled = false;
     std::shared_ptr<ActiveJob> _current;
     std::unique_ptr<RepeatingTimer> _timer;
 };

@@ -4,6 +4,7 @@
 #include "ShellLog.h"
 #include "libMediaCore.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -37,6 +38,17 @@ qint64 SplitExport::pictureBoundary(qint64 pointUs, double fps) {
     const double pictures = double(pointUs) * fps / 1e6;
     const double next = std::ceil(pictures - fps * 1e-6);
     return qint64(std::llround(next * 1e6 / fps));
+}
+
+void SplitExport::removeStoppedPieces(const QStringList& written) {
+    for (const QString& path : written) {
+        if (path.isEmpty() || !QFile::exists(path))
+            continue;
+        if (QFile::remove(path))
+            qCInfo(lcShell).noquote() << QStringLiteral("stopped split, piece removed: %1").arg(path);
+        else
+            qCInfo(lcShell).noquote() << QStringLiteral("stopped split, piece not removed: %1").arg(path);
+    }
 }
 
 QString SplitExport::baseName(const QString& name) {

@@ -4,6 +4,7 @@
 #include "SplitPlan.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,9 @@ public:
     // Where a split at `pointUs` falls between the pictures of a `fps` stream: the start of the first picture
     // starting at or after it (the point itself without a rate).
     static qint64 pictureBoundary(qint64 pointUs, double fps);
+
+    // A split's pieces make one result: a stopped split removes the pieces its run had already written.
+    static void removeStoppedPieces(const QStringList& written);
 
     static std::vector<JobStep> pieceSteps(const Source& source, const std::vector<SplitPlan::Piece>& pieces,
                                            const QString& folder);

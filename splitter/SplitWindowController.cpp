@@ -587,6 +587,8 @@ void SplitWindowController::startExportAction() {
         if (!self)
             return;
         self->_exportProgressView->setProgress(success ? 1.0f : 0.0f);
+        if (!success && self->jobRunner().wasCancelled())
+            SplitExport::removeStoppedPieces(self->jobRunner().earlierOutputs());
         if (success)
             self->showWrittenSizePoints();
         qCInfo(lcShell).noquote() << (success ? QStringLiteral("split finished") : QStringLiteral("split failed"));

@@ -36,7 +36,13 @@ WaterMarkCellItemView::WaterMarkCellItemView(const ViewRect& frame, QWidget* par
     _titleLabel->setFrame(false);
     _titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     _titleLabel->setAttribute(Qt::WA_MacShowFocusRect, false);
-    connect(_titleLabel, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // Typing renames the watermark as it goes, and so does the text Esc puts back when it ends the typing (set by
+    // the window, not typed), so the watermark gets back the name it had. Text given through setTitleStringValue
+    // is already the watermark's name.
+    connect(_titleLabel, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text == _reportedTitle)
+            return;
+        _reportedTitle = text;
         if (EditWaterTextBlock)
             EditWaterTextBlock(text, _row);
     });
@@ -48,6 +54,7 @@ WaterMarkCellItemView::~WaterMarkCellItemView() = default;
 
 void WaterMarkCellItemView::setTitleStringValue(const QString& title) {
     _titleStringValue = title;
+    _reportedTitle = title;
     refresh();
 }
 

@@ -72,6 +72,7 @@ private:
     MOQButton* _checkBtn;
     QLineEdit* _titleLabel;
     QString _titleStringValue;
+    QString _reportedTitle; // the title's text the watermark was last given or told of
     QFont _titleFont;
     bool _hasTitleFont = false;
     QColor _normalTextColor;

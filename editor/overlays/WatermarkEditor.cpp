@@ -25,6 +25,7 @@
 #include <QFontDialog>
 #include <QFontMetricsF>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSpinBox>
 
@@ -215,8 +216,14 @@ void WatermarkEditor::refresWaterMarkListView() {
         row->CheckWateMarkBlock = [this](bool checked, int r) {
             later(this, [this, checked, r] { checkRow(r, checked); });
         };
-        row->EditWaterTextBlock = [this](const QString& text, int r) {
-            later(this, [this, text, r] { renameText(r, text); });
+        // The rename takes the title as it is when it runs: typing that came meanwhile, or the text Esc put back,
+        // is not overwritten by an older state of the title.
+        row->EditWaterTextBlock = [this, row](const QString&, int r) {
+            QPointer<WaterMarkCellItemView> cell(row);
+            later(this, [this, cell, r] {
+                if (cell)
+                    renameText(r, cell->titleLabel()->text());
+            });
         };
         row->setCheck(w.selected());
         // A file's row shows its name; the whole path is the row's tooltip.

@@ -2,9 +2,11 @@
 
 #include "AviClips.h"
 #include "BatchClips.h"
+#include "ClipListClearing.h"
 #include "ClipListPanel.h"
 #include "ClipWindowDriver.h"
 #include "FakeMediaJob.h"
+#include "GatedJobFactory.h"
 #include "ShellTestEnvironment.h"
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
@@ -14,6 +16,7 @@
 #include "ClipPreviewBar.h"
 #include "ClipTrimActions.h"
 #include "ClipTrimEditor.h"
+#include "EngineJobFactory.h"
 #include "JoinnerCell.h"
 #include "LQCutProgressView.h"
 #include "LQMoviePlayer.h"
@@ -41,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -122,12 +126,20 @@ TEST(BatchCutterWindow, OpensEmptyWithTheBatchHintAndListsFilesWithoutJoinerCont
     EXPECT_EQ(c.previewBar()->player(), nullptr);
 }
 
+TEST(BatchCutterWindow, ClearAsksBeforeItEmptiesTheList) {
+    Window w(copies(batchClip("clear.mp4", 2), "batch-clear", 3, "clear"));
+    ASSERT_NO_FATAL_FAILURE(w.add(3));
+    expectClearAsksFirst(w, 3);
+}
+
 TEST(BatchCutterWindow, CancelDuringTheSecondFileStartsNoOtherAndSaysNothing) {
     FakeJobFactory factory;
-    factory.script.workMs = 2500;
+    // The first file ends; the second runs until it is cancelled, however long the checks below take.
+    factory.script.workMs = 300;
+    factory.script.endsAllowed = std::make_shared<std::atomic<int>>(1);
     Window w(copies(batchClip("slow.mp4", 2), "batch-cancel", 5, "slow"), factory);
     BatchCutterWindowController& c = w.controller;
-    w.add(5);
+    ASSERT_NO_FATAL_FAILURE(w.add(5));
     c.setOutputPath(w.env.root + "/cancelled");
     w.click(c.startJoinnerBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return c.exportCurrentIndex() == 1; }, 10000));
@@ -251,7 +263,7 @@ TEST(BatchCutterWindow, EndToEndTwentyFilesEachWithItsOwnRange) {
     Window w(inputs);
     BatchCutterWindowController& c = w.controller;
     WindowShots::save(w.window, "batchcut-00-empty");
-    w.add(20);
+    ASSERT_NO_FATAL_FAILURE(w.add(20));
     EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
     EXPECT_EQ(c.fileListTableView()->cells().size(), 20);
     w.waitForPreview();
@@ -273,7 +285,8 @@ TEST(BatchCutterWindow, EndToEndTwentyFilesEachWithItsOwnRange) {
     w.type(e->stopFields()[3], "40");
     w.click(c.editArea()->actions()->unSelectTimeBtn());
     EXPECT_TRUE(w.clip(1)->isTrimFanxuan());
-    EXPECT_EQ(c.fileListTableView()->cells().at(1)->cuttedTimeLabel()->text(), "00:00:00.80");
+    // Removing 0.80 s of the 2 s file writes the other 1.20 s.
+    EXPECT_EQ(c.fileListTableView()->cells().at(1)->cuttedTimeLabel()->text(), "00:00:01.20");
     // Choosing the files again leaves their ranges exactly as they were set.
     for (int round = 0; round < 3; ++round) {
         for (int row : {0, 1}) {
@@ -312,7 +325,8 @@ TEST(BatchCutterWindow, EndToEndTwentyFilesEachWithItsOwnRange) {
     EXPECT_TRUE(c.listPanel()->removeBtn()->isEnabled());
     w.waitForPreview();
     WindowShots::save(w.window, "batchcut-04-done");
-    EXPECT_EQ(c.fileListTableView()->cells().at(1)->cuttedTimeLabel()->text(), "00:00:00.80");
+    // Removing 0.80 s of the 2 s file writes the other 1.20 s.
+    EXPECT_EQ(c.fileListTableView()->cells().at(1)->cuttedTimeLabel()->text(), "00:00:01.20");
     EXPECT_GT(c.fileListTableView()->itemScrollview()->verticalScrollBar()->value(), 0)
         << "the list followed the file being written";
     EXPECT_EQ(selectedRows(c), QList<int>{19}) << "one row marked: the last one written";
@@ -381,27 +395,43 @@ TEST(BatchCutterWindow, AnOutputFolderThatCannotBeWrittenFailsEveryFileAndSaysSo
     EXPECT_TRUE(c.listPanel()->removeBtn()->isEnabled());
 }
 
-TEST(BatchCutterWindow, ClosingDuringABatchStopsItAndLeavesOnlyWholeFiles) {
-    const QString folder = QString::fromStdString(MediaFixtures::freshDir("batch-closing-out"));
-    QStringList written;
-    {
-        Window w(copies(batchClip("closing.mp4", 3), "batch-closing", 6, "closing"));
-        BatchCutterWindowController& c = w.controller;
-        w.add(6);
-        c.setOutputPath(folder);
-        w.click(c.startJoinnerBtn());
-        ASSERT_TRUE(WindowShots::waitUntil([&] { return c.isRunning(); }, 5000));
-        c.close();
-        EXPECT_FALSE(c.isRunning());
-        ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.jobRunner().isBusy(); }, 10000));
-        // The question before closing, answered with its first button; no error after the stop.
-        EXPECT_EQ(w.alerts.join("|"), ResourceBundle::localizedStringForKey("StopJobAndCloseMessage"));
-        EXPECT_EQ(w.finishedDialogs, 0);
-        written = everyFile(folder);
-    }
-    EXPECT_LT(written.size(), 6) << "the batch stopped";
-    for (const QString& name : written) {
-        EXPECT_FALSE(name.startsWith('.')) << "no temporary part: " << name.toStdString();
-        EXPECT_TRUE(ffmpegDecodesCleanly((folder + "/" + name).toStdString())) << name.toStdString();
+TEST(BatchCutterWindow, ClosingDuringABatchKeepsTheFinishedFilesAndSaysSo) {
+    struct Case {
+        int finished;
+        QString question;
+    };
+    const Case cases[] = {
+        {0, ResourceBundle::localizedStringForKey("StopJobAndCloseMessage")},
+        {1, ResourceBundle::localizedStringForKey("StopBatchAndCloseMessageOne")},
+        {2, ResourceBundle::localizedStringForKey("StopBatchAndCloseMessage").arg(2)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.finished);
+        const QString folder = QString::fromStdString(MediaFixtures::freshDir("batch-closing-out"));
+        QStringList written;
+        {
+            // The file after the finished ones waits at its gate, so the batch is surely running while it closes.
+            GatedJobFactory gate(EngineJobFactory::shared());
+            gate.letThrough(k.finished);
+            Window w(copies(batchClip("closing.mp4", 3), "batch-closing", 4, "closing"), gate);
+            BatchCutterWindowController& c = w.controller;
+            ASSERT_NO_FATAL_FAILURE(w.add(4));
+            c.setOutputPath(folder);
+            w.click(c.startJoinnerBtn());
+            ASSERT_TRUE(WindowShots::waitUntil([&] { return gate.waiting() == k.finished + 1; }, 60000));
+            ASSERT_TRUE(c.isRunning());
+            c.close();
+            EXPECT_FALSE(c.isRunning());
+            ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.jobRunner().isBusy(); }, 20000));
+            // The question before closing, answered with its first button; no error after the stop.
+            EXPECT_EQ(w.alerts, QStringList{k.question});
+            EXPECT_EQ(w.finishedDialogs, 0);
+            written = everyFile(folder);
+        }
+        EXPECT_EQ(written.size(), k.finished) << written.join(",").toStdString();
+        for (const QString& name : written) {
+            EXPECT_FALSE(name.startsWith('.')) << "no temporary part: " << name.toStdString();
+            EXPECT_TRUE(ffmpegDecodesCleanly((folder + "/" + name).toStdString())) << name.toStdString();
+        }
     }
 }

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // A shown joiner or batch cutter driven as a person would: its open panel answers `paths`, every warning's text is
 // recorded and every finished dialog counted.
@@ -46,15 +47,22 @@ template <typename Controller> struct ClipWindowDriver {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-    // The add button, the open panel's answer, and the clips probed off the main thread.
+    // The add button, the open panel's answer, and the clips probed off the main thread. The wait lasts while
+    // clips keep arriving (a busy machine probes slowly); it fails once none has come for a long while.
     void add(int expectedClips) {
         click(controller.addfileBtn());
-        ASSERT_TRUE(WindowShots::waitUntil(
-            [&] { return !controller.isAdding() && controller.fileList()->size() == expectedClips; }, 30000));
+        const auto added = [&] { return !controller.isAdding() && controller.fileList()->size() == expectedClips; };
+        qsizetype listed = -1;
+        while (!added() && controller.fileList()->size() != listed) {
+            listed = controller.fileList()->size();
+            WindowShots::waitUntil([&] { return added() || controller.fileList()->size() != listed; }, 60000);
+        }
+        ASSERT_TRUE(added()) << controller.fileList()->size() << " of " << expectedClips << " clips listed";
         settle();
         ASSERT_TRUE(WindowShots::waitUntil([&] { return controller.previewBar()->player() != nullptr; }, 5000));
     }
     void selectRow(int row) {
+        ASSERT_LT(row, controller.fileListTableView()->cells().size()) << "no row " << row;
         click(controller.fileListTableView()->cells().at(row));
         ASSERT_EQ(controller.fileListTableView()->selectedRow(), row);
     }
@@ -112,6 +120,8 @@ template <typename Controller> struct ClipWindowDriver {
     Controller controller;
     QWidget* window = nullptr;
     QStringList alerts;
+    std::vector<AlertRequest> questions; // every alert, as asked
+    int answer = 0;                      // the button every alert is answered with
     int finishedDialogs = 0;
 
 private:
@@ -119,7 +129,8 @@ private:
         OpenPanel::setProvider([this](const OpenPanelOptions&, QWidget*) { return paths; });
         Alert::setProvider([this](const AlertRequest& request, QWidget*) {
             alerts << request.informativeText;
-            return 0;
+            questions.push_back(request);
+            return answer;
         });
         Modal::setProvider(
             [this](QWidget*) {

@@ -75,6 +75,36 @@ TEST(JoinnerCell, SizeTexts) {
     EXPECT_EQ(JoinnerCell::sizeText(1.0f), "1.0MB");
 }
 
+TEST(JoinnerCell, TrimmedIsWhatTheClipsJobWrites) {
+    struct Case {
+        float duration;
+        qint64 start;
+        qint64 stop;
+        bool inverted;
+        float trimmed;
+        const char* shown;
+    };
+    // Keeping writes the range; removing it writes the rest of the file.
+    const Case cases[] = {
+        {2.0f, 600000, 1400000, false, 0.8f, "00:00:00.80"},
+        {2.0f, 600000, 1400000, true, 1.2f, "00:00:01.20"},
+        {3725.5f, 1000000, 4500000, true, 3722.0f, "01:02:02.00"},
+        {2.0f, 0, 2000000, true, 0.0f, "00:00:00.00"},
+        {2.0f, 0, 2500000, true, 0.0f, "00:00:00.00"}, // a range past a shorter probe: nothing, not below 0
+    };
+    for (const Case& c : cases) {
+        auto data = clip("range.mp4");
+        data->sourceData()->setDuration(c.duration);
+        data->setCutTimeRange_start(c.start);
+        data->setCutTimeRange_stop(c.stop);
+        data->setIsTrimFanxuan(c.inverted);
+        EXPECT_NEAR(JoinnerCell::trimmedSeconds(*data), c.trimmed, 1e-4) << c.start << ".." << c.stop;
+        JoinnerCell row(ViewRect{0, 0, 600, 60}, nullptr);
+        row.setFileData(data);
+        EXPECT_EQ(row.cuttedTimeLabel()->text(), c.shown) << c.start << ".." << c.stop << " inverted " << c.inverted;
+    }
+}
+
 TEST(JoinnerCell, ClipWithoutVideoHidesCheckAndTransition) {
     JoinnerCell row(ViewRect{0, 0, 600, 60}, nullptr);
     row.setFileData(clip("song.mp3", 0, 0));

@@ -1,6 +1,7 @@
 #include "JoinnerWindowController.h"
 #include "LayoutCheck.h"
 
+#include "ClipListClearing.h"
 #include "ClipWindowDriver.h"
 #include "JoinClips.h"
 #include "ShellTestEnvironment.h"
@@ -155,6 +156,12 @@ TEST(JoinerWindow, UpDownRemoveAndClearKeepTheRightClipSelected) {
     EXPECT_TRUE(c.cutProgressView()->disable());
     EXPECT_FLOAT_EQ(c.cutProgressView()->upperValue(), 1.0f);
     EXPECT_FLOAT_EQ(c.joinnerProgressView()->progress(), 0.0f);
+}
+
+TEST(JoinerWindow, ClearAsksBeforeItEmptiesTheList) {
+    Window w(threeClips());
+    ASSERT_NO_FATAL_FAILURE(w.add(3));
+    expectClearAsksFirst(w, 3);
 }
 
 TEST(JoinerWindow, TypedTimesAndSteppersWithinTheirRanges) {

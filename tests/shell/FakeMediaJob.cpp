@@ -19,9 +19,12 @@ int FakeMediaJob::start() {
     const auto begin = steady_clock::now();
     while (!_stopped) {
         const double elapsed = double(duration_cast<milliseconds>(steady_clock::now() - begin).count());
-        if (elapsed >= _script.workMs)
-            break;
-        _progress = 100.0 * elapsed / _script.workMs;
+        if (elapsed >= _script.workMs) {
+            if (mayEnd())
+                break;
+        } else {
+            _progress = 100.0 * elapsed / _script.workMs;
+        }
         std::this_thread::sleep_for(milliseconds(5));
     }
     if (_stopped) {
@@ -34,6 +37,16 @@ int FakeMediaJob::start() {
     _progress = 100;
     returned = true;
     return _script.startResult;
+}
+
+bool FakeMediaJob::mayEnd() const {
+    if (!_script.endsAllowed)
+        return true;
+    int allowed = _script.endsAllowed->load();
+    while (allowed > 0)
+        if (_script.endsAllowed->compare_exchange_weak(allowed, allowed - 1))
+            return true;
+    return false;
 }
 
 int FakeMediaJob::stop() {

@@ -19,6 +19,9 @@ public:
         int stoppedResult = 1; // what start() returns after a stop
         int workMs = 200;
         int lingerAfterStopMs = 0; // how long start() keeps blocking after stop()
+        // When set, a job whose work is done ends only while the count is above 0, taking one from it (or on a
+        // stop), so a test decides which jobs finish however slowly the machine runs. Shared by every job made.
+        std::shared_ptr<std::atomic<int>> endsAllowed;
     };
 
     FakeMediaJob(Kind kind, Script script) : _kind(kind), _script(script) {}
@@ -43,6 +46,8 @@ public:
     std::atomic<bool> holdAfterStop{false};
 
 private:
+    bool mayEnd() const;
+
     Kind _kind;
     Script _script;
     std::atomic<double> _progress{0};

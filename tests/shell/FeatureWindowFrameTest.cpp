@@ -14,13 +14,20 @@
 #include "WindowKeys.h"
 #include "Workspace.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -531,6 +538,102 @@ TEST(FeatureWindowFrame, ClosingWhileAJobRunsAsksFirstAndStopsTheJobOnYes) {
         EXPECT_FALSE(controller->isRunning()) << "the running job is stopped";
         ASSERT_TRUE(Dispatch::runUntil([&] { return controller.isNull(); }, 3000));
         EXPECT_TRUE(job->returned);
+    }
+}
+
+TEST(FeatureWindowFrame, AJobThatEndsUnderTheCloseQuestionTakesItAwayAndShowsItsResult) {
+    ShellTestEnvironment env;
+    QWidget launcher;
+    launcher.show();
+    using Close = std::function<bool(FrameTestWindow&)>; // whether the window (or the application) went
+    const QList<QPair<QString, Close>> ways = {
+        {"Ctrl+W",
+         [](FrameTestWindow& w) {
+             QTest::keySequence(w.window(), QKeySequence(Qt::CTRL | Qt::Key_W));
+             return !w.window()->isVisible();
+         }},
+        {"Ctrl+Q", [&launcher](FrameTestWindow&) { return WindowKeys::quitApplication(&launcher); }},
+    };
+    // The question as the desktop shows it, which must go by itself, or a provider that answers "Stop and Close"
+    // only after the job has ended (a Return pressed late).
+    enum class Answer { MessageBox, LateStopAndClose };
+    for (const auto& [name, closeWindow] : ways) {
+        for (Answer answer : {Answer::MessageBox, Answer::LateStopAndClose}) {
+            SCOPED_TRACE(name.toStdString() + (answer == Answer::MessageBox ? " message box" : " late answer"));
+            FakeJobFactory factory;
+            factory.script.workMs = 50;
+            auto endsAllowed = std::make_shared<std::atomic<int>>(0);
+            factory.script.endsAllowed = endsAllowed;
+            QPointer<FrameTestWindow> controller = new FrameTestWindow(factory);
+            controller->setReleasedWhenDone(true);
+            controller->window()->setWindowTitle("Joiner");
+            controller->showWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+            ASSERT_TRUE(controller->startRun({fakeStep(controller->outputPath())}));
+
+            int resultAlerts = 0;
+            int questionsShownWithTheResult = 0;
+            const auto openQuestions = [] {
+                int open = 0;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    open += qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible() ? 1 : 0;
+                return open;
+            };
+            Modal::setProvider(
+                [&](QWidget*) {
+                    ++resultAlerts;
+                    questionsShownWithTheResult += openQuestions();
+                    return Modal::kModalResponseStop;
+                },
+                [](int) {});
+            int asked = 0;
+            bool takenAwayByTheTest = false;
+            QTimer release;
+            if (answer == Answer::MessageBox) {
+                Alert::resetProvider();
+                // Once the question shows, the job ends; should the question stay long after, the test takes it away.
+                QElapsedTimer shown;
+                release.setInterval(10);
+                QObject::connect(&release, &QTimer::timeout, [&] {
+                    if (openQuestions() == 0)
+                        return;
+                    if (!shown.isValid()) {
+                        ++asked;
+                        shown.start();
+                        endsAllowed->store(1);
+                    } else if (shown.elapsed() > 20000) {
+                        takenAwayByTheTest = true;
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                                box->reject();
+                    }
+                });
+                release.start();
+            } else {
+                Alert::setProvider([&](const AlertRequest&, QWidget*) {
+                    ++asked;
+                    endsAllowed->store(1);
+                    Dispatch::runUntil([&] { return !controller->isRunning(); }, 20000);
+                    return 0;
+                });
+            }
+            EXPECT_FALSE(closeWindow(*controller)) << "nothing closes on a question whose job has ended";
+            release.stop();
+            Alert::resetProvider();
+            EXPECT_EQ(asked, 1);
+            EXPECT_FALSE(takenAwayByTheTest) << "the question stayed after its job had ended";
+            EXPECT_FALSE(controller->isRunning());
+            EXPECT_EQ(resultAlerts, 1) << "the result is shown";
+            EXPECT_EQ(questionsShownWithTheResult, 0) << "the result is not shown under the question";
+            EXPECT_EQ(openQuestions(), 0);
+            EXPECT_TRUE(controller->window()->isVisible());
+            EXPECT_TRUE(launcher.isVisible());
+            // Closing now asks nothing: no job runs.
+            Alert::setProvider([&](const AlertRequest&, QWidget*) { return ++asked, 1; });
+            controller->close();
+            EXPECT_EQ(asked, 1);
+            ASSERT_TRUE(Dispatch::runUntil([&] { return controller.isNull(); }, 3000));
+        }
     }
 }
 

@@ -468,10 +468,42 @@ TEST(SplitterWindow, CancelStopsTheRunAndLeavesNoPartialPiece) {
     EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
     EXPECT_EQ(w.resultAlerts, 0);
     EXPECT_FLOAT_EQ(c.exportProgressView()->progress(), 0.0f);
-    for (const QString& name : w.pieces())
-        EXPECT_TRUE(ffmpegDecodesCleanly(w.piecePath(name))) << "only finished pieces: " << name.toStdString();
-    EXPECT_LT(w.pieces().size(), 2);
+    EXPECT_EQ(w.pieces(), QStringList()) << "a stopped split keeps no piece";
     EXPECT_EQ(c.playerSlider()->splitCount(), 1) << "an export does not empty the plan";
+}
+
+TEST(SplitterWindow, StoppingASplitDuringItsSixthPieceRemovesTheFiveWritten) {
+    enum class Stop { CancelButton, CloseWindow };
+    for (Stop stop : {Stop::CancelButton, Stop::CloseWindow}) {
+        SCOPED_TRACE(stop == Stop::CancelButton ? "cancel" : "close");
+        GatedJobFactory gate(EngineJobFactory::shared());
+        gate.letThrough(5);
+        Window w(splitLevelClip(), gate);
+        SplitWindowController& c = w.controller;
+        const QString folder = c.outputPath();
+        w.load();
+        w.click(c.split_averageBtn());
+        w.typeCount("7");
+        w.click(c.splitBtn());
+        ASSERT_EQ(c.playerSlider()->splitCount(), 6);
+        w.click(c.startExportBtn());
+        // The sixth piece waits at its gate, so five pieces are surely written.
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return gate.waiting() == 6; }, 60000));
+        ASSERT_EQ(QDir(folder).entryList(QDir::Files).size(), 5);
+        ASSERT_TRUE(c.isRunning());
+        if (stop == Stop::CancelButton)
+            w.click(c.startExportBtn());
+        else
+            c.close();
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 20000));
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+            << "the pieces of a stopped split go with it";
+        EXPECT_EQ(w.resultAlerts, 0);
+        const QStringList asked = stop == Stop::CloseWindow
+                                      ? QStringList{ResourceBundle::localizedStringForKey("StopJobAndCloseMessage")}
+                                      : QStringList();
+        EXPECT_EQ(w.alerts, asked);
+    }
 }
 
 TEST(SplitterWindow, ClosingDuringASplitOrAnUnwritableFolderLeavesNothing) {

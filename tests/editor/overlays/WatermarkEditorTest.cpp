@@ -12,6 +12,7 @@
 #include "WatermarkHost.h"
 #include "WatermarkPanel.h"
 #include "WatermarkTestSupport.h"
+#include "WindowKeys.h"
 #include "WindowShots.h"
 #include "support/MediaFixtures.h"
 
@@ -165,6 +166,46 @@ TEST_F(Fixture, TextThatDoesNotFitIsRefusedAndTheOldTextKept) {
     EXPECT_FALSE(editor.renameText(0, QString(90, QChar(0x6c34))));
     EXPECT_EQ(host.alerts, QStringList{"watermarkTextTooLong"});
     EXPECT_EQ(editor.waterMarkList().at(0)->waterText(), QString::fromUtf8("水印 Clipwright"));
+}
+
+TEST_F(Fixture, EscWhileRenamingPutsBackTheNameItHad) {
+    // The window's keys as every tool window has them: Esc ends typing in a field.
+    WindowKeys::closeWith(host.window.get(), [] {});
+    host.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.window.get()));
+    editor.addTextAction();
+    settle();
+    ASSERT_TRUE(editor.renameText(0, "Before"));
+    const WaterParam& text = *editor.waterMarkList().at(0);
+    // Typed and pressed at once, or with the typing applied first: Esc gives back the name it had either way.
+    for (const bool applyFirst : {true, false}) {
+        SCOPED_TRACE(applyFirst ? "typing applied before Esc" : "Esc right after the typing");
+        WaterMarkCellItemView* row = nullptr;
+        for (WaterMarkCellItemView* cell :
+             panel().waterMarkListScrollView->widget()->findChildren<WaterMarkCellItemView*>())
+            if (cell->row() == 0)
+                row = cell;
+        ASSERT_NE(row, nullptr);
+        QLineEdit* field = row->titleLabel();
+        ASSERT_FALSE(field->isReadOnly()) << "the selected text row is renamed in place";
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return field->hasFocus(); }, 5000));
+        field->selectAll();
+        QTest::keyClicks(field, "Typed");
+        if (applyFirst) {
+            ASSERT_TRUE(WindowShots::waitUntil([&] { return text.waterText() == "Typed"; }, 5000))
+                << "typing renames as it goes";
+            EXPECT_EQ(editor.watermarkView()->waterMarkString(), "Typed");
+        }
+        QTest::keyClick(field, Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(field->hasFocus()) << "Esc ends the typing";
+        EXPECT_EQ(field->text(), "Before");
+        EXPECT_EQ(text.waterText(), "Before");
+        EXPECT_EQ(editor.watermarkView()->waterMarkString(), "Before");
+        EXPECT_EQ(row->titleStringValue(), "Before");
+    }
+    EXPECT_TRUE(host.window->isVisible()) << "Esc never closes the window";
 }
 
 TEST_F(Fixture, RefusedTimesAreNotStoredAndStepsObeyTheSameChecks) {
