@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JoinSettings.h"
+#include "PieceFolder.h"
 
 #include <atomic>
 #include <string>
@@ -20,7 +21,7 @@ namespace mediacore {
 class ExactCopyPieces {
 public:
     explicit ExactCopyPieces(const std::atomic<bool>& stop);
-    ~ExactCopyPieces(); // removes the pieces and their folder
+    ~ExactCopyPieces() = default; // the folder goes with the pieces in it
     ExactCopyPieces(const ExactCopyPieces&) = delete;
     ExactCopyPieces& operator=(const ExactCopyPieces&) = delete;
 
@@ -40,10 +41,9 @@ private:
     // Whether `clip` needs a piece; kNeedsEncoding when it needs one that cannot be made, else 0 or an error.
     int needsPiece(const JoinClip& clip, const AVOutputFormat* format, bool& needed);
     int makePiece(const JoinClip& clip, JoinClip& piece);
-    int makeFolder();
 
     const std::atomic<bool>& _stop;
-    std::string _folder;
+    PieceFolder _folder;
     std::string _reason;
     int _made = 0;
 };
