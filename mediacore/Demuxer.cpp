@@ -150,6 +150,16 @@ std::vector<int> Demuxer::audioStreams() const {
     return found;
 }
 
+bool Demuxer::hasUnreadableVideo() const {
+    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+        const AVStream* s = _context->streams[i];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            s->codecpar->codec_id != AV_CODEC_ID_NONE && !usable(s))
+            return true;
+    }
+    return false;
+}
+
 int Demuxer::firstVideoStream() const {
     auto all = videoStreams();
     return all.empty() ? -1 : all.front();

@@ -43,6 +43,9 @@ public:
     std::vector<int> audioStreams() const;
     int firstVideoStream() const; // -1 when none
     int firstAudioStream() const; // -1 when none
+    // Whether the file holds pictures over time that cannot be read (a damaged header: no picture size, and none
+    // the decoder could find), so a job that writes pictures would leave them out.
+    bool hasUnreadableVideo() const;
 
     // The declared duration, or the measured one where the declared one is missing or absurd (see open()).
     int64_t durationUs() const;

@@ -11,9 +11,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 namespace mediacore {
@@ -36,29 +33,6 @@ bool everyPictureKey(AVCodecID codec) {
 } // namespace
 
 ExactCopyPieces::ExactCopyPieces(const std::atomic<bool>& stop) : _stop(stop) {}
-
-ExactCopyPieces::~ExactCopyPieces() {
-    if (_folder.empty())
-        return;
-    std::error_code ec;
-    std::filesystem::remove_all(_folder, ec);
-}
-
-int ExactCopyPieces::makeFolder() {
-    if (!_folder.empty())
-        return 0;
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        base = "/tmp";
-    std::string pattern = (base / "clipwright-pieces-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data()))
-        return EngineLog::failure("copy join", AVERROR(errno), "cannot make a folder for the exact pieces");
-    _folder = name.data();
-    return 0;
-}
 
 int ExactCopyPieces::needsPiece(const JoinClip& clip, const AVOutputFormat* format, bool& needed) {
     needed = false;
@@ -110,7 +84,7 @@ int ExactCopyPieces::hidesLeadingPictures(Demuxer& input, int videoIndex) {
 }
 
 int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
-    if (int rc = makeFolder(); rc < 0)
+    if (int rc = _folder.create(); rc < 0)
         return rc;
     Demuxer input;
     if (int rc = input.open(clip.path, &_stop); rc < 0)
@@ -124,7 +98,7 @@ int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
     // Pieces are QuickTime files whatever the join writes: they store each packet's decoding time, which the
     // join then keeps (an encoded edge and the copied pictures after it reorder their pictures differently, so
     // the times cannot be worked out again from the presentation times alone).
-    const std::string path = _folder + "/piece-" + std::to_string(_made + 1) + ".mov";
+    const std::string path = _folder.path() + "/piece-" + std::to_string(_made + 1) + ".mov";
     settings.outputPath = path;
     const std::vector<int64_t> bitRates = StreamRecords::bitRates(input);
     std::atomic<int> progress{0};

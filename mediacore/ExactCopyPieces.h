@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JoinSettings.h"
+#include "PieceFolder.h"
 
 #include <atomic>
 #include <string>
@@ -22,7 +23,7 @@ class Demuxer;
 class ExactCopyPieces {
 public:
     explicit ExactCopyPieces(const std::atomic<bool>& stop);
-    ~ExactCopyPieces(); // removes the pieces and their folder
+    ~ExactCopyPieces() = default; // the folder goes with the pieces in it
     ExactCopyPieces(const ExactCopyPieces&) = delete;
     ExactCopyPieces& operator=(const ExactCopyPieces&) = delete;
 
@@ -46,10 +47,9 @@ private:
     // 1 or 0, or a negative AVERROR.
     static int hidesLeadingPictures(Demuxer& input, int videoIndex);
     int makePiece(const JoinClip& clip, JoinClip& piece);
-    int makeFolder();
 
     const std::atomic<bool>& _stop;
-    std::string _folder;
+    PieceFolder _folder;
     std::string _reason;
     int _made = 0;
 };

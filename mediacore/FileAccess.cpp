@@ -28,10 +28,7 @@ std::string FileAccess::url(const std::string& path) {
     return "file:" + path;
 }
 
-int FileAccess::openInput(AVFormatContext** context, const std::string& path, Kind kind, AVDictionary** options) {
-    AVDictionary* local = nullptr;
-    AVDictionary** dictionary = options ? options : &local;
-    av_dict_set(dictionary, "protocol_whitelist", "file", 0);
+std::string FileAccess::inputOptions(Kind kind) {
     std::string formats;
     switch (kind) {
     case Kind::Media:
@@ -45,10 +42,20 @@ int FileAccess::openInput(AVFormatContext** context, const std::string& path, Ki
         formats = kSubtitleDemuxers;
         break;
     }
-    av_dict_set(dictionary, "format_whitelist", formats.c_str(), 0);
     // image2 would read "%d" in a name as a numbered sequence of other files.
-    av_dict_set(dictionary, "pattern_type", "none", 0);
-    const int rc = avformat_open_input(context, url(path).c_str(), nullptr, dictionary);
+    return std::string("protocol_whitelist=file:pattern_type=none:format_whitelist=") + formats;
+}
+
+std::vector<std::pair<std::string, std::string>> FileAccess::movieSource(const std::string& path) {
+    return {{"filename", url(path)}, {"format_opts", inputOptions(Kind::Media)}};
+}
+
+int FileAccess::openInput(AVFormatContext** context, const std::string& path, Kind kind, AVDictionary** options) {
+    AVDictionary* local = nullptr;
+    AVDictionary** dictionary = options ? options : &local;
+    int rc = av_dict_parse_string(dictionary, inputOptions(kind).c_str(), "=", ":", 0);
+    if (rc >= 0)
+        rc = avformat_open_input(context, url(path).c_str(), nullptr, dictionary);
     av_dict_free(&local);
     return rc;
 }

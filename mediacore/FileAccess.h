@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -28,6 +30,14 @@ public:
 
     // The URL FFmpeg reads as the file `path` whatever its name.
     static std::string url(const std::string& path);
+
+    // Options of the filter graph's movie and amovie sources that make them open the media file `path` as
+    // openInput would (they open their file themselves, by name).
+    static std::vector<std::pair<std::string, std::string>> movieSource(const std::string& path);
+
+private:
+    // What openInput sets on the format context, as "key=value:key=value".
+    static std::string inputOptions(Kind kind);
 };
 
 } // namespace mediacore

@@ -64,6 +64,9 @@ JoinClip* JoinJob::addClip(const std::string& path, int64_t startUs, int64_t sto
     Demuxer input;
     if (int rc = input.open(path, &_stop); rc < 0)
         return refused(rc);
+    // Joined as sound alone it would lose what the file holds.
+    if (input.firstVideoStream() < 0 && input.hasUnreadableVideo())
+        return refused(refuse("add clip", "the video cannot be read: " + path, AVERROR_INVALIDDATA));
     JoinClip clip;
     clip.path = path;
     clip.fileDurationUs = input.durationUs();

@@ -2,6 +2,7 @@
 
 #include "Demuxer.h"
 #include "EngineLog.h"
+#include "FileAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,8 @@ int MusicMixStage::track(FilterGraphPlan& plan, const ConvertSettings::Music& mu
     const int R = mix.sampleRate;
     // amovie gives the file's own timestamps, which start at its start time.
     const int64_t origin = file.originUs();
-    FilterGraphPlan::Options source = {{"filename", music.path}, {"si", std::to_string(file.firstAudioStream())}};
+    FilterGraphPlan::Options source = FileAccess::movieSource(music.path);
+    source.push_back({"si", std::to_string(file.firstAudioStream())});
     if (music.musicStartUs > 0)
         source.push_back({"seek_point", FilterGraphPlan::seconds(music.musicStartUs)});
     int chain = plan.add("amovie", std::move(source));

@@ -380,6 +380,9 @@ int OutputPlan::make(const ConvertSettings& settings, const Demuxer& source, con
     if (!plan.container)
         return EngineLog::failure("plan output", AVERROR_MUXER_NOT_FOUND, "unknown container: " + settings.outputPath);
     plan.video.stream = CodecCatalog::isAudioOnly(settings.outputPath) ? -1 : source.firstVideoStream();
+    // Sound alone is not what the file holds.
+    if (plan.video.stream < 0 && !CodecCatalog::isAudioOnly(settings.outputPath) && source.hasUnreadableVideo())
+        return EngineLog::failure("plan output", AVERROR_INVALIDDATA, "the video cannot be read: " + source.path());
     if (!settings.mainAudioDisabled)
         plan.audio.stream = settings.audioStreamIndex >= 0 ? settings.audioStreamIndex : source.firstAudioStream();
     if (plan.video.stream < 0 && plan.audio.stream < 0 && settings.music.empty())

@@ -1,5 +1,6 @@
 #include "SubtitleStage.h"
 
+#include "FileAccess.h"
 #include "FontNameReader.h"
 
 #include <algorithm>
@@ -116,7 +117,8 @@ std::string SubtitleStage::forceStyle(const SUBTITLE_PARAM& subtitle, int width,
 
 void SubtitleStage::append(FilterGraphPlan& plan, const SUBTITLE_PARAM& subtitle, int width, int height,
                            int64_t graphStartUs) {
-    FilterGraphPlan::Options options = {{"filename", subtitle.path}};
+    // The filter opens the file itself, by name: a relative name such as "pipe:0.srt" must not be read as a URL.
+    FilterGraphPlan::Options options = {{"filename", FileAccess::url(subtitle.path)}};
     std::error_code ec;
     if (subtitle.szFontFile[0] && !isScript(subtitle.path) &&
         std::filesystem::is_regular_file(std::filesystem::path(subtitle.szFontFile), ec)) {

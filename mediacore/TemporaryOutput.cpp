@@ -15,6 +15,7 @@ extern "C" {
 #include <regex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace mediacore {
@@ -24,6 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kSuffix = ".clipwright-part";
 constexpr size_t kRandomDigits = 16;
+// The record on each temporary file of ours: its name's random digits. A file of the user's that only looks like
+// ours lacks it, and is never taken for a killed writer's.
+constexpr const char* kRecord = "user.clipwright.part";
 
 std::string randomSuffix() {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -61,6 +65,18 @@ std::string temporaryName(const std::string& target) {
 bool namedAsOurs(const std::string& name) {
     static const std::regex ours(R"(^\..*\.[0-9a-f]{16}\.clipwright-part$)");
     return std::regex_match(name, ours);
+}
+
+// The random digits of a name namedAsOurs().
+std::string digitsOf(const std::string& name) {
+    return name.substr(name.size() - std::strlen(kSuffix) - kRandomDigits, kRandomDigits);
+}
+
+// Whether the file open as `fd`, named `name`, carries the record a job of ours wrote on it.
+bool recordedAsOurs(int fd, const std::string& name) {
+    char record[kRandomDigits + 1];
+    const ssize_t size = ::fgetxattr(fd, kRecord, record, sizeof record);
+    return size == static_cast<ssize_t>(kRandomDigits) && digitsOf(name) == std::string(record, kRandomDigits);
 }
 
 // Creates `name` in `folder` exclusively and locks it; the open descriptor, or a negative AVERROR.
@@ -102,7 +118,7 @@ void TemporaryOutput::removeStale(const std::string& folder) {
         struct stat info {};
         // A live writer holds the lock; a dead one's was released with its process.
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(dir, name, fd))
+            recordedAsOurs(fd, name) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(dir, name, fd))
             ::unlinkat(dir, name.c_str(), 0);
         ::close(fd);
     }
@@ -126,13 +142,21 @@ int TemporaryOutput::checkTarget(const std::string& target) {
         return EngineLog::failure("check output path", AVERROR(ENOENT), "no such folder: " + folder.string());
     if (fs::path(target).filename().string().size() > longestName(folder))
         return EngineLog::failure("check output path", AVERROR(ENAMETOOLONG), target);
-    // Writing is the only reliable test (permissions, read-only mounts, root's rights): create and remove a probe.
-    const fs::path probe = folder / temporaryName(target);
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Writing is the only reliable test (permissions, read-only mounts, root's rights): create and remove a probe,
+    // both in the folder held open, so a folder renamed in between keeps no probe.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string probe = temporaryName(target);
+    const int fd =
+        dir < 0 ? -1 : ::openat(dir, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlinkat(dir, probe.c_str(), 0);
+    }
+    if (dir >= 0)
+        ::close(dir);
     if (fd < 0)
-        return EngineLog::failure("check output path", AVERROR(errno), "cannot write in " + folder.string());
-    ::close(fd);
-    ::unlink(probe.c_str());
+        return EngineLog::failure("check output path", AVERROR(error), "cannot write in " + folder.string());
     return 0;
 }
 
@@ -176,9 +200,15 @@ int TemporaryOutput::create(const std::string& target) {
             ::close(fd);
             continue;
         }
+        // Where the file system keeps no such record, a killed writer's file stays: it cannot be told from the
+        // user's own.
+        ::fsetxattr(fd, kRecord, digitsOf(name).data(), kRandomDigits, 0);
         _lock = fd;
         _name = name;
-        _path = (folder / name).string();
+        // Writers open the file through the folder held open, so a folder renamed before they open it still
+        // gets its output.
+        const std::string held = "/proc/self/fd/" + std::to_string(_folder);
+        _path = ::access(held.c_str(), X_OK) == 0 ? held + "/" + name : (folder / name).string();
         _targetName = fs::path(target).filename().string();
         _committed = false;
         return 0;

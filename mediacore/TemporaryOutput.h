@@ -11,8 +11,10 @@ namespace mediacore {
 // removes the temporary file, so a stopped or failed job leaves nothing behind.
 //
 // The temporary file is locked (flock) while it exists, which is how another job, in this process or any other
-// (a sandbox or container sharing the folder), tells a live one from one a killed process left behind. The
-// folder is held open, so a folder renamed while the job runs still gets its output (or loses its temporary file).
+// (a sandbox or container sharing the folder), tells a live one from one a killed process left behind; a record
+// on the file (an extended attribute) tells one of ours from a file of the user's that is only named like it.
+// The folder is held open and path() reaches the file through it, so a folder renamed while the job runs still
+// gets its output (or loses its temporary file).
 class TemporaryOutput {
 public:
     TemporaryOutput() = default;
@@ -31,7 +33,7 @@ public:
                        const std::function<int(const std::string&)>& write);
 
     // Removes the temporary files of ours in `folder` whose writer has ended (killed while it wrote): named as
-    // ours, owned by this user and not locked; nothing else.
+    // ours, recorded as ours, owned by this user and not locked; nothing else.
     static void removeStale(const std::string& folder);
 
     // Creates and locks the empty temporary file ("<folder>/.<name>.<16 hex digits>.clipwright-part", the name

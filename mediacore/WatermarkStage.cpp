@@ -2,6 +2,7 @@
 
 #include "Demuxer.h"
 #include "EngineLog.h"
+#include "FileAccess.h"
 #include "ImageLoader.h"
 #include "StreamRecords.h"
 #include "TextWatermarkCanvas.h"
@@ -119,7 +120,8 @@ void WatermarkStage::appendVideo(FilterGraphPlan& plan, const VIDEO_WATERMARK_PA
     }
     // The movie source gives the file's own timestamps, which start at its start time.
     const int64_t origin = file.originUs();
-    FilterGraphPlan::Options source = {{"filename", watermark.path}, {"si", std::to_string(file.firstVideoStream())}};
+    FilterGraphPlan::Options source = FileAccess::movieSource(watermark.path);
+    source.push_back({"si", std::to_string(file.firstVideoStream())});
     if (partStart > 0)
         source.push_back({"seek_point", FilterGraphPlan::seconds(partStart)});
     int chain = plan.add("movie", std::move(source));

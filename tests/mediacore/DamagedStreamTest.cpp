@@ -1,5 +1,6 @@
 // Sources that are odd or damaged in their pictures: elementary streams without a container (no time at all), a
-// damaged HEVC stream, sparse pictures (a slideshow) under a watermark. Outputs are checked with ffprobe.
+// damaged HEVC stream, pictures whose size nothing states, sparse pictures (a slideshow) under a watermark. Outputs
+// are checked with ffprobe.
 
 #include "EngineTestSupport.h"
 #include "FaultTestSupport.h"
@@ -11,10 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+using enginetest::filesIn;
 using enginetest::Job;
 
 using faulttest::countedFrames;
@@ -45,6 +49,29 @@ int convertMarked(const std::string& source, const std::string& output, bool mar
     }
     EXPECT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0) << output;
     return faulttest::convertGuarded(job.h);
+}
+
+// 3 s of MPEG-4 Part 2 and AAC in MP4 whose picture size nothing states: the sample description says 0x0 and the
+// stream's own header (in the decoder configuration) is no longer one, so no decoder finds the size either.
+std::string sizelessMpeg4() {
+    const std::string clean =
+        MediaFixtures::make("sizeless_mpeg4_clean.mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 "
+                                                        "-f lavfi -i sine=duration=3 -c:v mpeg4 -c:a aac -shortest");
+    const std::string damaged = MediaFixtures::dir() + "/sizeless_mpeg4.mp4";
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t entry = bytes.find("mp4v");
+    // A visual sample entry: 6 reserved bytes, the data reference (2), 16 bytes of defaults, then width, height.
+    const size_t size = entry + 4 + 6 + 2 + 16;
+    const size_t header = bytes.find(std::string("\0\0\x01\x20", 4), bytes.find("esds"));
+    EXPECT_NE(entry, std::string::npos);
+    EXPECT_NE(header, std::string::npos);
+    if (entry == std::string::npos || header == std::string::npos)
+        return clean;
+    std::memset(bytes.data() + size, 0, 4);
+    bytes[header + 3] = 0x1f;
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    return damaged;
 }
 
 // 3 s, 75 pictures of HEVC in MP4 with a stretch of its middle damaged by flipped bits.
@@ -136,4 +163,34 @@ TEST(DamagedStream, CutOfSparsePicturesEndsAtTheRangesEnd) {
                   0);
         EXPECT_NEAR(videoDuration(out), (c.stopUs - c.startUs) / 1e6, 0.05) << out;
     }
+}
+
+// A file whose pictures cannot be read is not written as its sound alone, as if it had no pictures: a conversion
+// to a film fails and leaves nothing, a join refuses it; its sound alone is written where only sound is asked for.
+TEST(DamagedStream, PicturesWithoutASizeAreNotLeftOut) {
+    const std::string source = sizelessMpeg4();
+    const FfprobeResult probe = ffprobe(source);
+    ASSERT_TRUE(probe.ok);
+    ASSERT_TRUE(probe.firstVideo());
+    ASSERT_EQ(probe.firstVideo()->width, 0);
+    const std::string dir = MediaFixtures::freshDir("sizeless");
+    {
+        Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, (dir + "/film.mp4").c_str()), 0);
+        EXPECT_LT(faulttest::convertGuarded(job.h), 0);
+    }
+    EXPECT_TRUE(filesIn(dir).empty());
+    JOIN_HANDLE join = apiMediaJoinCreate();
+    EXPECT_EQ(apiMediaJoinAddMediaClip(join, source.c_str(), 0, 0), nullptr);
+    apiMediaJoinClose(join);
+    {
+        Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, (dir + "/sound.m4a").c_str()), 0);
+        EXPECT_GT(faulttest::convertGuarded(job.h), 0);
+    }
+    const FfprobeResult sound = ffprobe(dir + "/sound.m4a");
+    ASSERT_TRUE(sound.ok);
+    EXPECT_NEAR(sound.duration, 3.0, 0.1);
 }

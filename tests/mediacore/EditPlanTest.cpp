@@ -3,6 +3,7 @@
 #include "ColourEffectStage.h"
 #include "EditTestSupport.h"
 #include "EffectCatalog.h"
+#include "FileAccess.h"
 #include "FilterGraph.h"
 #include "FilterGraphBuilder.h"
 #include "FontNameReader.h"
@@ -238,7 +239,7 @@ TEST(EditPlan, SubtitleStyleFromTheRecord) {
     plan.append("buffer");
     edits::setText(s.path, dir + "/it's, a: [cue] = ü.srt");
     SubtitleStage::append(plan, s, 640, 360);
-    EXPECT_EQ(plan.option(plan.find("subtitles"), "filename"), dir + "/it's, a: [cue] = ü.srt");
+    EXPECT_EQ(plan.option(plan.find("subtitles"), "filename"), FileAccess::url(dir + "/it's, a: [cue] = ü.srt"));
     // libass loads every font of that folder: it holds the one font the record names, and nothing else.
     const fs::path fonts = plan.option(plan.find("subtitles"), "fontsdir");
     std::vector<fs::path> inFolder;
@@ -280,7 +281,7 @@ TEST(EditPlan, WatermarkWindowsFollowTheCut) {
     settings.videoWatermarks = {video};
     FilterGraphPlan plan = FilterGraphBuilder(settings).video(source320x240(), VideoTarget());
     const int movie = plan.find("movie");
-    EXPECT_EQ(plan.option(movie, "filename"), edits::watermarkVideo());
+    EXPECT_EQ(plan.option(movie, "filename"), FileAccess::url(edits::watermarkVideo()));
     EXPECT_EQ(plan.option(movie, "seek_point"), "1.500000");
     // From the frame on screen at 1.5 s on, which may have begun up to a frame (40 ms at 25 fps) before.
     EXPECT_EQ(plan.option(plan.find("trim"), "start"), "1.460001");

@@ -2,6 +2,7 @@
 // loaded with LD_PRELOAD, a file size limit). Prints the job's Start result; exits 0 when it ran.
 //   engine_job_runner convert <input> <output> [<startUs> <stopUs> [<vcodec>]]
 //   engine_job_runner join <output> <input>...
+//   engine_job_runner copyjoin <output> <startUs> <stopUs> <input>...   (each input's range, joined by copying)
 // CLIPWRIGHT_FILE_SIZE_LIMIT (bytes) limits the files the process writes; a write past it fails with EFBIG.
 
 #include "libMediaCore.h"
@@ -34,12 +35,18 @@ int convert(int argc, char** argv) {
 }
 
 int join(int argc, char** argv) {
-    if (argc < 4)
+    const bool copy = std::strcmp(argv[1], "copyjoin") == 0;
+    const int first = copy ? 5 : 3;
+    if (argc < first + 1)
         return 2;
     JOIN_HANDLE job = apiMediaJoinCreate();
-    for (int i = 3; i < argc; ++i)
-        if (!apiMediaJoinAddMediaClip(job, argv[i], 0, 0))
+    const int64_t start = copy ? std::atoll(argv[3]) : 0;
+    const int64_t stop = copy ? std::atoll(argv[4]) : 0;
+    for (int i = first; i < argc; ++i)
+        if (!apiMediaJoinAddMediaClip(job, argv[i], start, stop))
             return 3;
+    if (copy && (apiMediaJoinSetVideoCodec(job, "copy") <= 0 || apiMediaJoinSetAudioCodec(job, "copy") <= 0))
+        return 3;
     if (apiMediaJoinSetOutputPath(job, argv[2]) <= 0)
         return 3;
     const int rc = apiMediaJoinStart(job);
@@ -61,7 +68,7 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "convert") == 0)
         return convert(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "join") == 0)
+    if (argc >= 2 && (std::strcmp(argv[1], "join") == 0 || std::strcmp(argv[1], "copyjoin") == 0))
         return join(argc, argv);
     return 2;
 }

@@ -1,6 +1,7 @@
 // Inputs and outputs are files and only files: names that FFmpeg would read as URLs, and playlists that would
 // pull other files in, are not followed.
 
+#include "EditTestSupport.h"
 #include "EngineTestSupport.h"
 #include "libMediaCore.h"
 
@@ -9,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,6 +31,49 @@ template <typename Body> void inFolder(const std::string& dir, Body body) {
     body();
     fs::current_path(before);
 }
+
+// Notes every open and read of the files it watches until asked.
+class FileWatch {
+public:
+    FileWatch() : _fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~FileWatch() { ::close(_fd); }
+    bool watch(const std::string& path) {
+        return _fd >= 0 && ::inotify_add_watch(_fd, path.c_str(), IN_OPEN | IN_ACCESS) >= 0;
+    }
+    // Whether any watched file was opened or read since the last call.
+    bool touched() {
+        alignas(inotify_event) char events[4096];
+        bool any = false;
+        while (::read(_fd, events, sizeof events) > 0)
+            any = true;
+        return any;
+    }
+
+private:
+    int _fd;
+};
+
+// Standard input read from `path` until the object goes away.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const std::string& path) : _saved(::dup(0)) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        _ok = _saved >= 0 && fd >= 0 && ::dup2(fd, 0) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~StandardInputFrom() {
+        if (_saved >= 0) {
+            ::dup2(_saved, 0);
+            ::close(_saved);
+        }
+    }
+    bool ok() const { return _ok; }
+
+private:
+    int _saved;
+    bool _ok = false;
+};
 
 } // namespace
 
@@ -72,5 +119,63 @@ TEST(FileOnly, PlaylistsNamedAsMediaAreRefused) {
         JOIN_HANDLE join = apiMediaJoinCreate();
         EXPECT_EQ(apiMediaJoinAddMediaClip(join, path.c_str(), 0, 0), nullptr) << c.name;
         apiMediaJoinClose(join);
+    }
+}
+
+// The files a job's filter graph reads by itself (music, a watermark video, subtitles) are opened as files too: a
+// relative name that FFmpeg would read as a URL neither joins other files of the folder nor reads standard input.
+// The music is heard, and neither the canary file nor standard input is touched.
+TEST(FileOnly, FilesTheFilterGraphReadsAreFiles) {
+    const std::string dir = MediaFixtures::freshDir("fileonly-graph");
+    fs::copy_file(edits::music(), dir + "/canary.mp3");
+    fs::copy_file(edits::grey(), dir + "/standard-input.mp4");
+    const struct {
+        const char* name;
+        std::string source;
+        std::function<int(CONVERT_HANDLE, const char*)> add;
+    } cases[] = {
+        {"concat:canary.mp3|canary.mp3", edits::music(),
+         [](CONVERT_HANDLE h, const char* name) {
+             return apiMediaConvertAddDubbingMusic(h, name, 0, 2'000'000, 0, 2'000'000, 0, 0, 1.0);
+         }},
+        {"pipe:0.mp3", edits::music(),
+         [](CONVERT_HANDLE h, const char* name) {
+             return apiMediaConvertAddDubbingMusic(h, name, 0, 2'000'000, 0, 2'000'000, 0, 0, 1.0);
+         }},
+        {"pipe:0.wm.mp4", edits::watermarkVideo(),
+         [](CONVERT_HANDLE h, const char* name) {
+             VIDEO_WATERMARK_PARAM w{};
+             std::snprintf(w.path, sizeof w.path, "%s", name);
+             w.rect = {0, 0, 64, 48};
+             w.end_time = 2'000'000;
+             w.file_end_time = 2'000'000;
+             return apiMediaConvertAddVideoWatermark(h, w);
+         }},
+        {"pipe:0.srt", MediaFixtures::srt(),
+         [](CONVERT_HANDLE h, const char* name) {
+             SUBTITLE_PARAM s{};
+             std::snprintf(s.path, sizeof s.path, "%s", name);
+             s.position = -1;
+             return apiMediaConvertSetSubtitle(h, s);
+         }},
+    };
+    FileWatch watch;
+    ASSERT_TRUE(watch.watch(dir + "/canary.mp3"));
+    ASSERT_TRUE(watch.watch(dir + "/standard-input.mp4"));
+    StandardInputFrom input(dir + "/standard-input.mp4");
+    ASSERT_TRUE(input.ok());
+    int index = 0;
+    for (const auto& c : cases) {
+        fs::copy_file(c.source, dir + "/" + c.name);
+        const std::string output = "out" + std::to_string(index++) + ".mp4";
+        watch.touched();
+        inFolder(dir, [&] {
+            EXPECT_GT(convert(edits::grey(), output, [&](CONVERT_HANDLE h) { EXPECT_GT(c.add(h, c.name), 0); }), 0)
+                << c.name;
+        });
+        EXPECT_FALSE(watch.touched()) << c.name;
+        ASSERT_TRUE(ffprobe(dir + "/" + output).ok) << c.name;
+        if (std::string(c.name).find(".mp3") != std::string::npos)
+            EXPECT_GT(edits::bandLevel(dir + "/" + output, 1000, 0.5, 1.0), -40) << c.name;
     }
 }
