@@ -289,7 +289,10 @@ TEST_F(PlayerSoundServerTest, TheToneIsHeardAtItsLevelPausesAndThePictureFollows
                 sorted[sorted.size() / 2] * 1000, offsets.size());
     EXPECT_LT(*high - *low, 0.040) << "the playhead drifts from the sound heard";
     EXPECT_LT(std::abs(sorted[sorted.size() / 2]), 0.060) << "the playhead is not the sound heard";
-    EXPECT_GE(marks.back().first - marks.front().first, 18) << "not 20 s of sound";
+    // Every second's mark is in the recording, whether or not the playhead was known at its moment (on a busy
+    // machine the first or the last may fall where the main thread was held up); a break may take the place of one.
+    const auto marksHeard = std::count_if(heard.begin(), heard.end(), [](const Onset& o) { return o.mark; });
+    EXPECT_GE(marksHeard + std::max<std::ptrdiff_t>(0, breaks - 2), 20) << "not 20 s of sound";
 
     // The tone itself, through each second heard whole: 1 kHz at the clip's level (0.5 peak, 0.354 RMS, within
     // 1 dB), judged by the median second.
