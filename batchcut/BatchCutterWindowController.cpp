@@ -113,9 +113,12 @@ void BatchCutterWindowController::startBachCutterAction() {
     for (int i = 0; i < int(_batchFiles.size()); ++i) {
         JobStep step = BatchCutPlan::jobStep(*_batchFiles[i], outputPath());
         const std::function<int(MediaJob&)> configure = step.configure;
+        // On the job's worker thread: the window hears of the file on its own thread.
         step.configure = [self, i, configure](MediaJob& job) {
-            if (self)
-                self->fileStarting(i);
+            Dispatch::main([self, i] {
+                if (self)
+                    self->fileStarting(i);
+            });
             return configure ? configure(job) : 1;
         };
         step.completed = [self, i](MediaJob&) {

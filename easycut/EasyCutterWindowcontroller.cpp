@@ -26,7 +26,6 @@
 #include "ShownTime.h"
 #include "TimeStepper.h"
 #include "ViewFrame.h"
-#include "WorkerSetUpJobFactory.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -77,9 +76,7 @@ void setBackgrounds(MOQButton* button, const QString& normal, const QString& on,
 
 } // namespace
 
-// The engine's jobs, set up where a step asks for it on the worker thread (the merge's clips).
-EasyCutterWindowcontroller::EasyCutterWindowcontroller(QObject* parent)
-    : FeatureWindowController(WorkerSetUpJobFactory::engine(), parent) {}
+EasyCutterWindowcontroller::EasyCutterWindowcontroller(QObject* parent) : FeatureWindowController(parent) {}
 
 EasyCutterWindowcontroller::EasyCutterWindowcontroller(MediaJobFactory& factory, QObject* parent)
     : FeatureWindowController(factory, parent) {}

@@ -1,7 +1,6 @@
 #include "SegmentExportPlan.h"
 
 #include "ShownTime.h"
-#include "WorkerSetUpJob.h"
 #include "libMediaCore.h"
 
 #include <QByteArray>
@@ -46,9 +45,7 @@ std::vector<JobStep> SegmentExportPlan::separateSteps(const QString& source, con
             const qint64 startUs = microseconds(segment.start);
             const qint64 endUs = microseconds(segment.end);
             step.configure = [startUs, endUs](MediaJob& job) {
-                return WorkerSetUpJob::setUpOnWorker(job, [startUs, endUs](MediaJob& job) {
-                    return apiMediaConvertSetCutTime(job.handle(), startUs, endUs);
-                });
+                return apiMediaConvertSetCutTime(job.handle(), startUs, endUs);
             };
         }
         step.output = {JobStep::Output::Naming::Unique, folder, baseName(segment.start, segment.end), extension, {}};
@@ -80,12 +77,7 @@ std::vector<JobStep> SegmentExportPlan::mergeSteps(const QString& source, const 
     JobStep step;
     step.kind = MediaJob::Kind::Join;
     const QByteArray path = source.toUtf8();
-    // The engine opens the source for every clip it is given: that work goes to the worker thread (as a
-    // conversion's input and cut, above).
-    step.configure = [path, segments, volume](MediaJob& job) {
-        return WorkerSetUpJob::setUpOnWorker(
-            job, [path, segments, volume](MediaJob& job) { return addClips(job, path, segments, volume); });
-    };
+    step.configure = [path, segments, volume](MediaJob& job) { return addClips(job, path, segments, volume); };
     step.output = {JobStep::Output::Naming::Unique, folder, baseName, extensionOf(source), {}};
     return {std::move(step)};
 }

@@ -39,7 +39,7 @@ JoinnerWindowController::JoinnerWindowController(QObject* parent)
     : JoinnerWindowController(EngineJobFactory::shared(), parent) {}
 
 JoinnerWindowController::JoinnerWindowController(MediaJobFactory& factory, QObject* parent)
-    : ClipListWindowController(_jobs, parent), _jobs(factory), _selection(OutputSelection::Family::Joiner) {}
+    : ClipListWindowController(factory, parent), _selection(OutputSelection::Family::Joiner) {}
 
 JoinnerWindowController::~JoinnerWindowController() = default;
 
@@ -203,7 +203,7 @@ void JoinnerWindowController::startJoinnerAction() {
         return;
     }
     // A cancelled join's worker has not returned yet: the button is disabled until it has.
-    if (jobRunner().isBusy() || _preparing)
+    if (jobRunner().isBusy())
         return;
     previewBar()->pause();
     const JoinPlan plan =
@@ -218,40 +218,8 @@ void JoinnerWindowController::startJoinnerAction() {
 }
 
 void JoinnerWindowController::runJoin(const JoinPlan& plan) {
-    _preparing = true;
-    enableEdit(false);
-    startJoinnerBtn()->setEnabled(false);
-    QPointer<JoinnerWindowController> self(this);
-    MediaJobFactory* factory = &_jobs.inner();
-    Dispatch::background([self, factory, plan] {
-        // Nothing else knows of this job yet: it is only touched here until the main queue takes it.
-        std::shared_ptr<MediaJob> job = factory->create(MediaJob::Kind::Join);
-        const int configured = job ? plan.configure(job->handle()) : 1;
-        Dispatch::main([self, plan, job, configured] {
-            if (self)
-                self->joinPrepared(plan, job, configured);
-            else if (job)
-                job->close();
-        });
-    });
-}
-
-void JoinnerWindowController::joinPrepared(const JoinPlan& plan, const std::shared_ptr<MediaJob>& job, int configured) {
-    _preparing = false;
-    startJoinnerBtn()->setEnabled(true);
-    if (!window()->isVisible()) {
-        // Closed meanwhile: the join never starts.
-        if (job)
-            job->close();
-        enableEdit(true);
-        return;
-    }
+    // The job runner gives the clips to the engine (which opens each clip's file) on the job's worker thread.
     JobStep step = plan.jobStep(outputPath(), HelpClass::createFilename());
-    if (job) {
-        // The runner takes the prepared job; its set-up reports what adding the clips gave.
-        step.configure = [configured](MediaJob&) { return configured; };
-        _jobs.hand(job);
-    }
     _encodingFallback.reset();
     if (plan.copy)
         _encodingFallback = plan.encoded();
@@ -271,8 +239,7 @@ void JoinnerWindowController::joinPrepared(const JoinPlan& plan, const std::shar
         }
         if (!success)
             self->joinnerProgressView()->setProgress(0);
-    }); // A job the runner did not take (it refused the run) goes.
-    _jobs.drop();
+    });
 }
 
 void JoinnerWindowController::runJoinWhenIdle(const JoinPlan& plan) {

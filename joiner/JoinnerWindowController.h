@@ -4,7 +4,6 @@
 #include "JoinPlan.h"
 #include "OutputFormatOwner.h"
 #include "OutputSelection.h"
-#include "PreparedJobFactory.h"
 
 #include <QPointer>
 
@@ -78,17 +77,11 @@ protected:
 private:
     void buildContent(QWidget* content);
     QString fallbackExtension() const;
-    // A join begins with its job made and given the clips off the main thread; joinPrepared runs it.
     void runJoin(const JoinPlan& plan);
-    void joinPrepared(const JoinPlan& plan, const std::shared_ptr<MediaJob>& job, int configured);
     void runJoinWhenIdle(const JoinPlan& plan);
-    // A join runs or is being set up.
-    bool joinUnderWay() const { return isRunning() || _preparing; }
+    bool joinUnderWay() const { return isRunning(); }
     void joinFailed(int code);
 
-    // Made before the frame's job runner asks it for a job (the runner only keeps the reference until then).
-    PreparedJobFactory _jobs;
-    bool _preparing = false;
     OutputSelection _selection;
     OutputFormatBrowser* _browser = nullptr;
     // A copy join the engine refused because the clips' streams differ runs again encoded, unasked.

@@ -232,6 +232,10 @@ const PlaybackStatistics& LQMoviePlayer::statistics() const {
     return _presenter ? _presenter->statistics() : none;
 }
 
+int64_t LQMoviePlayer::soundAheadUs() const {
+    return _sound->bufferedUs(_serial);
+}
+
 bool LQMoviePlayer::isSeeking() const {
     return usable() && _presenter->awaitingResult();
 }

@@ -115,6 +115,8 @@ public:
     int64_t shownPictureUs() const { return _shown ? _shown->ptsUs : -1; }
     // A seek's or a refresh's picture is still on its way.
     bool isSeeking() const;
+    // Decoded sound of the current position waiting for the sound output, in µs.
+    int64_t soundAheadUs() const;
     const PlayerEdits& edits() const { return _edits; }
 
 private:

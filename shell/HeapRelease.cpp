@@ -1,5 +1,8 @@
 #include "HeapRelease.h"
 
+#include "Dispatch.h"
+
+#include <atomic>
 #include <cstdlib> // defines __GLIBC__ with the GNU C library
 
 #if defined(__GLIBC__)
@@ -29,6 +32,14 @@ void HeapRelease::configure() {
 
 void HeapRelease::giveBack() {
 #if defined(__GLIBC__)
-    malloc_trim(0);
+    // Trimming walks every pool (some 15 ms after an export), so a worker thread does it. Calls that come while
+    // one waits for its thread are one.
+    static std::atomic<bool> queued{false};
+    if (queued.exchange(true))
+        return;
+    Dispatch::background([] {
+        queued.store(false);
+        malloc_trim(0);
+    });
 #endif
 }

@@ -11,6 +11,7 @@ class HeapRelease {
 public:
     // Once per process, before the first large work; later calls do nothing.
     static void configure();
-    // After heavy work has ended (a job finished, a window closed).
+    // After heavy work has ended (a job finished, a window closed); returns at once, the pools are trimmed on a
+    // worker thread.
     static void giveBack();
 };

@@ -8,12 +8,68 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <mutex>
+
 // A job of the run together with what the runner knows about it. The worker and the completion hold it as well,
 // so the job (and its handle) lives until its own completion has closed it.
+//
+// The worker sets the job up from the step's copies kept here (the run's step list may grow meanwhile), then
+// starts it unless it was cancelled first. The lock orders a cancel against the start: a cancel before it means
+// the job never starts, a cancel after it stops the job.
+// What a job's worker gives back to the main thread.
+struct JobRunner::Outcome {
+    int setUpCode = 1; // the first failing set-up call's code (<= 0), or 1
+    bool started = false;
+    int result = 0; // what start() returned, when it ran
+};
+
 struct JobRunner::ActiveJob {
     std::shared_ptr<MediaJob> job;
     int step = 0;
+    MediaJob::Kind kind = MediaJob::Kind::Conversion;
+    QString inputPath;
+    std::function<int(MediaJob&)> configure;
+    QString outputPath;
+
+    // On the worker: the engine's set-up calls in order; the first code <= 0, or 1.
+    int setUp() {
+        int code = 1;
+        if (kind == MediaJob::Kind::Conversion)
+            code = job->setInputMedia(inputPath);
+        if (code > 0 && configure)
+            code = configure(*job);
+        if (code > 0)
+            code = job->setOutputPath(outputPath);
+        configure = nullptr; // what it holds goes with the worker, not with the main thread's last reference
+        return code;
+    }
+    // On the worker: false when the job was cancelled before it could start.
+    bool begin() {
+        std::lock_guard<std::mutex> guard(lock);
+        if (cancelled)
+            return false;
+        started = true;
+        return true;
+    }
+    void cancel() {
+        std::lock_guard<std::mutex> guard(lock);
+        cancelled = true;
+        if (started)
+            job->stop();
+    }
+    bool isCancelled() {
+        std::lock_guard<std::mutex> guard(lock);
+        return cancelled;
+    }
+    bool hasStarted() {
+        std::lock_guard<std::mutex> guard(lock);
+        return started;
+    }
+
+private:
+    std::mutex lock;
     bool cancelled = false;
+    bool started = false;
 };
 
 namespace {
@@ -37,8 +93,7 @@ JobRunner::~JobRunner() {
     stopTimer();
     if (_current) {
         // The completion finds the runner gone and only closes the job's handle.
-        _current->cancelled = true;
-        _current->job->stop();
+        _current->cancel();
     }
 }
 
@@ -72,8 +127,7 @@ void JobRunner::cancel() {
         endRun(false);
         return;
     }
-    _current->cancelled = true;
-    _current->job->stop();
+    _current->cancel();
 }
 
 void JobRunner::appendStep(JobStep step) {
@@ -96,33 +150,17 @@ void JobRunner::startStep() {
     auto active = std::make_shared<ActiveJob>();
     active->job = std::move(job);
     active->step = _stepIndex;
-    if (!setUp(active, step))
-        return;
+    active->kind = step.kind;
+    active->inputPath = step.inputPath;
+    active->configure = step.configure;
+    active->outputPath = chooseOutputPath(step.output);
+    while (_outputs.size() <= _stepIndex)
+        _outputs.append(QString());
+    _outputs[_stepIndex] = active->outputPath;
+    qCInfo(lcShell).noquote() << QStringLiteral("outputFileurl:%1").arg(active->outputPath);
     _current = active;
     startTimer();
     dispatch(active);
-}
-
-bool JobRunner::setUp(const std::shared_ptr<ActiveJob>& active, const JobStep& step) {
-    MediaJob& job = *active->job;
-    int code = 1;
-    if (step.kind == MediaJob::Kind::Conversion)
-        code = job.setInputMedia(step.inputPath);
-    if (code > 0 && step.configure)
-        code = step.configure(job);
-    if (code > 0) {
-        const QString path = chooseOutputPath(step.output);
-        while (_outputs.size() <= _stepIndex)
-            _outputs.append(QString());
-        _outputs[_stepIndex] = path;
-        qCInfo(lcShell).noquote() << QStringLiteral("outputFileurl:%1").arg(path);
-        code = job.setOutputPath(path);
-    }
-    if (code > 0)
-        return true;
-    closeJob(job);
-    fail(code);
-    return false;
 }
 
 QString JobRunner::chooseOutputPath(const JobStep::Output& output) const {
@@ -140,21 +178,30 @@ QString JobRunner::chooseOutputPath(const JobStep::Output& output) const {
 void JobRunner::dispatch(const std::shared_ptr<ActiveJob>& active) {
     QPointer<JobRunner> self(this);
     Dispatch::background([self, active] {
-        const int result = active->job->start();
-        Dispatch::main([self, active, result] {
+        // Setting a job up opens its sources (a probe of each input, a few to tens of milliseconds a file): it
+        // runs here, just before the job itself, so no window waits for it.
+        Outcome outcome;
+        outcome.setUpCode = active->setUp();
+        if (outcome.setUpCode > 0 && active->begin()) {
+            outcome.started = true;
+            outcome.result = active->job->start();
+        }
+        Dispatch::main([self, active, outcome] {
             if (self)
-                self->jobReturned(active, result);
+                self->jobReturned(active, outcome);
             else
                 closeJob(*active->job);
         });
     });
 }
 
-void JobRunner::jobReturned(const std::shared_ptr<ActiveJob>& active, int result) {
+void JobRunner::jobReturned(const std::shared_ptr<ActiveJob>& active, const Outcome& outcome) {
     const bool current = _current == active;
+    const bool cancelled = active->isCancelled();
+    const bool succeeded = outcome.started && active->job->startSucceeded(outcome.result);
     // The last poll of a finished job, so that its window sees where it ended (100 % after success).
     int completion = 1;
-    if (current && !active->cancelled && active->job->startSucceeded(result)) {
+    if (current && !cancelled && succeeded) {
         if (progressChanged)
             progressChanged(active->step, active->job->progress());
         // A copy: the closure may add steps, which moves the step list.
@@ -168,14 +215,18 @@ void JobRunner::jobReturned(const std::shared_ptr<ActiveJob>& active, int result
     _current.reset();
     stopTimer();
 
-    if (active->cancelled) {
+    if (cancelled) {
         endRun(false);
         return;
     }
-    if (!active->job->startSucceeded(result)) {
+    if (outcome.setUpCode <= 0) {
+        fail(outcome.setUpCode);
+        return;
+    }
+    if (!succeeded) {
         if (active->job->kind() == MediaJob::Kind::Join)
-            qCInfo(lcShell).noquote() << QStringLiteral("errorcode:%1").arg(result);
-        fail(result);
+            qCInfo(lcShell).noquote() << QStringLiteral("errorcode:%1").arg(outcome.result);
+        fail(outcome.result);
         return;
     }
     if (completion <= 0) {
@@ -240,6 +291,7 @@ void JobRunner::stopTimer() {
 }
 
 void JobRunner::poll() {
-    if (_current && !_current->cancelled && progressChanged)
+    // A job still being set up has no progress to read yet.
+    if (_current && _current->hasStarted() && !_current->isCancelled() && progressChanged)
         progressChanged(_current->step, _current->job->progress());
 }

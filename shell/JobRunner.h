@@ -11,16 +11,18 @@
 
 class RepeatingTimer;
 
-// Runs a window's engine jobs one at a time: each job is created and set up on the main thread, started on a
-// background thread (the engine's start blocks until the job ends), polled every 0.2 s on the main thread, and
-// completed on the main thread, where its handle is closed and the next step begins. A run ends exactly once, with
+// Runs a window's engine jobs one at a time: each job is created and its output named on the main thread, then set
+// up (the engine opens its sources there) and started on a background thread (the engine's start blocks until the
+// job ends), polled every 0.2 s on the main thread, and completed on the main thread, where its handle is closed
+// and the next step begins. A run ends exactly once, with
 // true after its last step or false after a failure or a cancel, through the closure given to run().
 //
 // A completion belongs to its job: it closes that job's handle and nothing else, so a late completion can never
 // close a newer job. The runner stays busy until the worker of a cancelled job has returned; a new run cannot
 // start before that. A cancelled job never reports an error, whatever the engine's start returned.
 //
-// If the runner is destroyed while a worker runs, the job is stopped and its completion only closes its handle.
+// A job cancelled while it is being set up never starts. If the runner is destroyed while a worker runs, the job is
+// stopped and its completion only closes its handle.
 class JobRunner : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +33,7 @@ public:
     ~JobRunner() override;
 
     // Starts a run of the steps in order. Refused (false, nothing happens) while busy or without steps.
-    // The finish block may run before run() returns when the first step cannot be set up.
+    // The finish block may run before run() returns when the engine gives no job for the first step.
     bool run(std::vector<JobStep> steps, FinishBlock finishBlock);
     // Stops the running job; the run then ends with false once its worker has returned. No alert, no error.
     void cancel();
@@ -67,12 +69,12 @@ public:
 
 private:
     struct ActiveJob;
+    struct Outcome;
 
     void startStep();
-    bool setUp(const std::shared_ptr<ActiveJob>& active, const JobStep& step);
     QString chooseOutputPath(const JobStep::Output& output) const;
     void dispatch(const std::shared_ptr<ActiveJob>& active);
-    void jobReturned(const std::shared_ptr<ActiveJob>& active, int result);
+    void jobReturned(const std::shared_ptr<ActiveJob>& active, const Outcome& outcome);
     void fail(int code);
     void nextStep();
     void endRun(bool success);

@@ -21,8 +21,9 @@ struct JobStep {
 
     MediaJob::Kind kind = MediaJob::Kind::Conversion;
     QString inputPath; // conversions: given to the engine before configure runs
-    // The window's parameters, set on the main thread just before the output path: returns the first failing
-    // setter's code (<= 0) or any positive value. Joins add their clips here.
+    // The window's parameters, set on the job's worker thread after the input and before the output path: returns
+    // the first failing setter's code (<= 0) or any positive value. Joins add their clips here. It works on what it
+    // captured and the job alone; anything for a window goes there through Dispatch::main.
     std::function<int(MediaJob& job)> configure;
     Output output;
     // After the job has succeeded, on the main thread, before its handle is closed: may read the job's results

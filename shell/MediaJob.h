@@ -7,8 +7,9 @@
 // One job of the media engine: a conversion (one input, one output) or a join (several clips, one output), seen
 // through the few calls the job runner makes itself. A window's own setters reach the engine through handle().
 //
-// Everything but start(), progress() and stop() is called on the main thread. start() blocks on a worker thread
-// until the job has ended or has been stopped; progress() and stop() may be called from the main thread meanwhile.
+// The setters and start() are called one after another on a worker thread; start() blocks there until the job has
+// ended or has been stopped, and only then may progress() and stop() be called from the main thread. close() and
+// the rest are called on the main thread once the worker is done with the job.
 class MediaJob {
 public:
     enum class Kind { Conversion, Join };

@@ -357,8 +357,11 @@ EditExportContributions EditVideoWindowController::exportContributions() const {
             const WatermarkRecordBuilder::Sent sent = WatermarkRecordBuilder::send(list, -1, false, geometry, sink);
             if (sent.refusalKeys.isEmpty())
                 return 1;
-            if (self)
-                self->_failureKey = sent.refusalKeys.first();
+            // On the job's worker thread: the key reaches the window on its own thread, ahead of the failure.
+            Dispatch::main([self, key = sent.refusalKeys.first()] {
+                if (self)
+                    self->_failureKey = key;
+            });
             return -1;
         };
     }
@@ -371,8 +374,12 @@ EditExportContributions EditVideoWindowController::exportContributions() const {
         QPointer<EditVideoWindowController> self(const_cast<EditVideoWindowController*>(this));
         parts.music = [music = _music->exportContribution(), self](MediaJob& job) {
             const int code = music(job);
-            if (code <= 0 && self)
-                self->_failureKey = QStringLiteral("showmessageTime7");
+            if (code <= 0) {
+                Dispatch::main([self] {
+                    if (self)
+                        self->_failureKey = QStringLiteral("showmessageTime7");
+                });
+            }
             return code;
         };
     }

@@ -231,12 +231,49 @@ TEST(JoinerWindowHabits, AClipWhosePicturesCannotBeDecodedGetsNoPictureRatherTha
 namespace {
 
 // The engine's jobs, noting whether each was made on the main thread.
+// What the jobs of a ThreadNotingFactory met; shared with them, as a job may outlive its window.
+struct SetUpNotes {
+    std::vector<bool> onMainThread; // for each job set up
+    std::atomic<bool> hold{false};  // while set, a set-up waits after adding the clips, as a slow probe would
+    std::atomic<int> waiting{0};    // set-ups waiting there
+    std::atomic<int> closed{0};     // jobs closed
+};
+
+// The engine's jobs, noting on which thread each was set up (its output path is its set-up's last call, after the
+// clips were added).
+struct ThreadNotingJob : MediaJob {
+    ThreadNotingJob(std::shared_ptr<MediaJob> inner, std::shared_ptr<SetUpNotes> notes)
+        : inner(std::move(inner)), notes(std::move(notes)) {}
+    Kind kind() const override { return inner->kind(); }
+    void* handle() const override { return inner->handle(); }
+    int setInputMedia(const QString& path) override { return inner->setInputMedia(path); }
+    int setOutputPath(const QString& path) override {
+        notes->onMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+        ++notes->waiting;
+        while (notes->hold.load())
+            QThread::msleep(2);
+        --notes->waiting;
+        return inner->setOutputPath(path);
+    }
+    int start() override { return inner->start(); }
+    bool startSucceeded(int result) const override { return inner->startSucceeded(result); }
+    double progress() override { return inner->progress(); }
+    int stop() override { return inner->stop(); }
+    int close() override {
+        ++notes->closed;
+        return inner->close();
+    }
+
+    std::shared_ptr<MediaJob> inner;
+    std::shared_ptr<SetUpNotes> notes;
+};
+
 struct ThreadNotingFactory : MediaJobFactory {
     std::shared_ptr<MediaJob> create(MediaJob::Kind kind) override {
-        madeOnMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
-        return EngineJobFactory::shared().create(kind);
+        std::shared_ptr<MediaJob> job = EngineJobFactory::shared().create(kind);
+        return job ? std::make_shared<ThreadNotingJob>(std::move(job), notes) : nullptr;
     }
-    std::vector<bool> madeOnMainThread;
+    std::shared_ptr<SetUpNotes> notes = std::make_shared<SetUpNotes>();
 };
 
 } // namespace
@@ -253,7 +290,7 @@ TEST(JoinerWindowHabits, TheClipsAreGivenToTheJoinOffTheMainThread) {
     c.setOutputPath(folder + "/out");
     w.click(c.startJoinnerBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle() && w.finishedDialogs == 1; }, 60000));
-    EXPECT_EQ(factory.madeOnMainThread, std::vector<bool>{false}) << "opening each clip's file holds no window";
+    EXPECT_EQ(factory.notes->onMainThread, std::vector<bool>{false}) << "opening each clip's file holds no window";
     const QStringList written = QDir(folder + "/out").entryList(QDir::Files);
     ASSERT_EQ(written.size(), 1);
     EXPECT_NEAR(ffprobe((folder + "/out/" + written.first()).toStdString()).duration, 4.0, 0.1);
@@ -271,6 +308,39 @@ TEST(JoinerWindowHabits, TheClipsAreGivenToTheJoinOffTheMainThread) {
     EXPECT_EQ(c.startJoinnerBtn()->contentTitle(), "Start");
     EXPECT_TRUE(c.startJoinnerBtn()->isEnabled());
     EXPECT_EQ(usable(c).size(), editingControls(c).size()) << "the window is ready again";
+}
+
+TEST(JoinerWindowHabits, AWindowClosedWhileItsJoinIsSetUpGoesQuietly) {
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("joiner-closed-in-set-up"));
+    const QString clip = QString::fromStdString(patternClip("testsrc2", 2));
+    ThreadNotingFactory factory;
+    factory.notes->hold = true;
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "closed by the person" : "window gone");
+        const int closedBefore = factory.notes->closed.load();
+        {
+            Window w({clip, clip}, factory);
+            JoinnerWindowController& c = w.controller;
+            w.add(2);
+            c.setOutputPath(folder);
+            w.click(c.startJoinnerBtn());
+            ASSERT_TRUE(WindowShots::waitUntil([&] { return factory.notes->waiting.load() == 1; }, 20000));
+            if (answered) {
+                // Asked whether to stop the job and close: yes. The job, still being set up, never starts.
+                c.close();
+                factory.notes->hold = false;
+                ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.jobRunner().isBusy(); }, 20000));
+                EXPECT_EQ(w.alerts.join("|"), ResourceBundle::localizedStringForKey("StopJobAndCloseMessage"));
+                EXPECT_EQ(w.finishedDialogs, 0);
+                factory.notes->hold = true;
+            }
+        }
+        factory.notes->hold = false;
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return factory.notes->closed.load() == closedBefore + 1; }, 20000))
+            << "the job's handle is closed once its set-up is over";
+        factory.notes->hold = true;
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST(JoinerWindowHabits, RowTextKeepsItsUnderscoresAndDescenders) {

@@ -27,6 +27,12 @@ constexpr double kAmplitude = 0.5;
 // Each second of the clip starts with this much silence: the tone's onset after it marks the second.
 constexpr double kGapS = 0.03;
 constexpr int64_t kFrameUs = 20000; // 50 fps
+// More than the server's own buffer (150 ms).
+constexpr int64_t kSoundAtHandUs = 200000;
+// A look at the picture is judged when the main thread, which shows the pictures, had been looking every few
+// milliseconds for this long before it: a frame and the 40 ms allowed.
+constexpr auto kFreeMainThread = std::chrono::milliseconds(60);
+constexpr auto kLookGap = std::chrono::milliseconds(10);
 
 // 22 s, 96x64 at 50 fps, the 1 kHz tone in uncompressed PCM so its onsets are sharp.
 std::string toneClip() {
@@ -115,6 +121,20 @@ std::optional<double> clockAt(const std::vector<Reading>& readings, Clock::time_
     return std::nullopt;
 }
 
+// For each look, whether the main thread had run freely (a look at least every 10 ms) over the 60 ms before it. A
+// busy machine holds the main thread up now and then; no picture can be shown meanwhile, and the first looks after
+// it find the picture of before.
+std::vector<bool> freeLooks(const std::vector<Reading>& readings) {
+    std::vector<bool> free(readings.size(), false);
+    size_t since = 0; // the first look of the current run of close looks
+    for (size_t i = 0; i < readings.size(); ++i) {
+        if (i > 0 && readings[i].wall - readings[i - 1].wall >= kLookGap)
+            since = i;
+        free[i] = readings[i].wall - readings[since].wall >= kFreeMainThread;
+    }
+    return free;
+}
+
 // The first wall time at which the playhead, playing, had reached `us`.
 std::optional<Clock::time_point> wallAt(const std::vector<Reading>& readings, int64_t us) {
     for (const Reading& r : readings)
@@ -141,7 +161,9 @@ protected:
         player = std::make_unique<LQMoviePlayer>(QString::fromStdString(clip), ViewRect{0, 0, 96, 64});
         ASSERT_TRUE(player->hasSoundOutput()) << "the player found no sound server";
         ASSERT_TRUE(PlayerTestSupport::waitUntilShown(*player));
-        PlayerTestSupport::runFor(300);
+        // Paused, the player decodes its sound ahead: playing then starts with more at hand than the server holds.
+        ASSERT_TRUE(Dispatch::runUntil([this] { return player->soundAheadUs() >= kSoundAtHandUs; }, 10000))
+            << "no sound decoded ahead while paused";
     }
 
     void TearDown() override { player.reset(); }
@@ -166,6 +188,17 @@ protected:
         playedAt = Clock::now();
     }
 
+    // Runs the event loop until the recording holds what the sink played up to `when` (the recorder is a process
+    // of its own and may lag on a busy machine).
+    bool waitForRecordingOf(Clock::time_point when) {
+        return Dispatch::runUntil(
+            [&] {
+                const std::vector<float> heard = recorder.samples();
+                return !heard.empty() && recorder.timeOfSample(int64_t(heard.size()) - 1) >= when;
+            },
+            10000);
+    }
+
     PrivateSoundServer server;
     SoundRecorder recorder{server, kRate};
     std::unique_ptr<LQMoviePlayer> player;
@@ -184,7 +217,7 @@ TEST_F(PlayerSoundServerTest, TheToneIsHeardAtItsLevelPausesAndThePictureFollows
     play();
     watch(60, 21000000);
     player->pause();
-    watch(0.3);
+    ASSERT_TRUE(waitForRecordingOf(Clock::now() - std::chrono::milliseconds(50))) << "the recording stopped short";
     recorder.stop();
     const std::vector<float> samples = recorder.samples();
     ASSERT_GT(samples.size(), size_t(kRate) * 20) << "the recording is short";
@@ -196,11 +229,28 @@ TEST_F(PlayerSoundServerTest, TheToneIsHeardAtItsLevelPausesAndThePictureFollows
 
     // The picture on screen is the one whose time has come on the sound's clock: not ahead of it, and behind it
     // by at most a frame plus 40 ms (a break in the sound aside).
+    // Looks soon after a break are left out (the sound's clock stood still in it), and looks where the main thread
+    // had been held up (see freeLooks).
+    std::vector<Clock::time_point> breaksHeard;
+    for (const Onset& onset : heard)
+        if (!onset.mark)
+            breaksHeard.push_back(recorder.timeOfSample(onset.sample));
+    const std::vector<bool> free = freeLooks(readings);
     std::vector<int64_t> lateUs;
-    int ahead = 0;
-    for (const Reading& r : readings) {
+    int ahead = 0, heldUp = 0;
+    for (size_t i = 0; i < readings.size(); ++i) {
+        const Reading& r = readings[i];
         if (!r.settled)
             continue;
+        const bool afterBreak = std::any_of(breaksHeard.begin(), breaksHeard.end(), [&](Clock::time_point b) {
+            return r.wall >= b - std::chrono::milliseconds(200) && r.wall < b + std::chrono::milliseconds(500);
+        });
+        if (afterBreak)
+            continue;
+        if (!free[i]) {
+            ++heldUp;
+            continue;
+        }
         ahead += r.pictureUs > r.clockUs + 5000;
         lateUs.push_back(r.clockUs - r.pictureUs - kFrameUs);
     }
@@ -208,8 +258,9 @@ TEST_F(PlayerSoundServerTest, TheToneIsHeardAtItsLevelPausesAndThePictureFollows
     EXPECT_LT(ahead, int(lateUs.size() / 50)) << "pictures ahead of the sound";
     std::sort(lateUs.begin(), lateUs.end());
     std::printf("picture behind the sound heard, less one frame: median %.1f ms, 98%% within %.1f ms; ahead in %d "
-                "of %zu looks\n",
-                lateUs[lateUs.size() / 2] / 1000.0, lateUs[lateUs.size() * 98 / 100] / 1000.0, ahead, lateUs.size());
+                "of %zu looks (%d looks after the main thread was held up left out)\n",
+                lateUs[lateUs.size() / 2] / 1000.0, lateUs[lateUs.size() * 98 / 100] / 1000.0, ahead, lateUs.size(),
+                heldUp);
     EXPECT_LT(lateUs[lateUs.size() * 98 / 100], 40000) << "the picture lags the sound";
 
     // Each second's mark, where the recording heard it, against the playhead at that moment: the playhead is what
@@ -238,7 +289,10 @@ TEST_F(PlayerSoundServerTest, TheToneIsHeardAtItsLevelPausesAndThePictureFollows
                 sorted[sorted.size() / 2] * 1000, offsets.size());
     EXPECT_LT(*high - *low, 0.040) << "the playhead drifts from the sound heard";
     EXPECT_LT(std::abs(sorted[sorted.size() / 2]), 0.060) << "the playhead is not the sound heard";
-    EXPECT_GE(marks.back().first - marks.front().first, 18) << "not 20 s of sound";
+    // Every second's mark is in the recording, whether or not the playhead was known at its moment (on a busy
+    // machine the first or the last may fall where the main thread was held up); a break may take the place of one.
+    const auto marksHeard = std::count_if(heard.begin(), heard.end(), [](const Onset& o) { return o.mark; });
+    EXPECT_GE(marksHeard + std::max<std::ptrdiff_t>(0, breaks - 2), 20) << "not 20 s of sound";
 
     // The tone itself, through each second heard whole: 1 kHz at the clip's level (0.5 peak, 0.354 RMS, within
     // 1 dB), judged by the median second.

@@ -1,9 +1,16 @@
 #include "FakeMediaJob.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <chrono>
 #include <thread>
 
 int FakeMediaJob::setInputMedia(const QString& path) {
+    setUpOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    inSetUp = true;
+    while (setUpGate && setUpGate->load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     inputPath = path;
     return _script.inputResult;
 }
@@ -66,6 +73,7 @@ std::shared_ptr<MediaJob> FakeJobFactory::create(MediaJob::Kind kind) {
     if (giveNoHandle)
         return nullptr;
     auto job = std::make_shared<FakeMediaJob>(kind, script);
+    job->setUpGate = &holdSetUp;
     made.push_back(job);
     return job;
 }

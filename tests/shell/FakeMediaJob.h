@@ -44,6 +44,10 @@ public:
     // While set, start() keeps blocking after a stop (after its linger), so a test decides when the worker returns
     // however slowly the machine runs.
     std::atomic<bool> holdAfterStop{false};
+    // While the gate (the factory's holdSetUp) is set, setInputMedia() blocks, as a slow probe of the input would.
+    const std::atomic<bool>* setUpGate = nullptr;
+    std::atomic<bool> inSetUp{false};
+    std::atomic<bool> setUpOnMainThread{false};
 
 private:
     bool mayEnd() const;
@@ -61,5 +65,6 @@ public:
 
     FakeMediaJob::Script script;
     bool giveNoHandle = false;
+    std::atomic<bool> holdSetUp{false}; // see FakeMediaJob::setUpGate
     std::vector<std::shared_ptr<FakeMediaJob>> made;
 };

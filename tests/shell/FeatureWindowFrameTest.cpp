@@ -304,6 +304,8 @@ TEST(FeatureWindowFrame, AFailingSetterShowsItsCodeOnceAndNoResultAlert) {
     step.configure = [](MediaJob&) { return -7; };
     QList<bool> finished;
     ASSERT_TRUE(controller.startRun({step}, [&](bool ok) { finished << ok; }));
+    // The job is set up on its worker thread; the failure comes back to the main thread.
+    ASSERT_TRUE(Dispatch::runUntil([&] { return !finished.isEmpty() && !controller.jobRunner().isBusy(); }, 5000));
     EXPECT_EQ(texts, QStringList{"error:-7"});
     EXPECT_EQ(finished, QList<bool>{false});
     EXPECT_EQ(resultAlerts, 0);

@@ -246,3 +246,37 @@ TEST(JobRunnerTiming, AFailingIndependentStepIsReportedAndTheRunGoesOn) {
         EXPECT_FALSE(runner.isBusy());
     }
 }
+
+TEST(JobRunnerTiming, TheSetUpRunsOffTheMainThreadAndAJobCancelledOrLeftThereNeverStarts) {
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("runner-set-up"));
+    enum class Leave { Cancel, DestroyRunner };
+    for (const Leave leave : {Leave::Cancel, Leave::DestroyRunner}) {
+        SCOPED_TRACE(leave == Leave::Cancel ? "cancelled" : "runner destroyed");
+        FakeJobFactory factory;
+        factory.holdSetUp = true; // a probe that takes as long as the test wants
+        Outcome outcome;
+        std::shared_ptr<FakeMediaJob> first;
+        {
+            JobRunner runner(factory);
+            watch(runner, outcome);
+            ASSERT_TRUE(runner.run({conversionStep(folder, "a"), conversionStep(folder, "b")}, recordFinish(outcome)));
+            first = factory.made.at(0);
+            ASSERT_TRUE(Dispatch::runUntil([&] { return first->inSetUp.load(); }, 5000))
+                << "the main thread's events run while the job is being set up";
+            EXPECT_TRUE(runner.isBusy());
+            if (leave == Leave::Cancel) {
+                runner.cancel();
+                factory.holdSetUp = false;
+                ASSERT_TRUE(Dispatch::runUntil([&] { return !runner.isBusy(); }, 5000));
+            }
+        }
+        factory.holdSetUp = false;
+        ASSERT_TRUE(Dispatch::runUntil([&] { return first->closeCount.load() == 1; }, 5000));
+        EXPECT_FALSE(first->setUpOnMainThread.load());
+        EXPECT_FALSE(first->started.load()) << "left before it started: the engine never starts it";
+        EXPECT_EQ(factory.made.size(), 1u) << "no further step";
+        EXPECT_EQ(outcome.finishes, leave == Leave::Cancel ? 1 : 0);
+        EXPECT_FALSE(outcome.success);
+        EXPECT_TRUE(outcome.failures.isEmpty()) << "leaving is no error";
+    }
+}
