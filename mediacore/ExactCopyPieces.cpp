@@ -91,8 +91,7 @@ int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
         return rc;
     ConvertSettings settings;
     settings.cutStartUs = clip.startUs;
-    // A range to the file's end keeps its last picture wherever the start falls (SmartCut moves a range's end
-    // with its start onto a picture's start).
+    // A range to the file's end keeps its last picture, whatever time the file declares as its end.
     settings.cutStopUs = runsToEnd(clip) ? 0 : clip.stopUs;
     // Pieces are QuickTime files whatever the join writes: they store each packet's decoding time, which the
     // join then keeps (an encoded edge and the copied pictures after it reorder their pictures differently, so
