@@ -57,6 +57,8 @@ namespace {
 constexpr int kOk = 0;
 // Decoded pictures waiting for the encoder: enough to smooth the two sides' pace, few enough for memory.
 constexpr size_t kQueuedPictures = 4;
+// B-frames of encoded edges in a stream with B-frames: with the encoders' default pyramid, two pictures reordered.
+constexpr int kReorderingBFrames = 3;
 // Bit rates below this (bit/s) are left to the encoder.
 constexpr int64_t kLowestBitRate = 8000;
 
@@ -474,8 +476,10 @@ int SmartCut::openEncoder(Segment& segment, const AVFrame* frame) {
     // A rate of a few hundred bits a second (a slideshow) is below what encoders take: they choose their own.
     video.bitRate = _bitRates[_video] >= kLowestBitRate ? _bitRates[_video] : 0;
     video.profile = profileName(par);
-    // A source without B-frames gets none: its decoders may not expect the delay.
-    video.maxBFrames = par->video_delay == 0 ? 0 : -1;
+    // A source without B-frames gets none: its decoders may not expect the delay. One with them gets them too, so
+    // the parameter sets at the stream's start announce reordering at least as deep as the copied pictures': a
+    // reader of a container that stores no decoding times (Matroska) works them out from it.
+    video.maxBFrames = par->video_delay == 0 ? 0 : kReorderingBFrames;
     video.fastest = true;
     video.colorRange = par->color_range;
     video.colorPrimaries = par->color_primaries;

@@ -265,6 +265,12 @@ TEST_P(SmartCutRangeTest, KeepsTheExactPicturesAndCopiesBetweenKeyFrames) {
     ASSERT_GT(cut(source, output, c.start, c.stop, &log), 0) << log;
     EXPECT_NE(log.find("cut by copy"), std::string::npos) << log;
     EXPECT_EQ(captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(output) + " -f null - 2>&1"), "");
+    // The decoding times a reader works out (Matroska stores none) keep rising, and a copy of the file says so.
+    const std::vector<double> decoded = ffprobePacketTimes(output, "v:0", "dts_time");
+    EXPECT_TRUE(std::adjacent_find(decoded.begin(), decoded.end(), std::greater_equal<double>()) == decoded.end());
+    EXPECT_EQ(captureOutput("ffmpeg -nostdin -v warning -i " + MediaFixtures::quote(output) +
+                            " -map 0:v -c copy -f matroska -y /dev/null 2>&1 | grep -c 'monoton'"),
+              "0\n");
     FfprobeResult probe = ffprobe(output);
     ASSERT_TRUE(probe.ok);
     EXPECT_EQ(probe.count("video"), 1);
