@@ -11,12 +11,6 @@ namespace mediacore {
 ExactCut::ExactCut(AVRational timeBase, int64_t startTicks, int64_t stopTicks)
     : _timeBase(timeBase), _start(startTicks), _stop(stopTicks) {}
 
-FramePtr ExactCut::restamped(FramePtr frame) const {
-    if (frame->pts < _start)
-        frame->pts = _start;
-    return frame;
-}
-
 void ExactCut::pushVideo(FramePtr frame, std::vector<FramePtr>& out) {
     if (_finished)
         return;
@@ -29,17 +23,25 @@ void ExactCut::pushVideo(FramePtr frame, std::vector<FramePtr>& out) {
         flushVideo(out);
         return;
     }
-    if (frame->pts <= _start) {
+    if (frame->pts < _start) {
         _held = std::move(frame);
         return;
     }
-    flushVideo(out);
+    if (_held) {
+        frame->pts = _start; // the start falls inside the picture before: this one fills the range from its start
+        _held.reset();
+    }
+    _keptAny = true;
     out.push_back(std::move(frame));
 }
 
 void ExactCut::flushVideo(std::vector<FramePtr>& out) {
-    if (_held)
-        out.push_back(restamped(std::move(_held)));
+    if (_held && !_keptAny) {
+        _held->pts = _start;
+        out.push_back(std::move(_held));
+        _keptAny = true;
+    }
+    _held.reset();
 }
 
 FramePtr ExactCut::cutAudio(FramePtr frame) {

@@ -57,6 +57,10 @@ namespace {
 constexpr int kOk = 0;
 // Decoded pictures waiting for the encoder: enough to smooth the two sides' pace, few enough for memory.
 constexpr size_t kQueuedPictures = 4;
+// B-frames of encoded edges in a stream with B-frames: with the encoders' default pyramid, two pictures reordered.
+constexpr int kReorderingBFrames = 3;
+// Bit rates below this (bit/s) are left to the encoder.
+constexpr int64_t kLowestBitRate = 8000;
 
 // FFmpeg's name of the source's profile for its encoder; "" leaves the encoder to choose.
 std::string profileName(const AVCodecParameters* par) {
@@ -162,6 +166,9 @@ int SmartCut::encodeInstead(const std::string& reason) {
 }
 
 std::string SmartCut::summary() const {
+    if (_plan.copiedPictures() == 0)
+        return "cut by encoding in the source's stream settings: " + std::to_string(_plan.head().pictures) +
+               " pictures, none a copy can start from";
     if (_plan.pureCopy())
         return "cut by copy: all " + std::to_string(_plan.copiedPictures()) + " video packets copied";
     return "cut by copy and encoding: " + std::to_string(_plan.copiedPictures()) + " video packets copied, " +
@@ -270,7 +277,8 @@ int SmartCut::writeRange() {
                          : INT64_MAX;
     }
     // This reader goes as far as the head and the copy need; the tail has its own.
-    const size_t last = std::max(_plan.copyEnd() - 1, _head ? _head->range.lastPacket : 0);
+    const size_t last = std::max(_plan.copyEnd() > _plan.copyFirst() ? _plan.copyEnd() - 1 : 0,
+                                 _head ? _head->range.lastPacket : 0);
     size_t index = 0;
     PacketPtr packet = makePacket();
     while (!_videoDone || !_audioDone) {
@@ -465,10 +473,13 @@ int SmartCut::openEncoder(Segment& segment, const AVFrame* frame) {
     video.sampleAspect = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio
                          : par->sample_aspect_ratio.num > 0 ? par->sample_aspect_ratio
                                                             : AVRational{1, 1};
-    video.bitRate = _bitRates[_video] > 0 ? _bitRates[_video] : 0;
+    // A rate of a few hundred bits a second (a slideshow) is below what encoders take: they choose their own.
+    video.bitRate = _bitRates[_video] >= kLowestBitRate ? _bitRates[_video] : 0;
     video.profile = profileName(par);
-    // A source without B-frames gets none: its decoders may not expect the delay.
-    video.maxBFrames = par->video_delay == 0 ? 0 : -1;
+    // A source without B-frames gets none: its decoders may not expect the delay. One with them gets them too, so
+    // the parameter sets at the stream's start announce reordering at least as deep as the copied pictures': a
+    // reader of a container that stores no decoding times (Matroska) works them out from it.
+    video.maxBFrames = par->video_delay == 0 ? 0 : kReorderingBFrames;
     video.fastest = true;
     video.colorRange = par->color_range;
     video.colorPrimaries = par->color_primaries;

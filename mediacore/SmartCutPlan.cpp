@@ -49,7 +49,7 @@ bool SmartCutPlan::copyKeeps(size_t index) const {
 }
 
 size_t SmartCutPlan::lastPacket() const {
-    size_t last = _copyEnd > 0 ? _copyEnd - 1 : 0;
+    size_t last = _copyEnd > _copyFirst ? _copyEnd - 1 : 0;
     if (_head.present)
         last = std::max(last, _head.lastPacket);
     if (_tail.present)
@@ -64,23 +64,20 @@ SmartCutPlan SmartCutPlan::make(const std::vector<Packet>& packets, int64_t star
     if (!packets[0].decoderStart)
         return refuse("the video does not start from a picture a decoder can start from");
 
-    // The picture on screen at the start: the last one shown at or before it (the first one when none is).
-    int64_t origin = INT64_MIN;
+    // A picture belongs to the range its start time falls in: the first is the earliest shown at or after the start.
+    int64_t origin = kNone;
     int64_t first = kNone;
     for (const Packet& p : packets) {
-        if (p.pts <= startTicks)
-            origin = std::max(origin, p.pts);
+        if (p.pts >= startTicks)
+            origin = std::min(origin, p.pts);
         first = std::min(first, p.pts);
     }
-    if (origin == INT64_MIN)
-        origin = first;
-    else if (stopTicks != INT64_MAX)
-        stopTicks -= startTicks - origin;
-    if (origin >= stopTicks)
+    if (origin == kNone || origin >= stopTicks)
         return refuse("no picture in the range");
 
     SmartCutPlan plan;
-    plan._originPts = origin;
+    // Output time 0 is that picture, or the start itself when the video begins after it (its delay stays).
+    plan._originPts = first < startTicks ? origin : startTicks;
     plan._endPts = stopTicks;
 
     // The copy starts at the first picture from the origin on where it can.
@@ -93,8 +90,17 @@ SmartCutPlan SmartCutPlan::make(const std::vector<Packet>& packets, int64_t star
         }
         earlierMax = std::max(earlierMax, packets[i].pts);
     }
-    if (k == n)
-        return refuse("no picture inside the range that a copy can start from");
+    if (k == n) {
+        // No picture in the range a copy can start from: every picture of it is encoded.
+        Encoded& all = plan._head;
+        all.present = span(packets, 0, origin, stopTicks, all.firstPacket, all.lastPacket, all.pictures);
+        all.firstPacket = 0;
+        all.fromPts = origin;
+        all.toPts = stopTicks;
+        plan._copyFirst = plan._copyEnd = n;
+        plan._possible = true;
+        return plan;
+    }
     plan._copyFirst = k;
     std::vector<bool> leftOut(n, false);
     for (size_t j = k + 1; j < n; ++j)

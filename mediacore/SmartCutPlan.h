@@ -10,16 +10,17 @@ namespace mediacore {
 // pictures from the exact start picture to the exact end while copying all it can.
 //
 // Input: the video packets in decoding order from the key frame a decoder starts at for the cut's start, to past
-// the cut's end, with their presentation times in stream ticks. Output time 0 is the picture on screen at `start`
-// (the last at or before it), and the output lasts stop - start: its pictures are those shown from there to
-// stop - start later (the end moves with the start onto the picture's start). They fall into
+// the cut's end, with their presentation times in stream ticks. A picture belongs to the range its start time
+// falls in: the output holds the pictures shown from `start` (inclusive) to `stop` (exclusive). Output time 0 is
+// the first of them, or `start` itself when the video begins after it (the video keeps its delay). They fall into
 //   - the head: pictures before the first packet the copy can start from, decoded and encoded;
 //   - the copy: a run of packets in decoding order from a picture a decoder can start from (its leading pictures,
 //     HEVC RASL / RADL, shown before it and never referred to by later pictures, left out). Any run that starts
 //     there holds every picture it refers to, so the copy may end anywhere in decoding order where the pictures
 //     it holds are exactly those shown before the pictures it leaves out;
 //   - the tail: the pictures from there to the end, decoded (from a picture a decoder can start from) and encoded.
-// Each picture of the range falls into exactly one of them. A plan without a copy is no plan: the cut is encoded.
+// Each picture of the range falls into exactly one of them. Without a picture in the range a copy can start from,
+// the head holds them all and nothing is copied.
 class SmartCutPlan {
 public:
     struct Packet {
@@ -46,7 +47,7 @@ public:
     bool possible() const { return _possible; }
     const std::string& reason() const { return _reason; } // why not, when not possible
 
-    int64_t originPts() const { return _originPts; } // the first output picture's source time: output time 0
+    int64_t originPts() const { return _originPts; } // output time 0 on the source's clock
     int64_t endPts() const { return _endPts; }       // where the output ends on the source's clock (or INT64_MAX)
     const Encoded& head() const { return _head; }
     const Encoded& tail() const { return _tail; }

@@ -113,11 +113,12 @@ TEST_F(ConvertJobTest, DefaultsKeepTheSourceInEachContainer) {
 TEST_F(ConvertJobTest, CutsAreFrameAccurate) {
     struct Case {
         int64_t start, stop; // µs
-        int frames;          // ceil(length * 25): output frame k is the source frame on screen at start + k / 25
+        int frames;          // the source frames (25 a second) that start in the range
+        int first;           // the first of them; a range inside one frame keeps that frame
     };
     const Case cases[] = {
-        {500'000, 1'500'000, 25},   {520'000, 600'000, 2}, {530'000, 550'000, 1},
-        {1'000'000, 2'000'000, 25}, {0, 40'000, 1},        {1'234'000, 1'987'000, 19},
+        {500'000, 1'500'000, 25, 13},   {520'000, 600'000, 2, 13}, {530'000, 550'000, 1, 13},
+        {1'000'000, 2'000'000, 25, 25}, {0, 40'000, 1, 0},         {1'234'000, 1'987'000, 19, 31},
     };
     const std::string source = MediaFixtures::mp4();
     // Every source frame, decoded once by the ffmpeg program.
@@ -138,10 +139,10 @@ TEST_F(ConvertJobTest, CutsAreFrameAccurate) {
         FfprobeResult result = ffprobe(file);
         ASSERT_NE(result.firstAudio(), nullptr);
         EXPECT_NEAR(result.firstAudio()->duration, (c.stop - c.start) / 1e6, 0.03);
-        // The first frame is the source's frame on screen at the cut's start, not its neighbour.
+        // The first frame is the source's first frame that starts in the range, not its neighbour.
         int w = 0, h = 0;
         auto first = ffmpegFrameRgb(file, 0, &w, &h);
-        const int64_t shown = c.start / 40'000;
+        const int64_t shown = c.first;
         EXPECT_LT(meanDifference(first, sourceFrame(shown)), 8.0);
         EXPECT_LT(meanDifference(first, sourceFrame(shown)) * 2, meanDifference(first, sourceFrame(shown + 1)));
     }

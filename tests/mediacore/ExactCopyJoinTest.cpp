@@ -79,16 +79,13 @@ TEST(ExactCopyJoin, InvertedTrimKeepsExactlyThePicturesAroundTheRange) {
         ASSERT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
         ASSERT_GE(apiMediaJoinStart(join.h), 0);
 
-        // The pictures kept: those whose time lies before the range, then those from the one on screen at its end.
+        // The pictures kept: those whose start time lies outside the range.
         const std::vector<double> times = pictureTimes(c.clip);
         const std::vector<double> source = pictureLevels(c.clip);
         ASSERT_EQ(times.size(), source.size());
-        size_t resume = 0;
-        while (resume + 1 < times.size() && times[resume + 1] <= c.removeTo + 1e-6)
-            ++resume;
         std::vector<double> expected;
         for (size_t n = 0; n < times.size(); ++n)
-            if (times[n] < c.removeFrom - 1e-6 || n >= resume)
+            if (times[n] < c.removeFrom - 1e-6 || times[n] >= c.removeTo - 1e-6)
                 expected.push_back(source[n]);
         const std::vector<double> levels = pictureLevels(output);
         ASSERT_EQ(levels.size(), expected.size());

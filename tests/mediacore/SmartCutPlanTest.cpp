@@ -38,9 +38,7 @@ bool expectPartition(const std::vector<SmartCutPlan::Packet>& packets, int total
     SCOPED_TRACE("range " + std::to_string(start) + ".." + std::to_string(stop));
     const SmartCutPlan plan = SmartCutPlan::make(packets, start, stop);
     if (!plan.possible()) {
-        // Only a range without a picture a decoder can start from may be refused.
-        for (const auto& p : packets)
-            EXPECT_FALSE(p.decoderStart && p.pts >= start && p.pts < stop) << plan.reason();
+        ADD_FAILURE() << "no plan: " << plan.reason();
         return false;
     }
     EXPECT_EQ(plan.originPts(), start);
@@ -69,12 +67,21 @@ bool expectPartition(const std::vector<SmartCutPlan::Packet>& packets, int total
     EXPECT_EQ(seen.size(), static_cast<size_t>(end - start)); // nothing outside the range
     EXPECT_EQ(plan.head().pictures, headCount);
     EXPECT_EQ(plan.tail().pictures, tailCount);
-    EXPECT_TRUE(packets[plan.copyFirst()].decoderStart);
     if (plan.tail().present) {
         EXPECT_TRUE(packets[plan.tail().firstPacket].decoderStart);
     }
-    EXPECT_GT(plan.copiedPictures(), 0);
-    return true;
+    // Without a picture a decoder can start from in the range, every picture is encoded.
+    bool copyable = false;
+    for (const auto& p : packets)
+        copyable = copyable || (p.decoderStart && p.pts >= start && p.pts < stop);
+    if (copyable) {
+        EXPECT_TRUE(packets[plan.copyFirst()].decoderStart);
+        EXPECT_GT(plan.copiedPictures(), 0);
+    } else {
+        EXPECT_EQ(plan.copiedPictures(), 0);
+        EXPECT_EQ(plan.head().pictures, end - start);
+    }
+    return plan.copiedPictures() > 0;
 }
 } // namespace
 
@@ -127,4 +134,33 @@ TEST(SmartCutPlanTest, EncodesTheHeadUpToTheNextKeyFrameAndOnlyWhatTheEndNeeds) 
     EXPECT_EQ(plan.tail().pictures, 1);   // 24, shown before P26 but decoded after it
     EXPECT_EQ(plan.tail().fromPts, 24);
     EXPECT_EQ(plan.tail().firstPacket, 20u);
+}
+
+TEST(SmartCutPlanTest, RangeEndsInsidePicturesKeepThePicturesThatStartInTheRange) {
+    // Pictures ten ticks apart: a range end inside a picture keeps it on the side its start time lies on.
+    auto packets = stream(3, 10, 2, false);
+    for (auto& p : packets)
+        p.pts *= 10;
+    struct Case {
+        int64_t start, stop;
+        int64_t first, pictures; // the first picture kept (output time 0) and how many
+    };
+    const Case cases[] = {
+        {45, 152, 50, 11},   // 50..150
+        {50, 150, 50, 10},   // 50..140
+        {0, 101, 0, 11},     // 0..100
+        {101, 300, 110, 19}, // 110..290
+        {95, 99, 0, 0},      // no picture starts in the range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.stop));
+        const SmartCutPlan plan = SmartCutPlan::make(packets, c.start, c.stop);
+        if (c.pictures == 0) {
+            EXPECT_FALSE(plan.possible());
+            continue;
+        }
+        ASSERT_TRUE(plan.possible()) << plan.reason();
+        EXPECT_EQ(plan.originPts(), c.first);
+        EXPECT_EQ(plan.head().pictures + plan.copiedPictures() + plan.tail().pictures, c.pictures);
+    }
 }

@@ -102,12 +102,12 @@ struct Frames {
 Frames framesOf(const std::string& path) {
     Frames frames;
     std::istringstream lines(captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
-                                           " -map 0:v:0 -f framemd5 - 2>/dev/null"));
+                                           " -map 0:v:0 -fps_mode passthrough -f framemd5 - 2>/dev/null"));
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] != '#')
             frames.hashes.push_back(line.substr(line.rfind(',') + 1));
     const std::string bytes = captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
-                                            " -map 0:v:0 -f rawvideo -pix_fmt gray - 2>/dev/null");
+                                            " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt gray - 2>/dev/null");
     const size_t size = kWidth * kHeight;
     for (size_t at = 0; at + size <= bytes.size(); at += size)
         frames.grey.emplace_back(bytes.begin() + at, bytes.begin() + at + size);
@@ -158,10 +158,7 @@ void expectSourcePictures(const Frames& source, const Frames& out, int first, in
         EXPECT_LT(sum / edges, kMeanEdgeTolerance);
 }
 
-// The picture on screen at `seconds`; the number of pictures in `seconds` (a cut of that length holds them).
-int pictureAt(double seconds) {
-    return static_cast<int>(std::floor(seconds * kFps + 1e-9));
-}
+// The number of pictures that start before `seconds`: the first one at or after it.
 int pictureCount(double seconds) {
     return static_cast<int>(std::ceil(seconds * kFps - 1e-9));
 }
@@ -268,6 +265,12 @@ TEST_P(SmartCutRangeTest, KeepsTheExactPicturesAndCopiesBetweenKeyFrames) {
     ASSERT_GT(cut(source, output, c.start, c.stop, &log), 0) << log;
     EXPECT_NE(log.find("cut by copy"), std::string::npos) << log;
     EXPECT_EQ(captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(output) + " -f null - 2>&1"), "");
+    // The decoding times a reader works out (Matroska stores none) keep rising, and a copy of the file says so.
+    const std::vector<double> decoded = ffprobePacketTimes(output, "v:0", "dts_time");
+    EXPECT_TRUE(std::adjacent_find(decoded.begin(), decoded.end(), std::greater_equal<double>()) == decoded.end());
+    EXPECT_EQ(captureOutput("ffmpeg -nostdin -v warning -i " + MediaFixtures::quote(output) +
+                            " -map 0:v -c copy -f matroska -y /dev/null 2>&1 | grep -c 'monoton'"),
+              "0\n");
     FfprobeResult probe = ffprobe(output);
     ASSERT_TRUE(probe.ok);
     EXPECT_EQ(probe.count("video"), 1);
@@ -277,8 +280,9 @@ TEST_P(SmartCutRangeTest, KeepsTheExactPicturesAndCopiesBetweenKeyFrames) {
     const Frames all = framesOf(source);
     const std::vector<double> sourceTimes = ffprobePacketTimes(source, "v:0");
     const double videoStart = *std::min_element(sourceTimes.begin(), sourceTimes.end());
-    const int first = pictureAt(c.start - videoStart);
-    const int end = std::min<int>(first + pictureCount(c.stop - c.start), static_cast<int>(all.hashes.size()));
+    // The pictures that start in the range.
+    const int first = pictureCount(c.start - videoStart);
+    const int end = std::min<int>(pictureCount(c.stop - videoStart), static_cast<int>(all.hashes.size()));
     const int copiedFrom = (first + kGop - 1) / kGop * kGop;
     const int copiedTo = end / kGop * kGop;
     const Frames got = framesOf(output);
@@ -292,7 +296,7 @@ TEST_P(SmartCutRangeTest, KeepsTheExactPicturesAndCopiesBetweenKeyFrames) {
     const double soundFrame = 1024 / 44100.0;
     const double pictureStart = *std::min_element(video.begin(), video.end());
     EXPECT_NEAR(*std::min_element(sound.begin(), sound.end()), pictureStart, soundFrame);
-    const double rangeEnd = std::min(c.stop - c.start, all.hashes.size() / kFps - first / kFps);
+    const double rangeEnd = std::min(c.stop, all.hashes.size() / kFps + videoStart) - (first / kFps + videoStart);
     EXPECT_NEAR(*std::max_element(sound.begin(), sound.end()) + soundFrame - pictureStart, rangeEnd, soundFrame);
 }
 
@@ -338,7 +342,6 @@ TEST_F(SmartCutTest, WhatCannotBeCopiedIsEncodedAndSaysSo) {
     const Case cases[] = {
         {"another codec", mpeg4, "a.mp4", 1.3, 2.5, "not H.264 or HEVC"},
         {"open groups of H.264", h264OpenGop, "b.mp4", 1.3, 2.5, "a decoder can start from"},
-        {"no key frame inside", h264, "c.mp4", 1.2, 1.7, "a copy can start from"},
         {"parameters that change inside", changingParameters, "e.mkv", 1.5, 3.3, "parameters change in the range"},
         {"a container that does not take it as it is", h264, "d.avi", 1.3, 2.5, "not MP4, MOV or Matroska"},
     };
@@ -349,7 +352,8 @@ TEST_F(SmartCutTest, WhatCannotBeCopiedIsEncodedAndSaysSo) {
         EXPECT_NE(log.find("cut encoded"), std::string::npos) << log;
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;
         EXPECT_TRUE(ffmpegDecodesCleanly(out(c.output)));
-        EXPECT_EQ(framesOf(out(c.output)).hashes.size(), static_cast<size_t>(pictureCount(c.stop - c.start)));
+        EXPECT_EQ(framesOf(out(c.output)).hashes.size(),
+                  static_cast<size_t>(pictureCount(c.stop) - pictureCount(c.start)));
     }
 }
 
@@ -385,7 +389,7 @@ TEST_F(SmartCutTest, TheTwoPiecesOfAnInvertedTrimJoinIntoTheSourceLessTheRange) 
     const Frames all = framesOf(source);
     const Frames got = framesOf(joined);
     const int cutFrom = pictureCount(1.3); // 33
-    const int cutTo = pictureAt(2.62);     // 65
+    const int cutTo = pictureCount(2.62);  // 66
     ASSERT_EQ(got.hashes.size(), all.hashes.size() - (cutTo - cutFrom));
     for (size_t k = 0; k < got.hashes.size(); ++k) {
         const size_t s = static_cast<int>(k) < cutFrom ? k : k + (cutTo - cutFrom);

@@ -1,0 +1,135 @@
+// Copy joins of ranges keep each picture whose start time lies in a range, once, on clips that start their video
+// after 0 or whose range ends fall inside a picture: a kept range and the same range removed add up to the clip.
+#include "JoinTestSupport.h"
+
+#include "support/PictureNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace jointest;
+
+namespace {
+struct Source {
+    const char* what;
+    const char* name;
+    std::string args; // the ffmpeg program's arguments that write it
+};
+
+// 25 pictures a second, 8 s, a key frame only every 250 pictures unless asked otherwise.
+std::string numbered(const std::string& videoCodec, const std::string& before = "") {
+    return before + PictureNumbers::videoSource("25", 8) + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 " +
+           videoCodec + " -c:a aac -b:a 64k";
+}
+
+const std::string kH264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p";
+const std::string kHevc = "-c:v libx265 -preset ultrafast -x265-params log-level=error";
+
+const Source kSources[] = {
+    {"H.264 .mp4 from 0", "range_h264.mp4", numbered(kH264)},
+    {"H.264 .mkv (video from 0.021 s)", "range_h264.mkv", numbered(kH264)},
+    {"HEVC .mkv (video from 0.021 s)", "range_hevc.mkv", numbered(kHevc)},
+    {"H.264 .mkv, video 0.3 s after the sound", "range_late.mkv", numbered(kH264, "-itsoffset 0.3 ")},
+};
+
+double fileStart(const std::string& path) {
+    return std::atof(
+        captureOutput("ffprobe -v error -show_entries format=start_time -of csv=p=0 " + MediaFixtures::quote(path))
+            .c_str());
+}
+
+// The numbers of the pictures whose start time on the file's timeline lies in [from, to), or outside it.
+std::vector<int> picturesOf(const std::string& path, double from, double to, bool inside) {
+    const std::vector<int> numbers = PictureNumbers::read(path);
+    const std::vector<double> times = PictureNumbers::times(path);
+    const double origin = fileStart(path);
+    std::vector<int> chosen;
+    for (size_t i = 0; i < numbers.size() && i < times.size(); ++i) {
+        const double t = times[i] - origin;
+        if ((t >= from - 1e-6 && t < to - 1e-6) == inside)
+            chosen.push_back(numbers[i]);
+    }
+    return chosen;
+}
+
+std::vector<int> joined(const std::string& clip, const std::vector<std::pair<double, double>>& ranges,
+                        const std::string& output) {
+    Join join;
+    for (const auto& [from, to] : ranges)
+        if (!join.add(clip, from, to))
+            return {};
+    if (apiMediaJoinSetAudioCodec(join.h, "copy") <= 0 || apiMediaJoinSetVideoCodec(join.h, "copy") <= 0 ||
+        apiMediaJoinSetOutputPath(join.h, output.c_str()) <= 0 || apiMediaJoinStart(join.h) < 0)
+        return {};
+    return PictureNumbers::read(output);
+}
+} // namespace
+
+TEST(RangePictures, KeptAndRemovedRangesAddUpToTheClip) {
+    const std::pair<double, double> ranges[] = {{1.0, 4.07}, {2.00, 5.02}};
+    for (const Source& source : kSources) {
+        const std::string clip = MediaFixtures::make(source.name, source.args);
+        ASSERT_FALSE(clip.empty()) << source.what;
+        const double duration = ffprobe(clip).duration;
+        for (const auto& [from, to] : ranges) {
+            SCOPED_TRACE(std::string(source.what) + ", " + std::to_string(from) + "-" + std::to_string(to));
+            const std::string dir = MediaFixtures::freshDir("range-pictures");
+            const std::string ext = std::string(source.name).substr(std::string(source.name).rfind('.'));
+            const std::vector<int> kept = joined(clip, {{from, to}}, dir + "/kept" + ext);
+            const std::vector<int> removed = joined(clip, {{0, from}, {to, duration}}, dir + "/removed" + ext);
+            const std::vector<int> wantKept = picturesOf(clip, from, to, true);
+            const std::vector<int> wantRemoved = picturesOf(clip, from, to, false);
+            EXPECT_EQ(kept, wantKept) << PictureNumbers::describe(kept) << " for " << PictureNumbers::describe(wantKept);
+            EXPECT_EQ(removed, wantRemoved)
+                << PictureNumbers::describe(removed) << " for " << PictureNumbers::describe(wantRemoved);
+        }
+    }
+}
+
+// Removing a range as the editor does with the source's own streams: each part around it converted on its own with
+// the range (nothing else set), the parts then joined by copy. A part holding no key frame is encoded with the
+// copied part's stream settings, so the two still join by copy.
+TEST(RangePictures, PartsWrittenAloneJoinByCopyWithoutTheRange) {
+    struct Case {
+        const char* what;
+        std::string clip;
+        double from, to;
+    };
+    const Case cases[] = {
+        {"the part after the range holds no key frame",
+         MediaFixtures::make("range_one_key.mp4", PictureNumbers::videoSource("25", 8) +
+                                                      " -c:v libx264 -preset veryfast -pix_fmt yuv420p -sc_threshold 0"),
+         1.00, 4.07},
+        {"a slideshow", MediaFixtures::make("range_slides.mp4", PictureNumbers::videoSource("0.2", 40) +
+                                                                    " -c:v libx264 -preset veryfast -pix_fmt yuv420p"),
+         3.0, 12.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.clip.empty());
+        const std::string dir = MediaFixtures::freshDir("range-parts");
+        const std::string parts[] = {dir + "/part1.mp4", dir + "/part2.mp4"};
+        const std::pair<double, double> ranges[] = {{0, c.from}, {c.to, ffprobe(c.clip).duration}};
+        for (int i = 0; i < 2; ++i)
+            ASSERT_GT(enginetest::convert(c.clip, parts[i],
+                                          [&](CONVERT_HANDLE h) {
+                                              apiMediaConvertSetCutTime(h, std::llround(ranges[i].first * 1e6),
+                                                                        std::llround(ranges[i].second * 1e6));
+                                          }),
+                      0);
+        Join join;
+        ASSERT_NE(join.add(parts[0]), nullptr);
+        ASSERT_NE(join.add(parts[1]), nullptr);
+        const std::string output = dir + "/joined.mp4";
+        ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+        ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+        ASSERT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+        ASSERT_GE(apiMediaJoinStart(join.h), 0);
+        const std::vector<int> got = PictureNumbers::read(output);
+        const std::vector<int> want = picturesOf(c.clip, c.from, c.to, false);
+        EXPECT_EQ(got, want) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(want);
+        EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
+}
