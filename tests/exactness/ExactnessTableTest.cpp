@@ -379,10 +379,11 @@ std::string describeAll(const std::vector<std::vector<int>>& lists) {
 }
 
 // Where a stream's decoding times stop rising, or "" when every stream's rise throughout (one reading of every
-// packet: "codec_type,stream_index,dts_time").
+// packet: "codec_type,stream_index,dts_time"). Only the times the file holds: a program stream leaves most packets
+// untimed, and the times ffprobe would guess for them are not the file's.
 std::string fallingTimes(const std::string& path) {
-    const std::string out = captureOutput("ffprobe -v error -show_entries packet=codec_type,stream_index,dts_time "
-                                          "-of csv=p=0 " +
+    const std::string out = captureOutput("ffprobe -v error -fflags nofillin "
+                                          "-show_entries packet=codec_type,stream_index,dts_time -of csv=p=0 " +
                                           MediaFixtures::quote(path) + " 2>/dev/null");
     std::map<std::string, double> last;
     std::istringstream lines(out);
