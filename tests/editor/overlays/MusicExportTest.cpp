@@ -90,8 +90,11 @@ TEST(MusicExport, TwoOverlappingItemsOneRepeatingWithFades) {
     // The repeating item: silent before its place, at full level after its file's first pass ended (2.0 s), and
     // silent after its place.
     const double full = sound.level(440, 1.6, 2.4);
-    // (A mono tone mixed into stereo and decoded back to mono keeps 1/sqrt(2) of its amplitude.)
-    EXPECT_NEAR(full, kTone * M_SQRT1_2, 0.02);
+    // (The output keeps the source's mono sound, so the mono tone keeps its amplitude.)
+    const FfprobeResult probe = ffprobe(out);
+    ASSERT_TRUE(probe.firstAudio());
+    EXPECT_EQ(probe.firstAudio()->channels, 1);
+    EXPECT_NEAR(full, kTone, 0.02);
     EXPECT_LT(sound.level(440, 0.1, 0.45), 0.01);
     EXPECT_GT(sound.level(440, 2.05, 2.45), 0.8 * full);
     EXPECT_LT(sound.level(440, 3.6, 3.95), 0.01);
@@ -111,8 +114,6 @@ TEST(MusicExport, TwoOverlappingItemsOneRepeatingWithFades) {
 
     // The file's own 1000 Hz is gone.
     EXPECT_LT(sound.level(1000, 0.1, 3.9), 0.005);
-    const FfprobeResult probe = ffprobe(out);
-    ASSERT_TRUE(probe.firstAudio());
     EXPECT_GT(probe.firstAudio()->duration, 3.5);
 }
 

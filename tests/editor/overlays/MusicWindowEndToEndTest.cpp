@@ -126,9 +126,10 @@ TEST(MusicWindow, EndToEndTwoMusicItemsPlacedPreviewedAndExported) {
     EXPECT_NEAR(probe.duration, 4.0, 0.2);
     const DecodedSound sound = DecodedSound::of(out);
     const double full = sound.level(440, 1.6, 2.4);
-    // Both items keep the volume they were loaded with, 0.5 (a mono tone in stereo decoded back to mono keeps
-    // 1/sqrt(2) of its 0.125).
-    EXPECT_NEAR(full, 0.125 * M_SQRT1_2 * 0.5, 0.012);
+    // Both items keep the volume they were loaded with, 0.5 (of the mono tone's 0.125: the output keeps the
+    // source's mono sound).
+    EXPECT_EQ(probe.firstAudio()->channels, 1);
+    EXPECT_NEAR(full, 0.125 * 0.5, 0.012);
     EXPECT_LT(sound.level(440, 0.1, 0.45), 0.01);
     EXPECT_NEAR(sound.level(2000, 2.2, 2.8) / full, 1.0, 0.2);
     EXPECT_LT(sound.level(2000, 1.2, 1.8), 0.01);
