@@ -54,9 +54,13 @@ int Decoder::pull(AVFrame* frame) {
         return rc;
     frame->pts = frame->best_effort_timestamp;
     // A frame the decoder could give no time (the last pictures of a stream that carries none) follows the one
-    // before it.
-    if (frame->pts == AV_NOPTS_VALUE)
+    // before it. So does a picture timed at or before the one before it: pictures come out in the order they are
+    // shown, and in a program stream whose packets carry few times the times the demuxer guessed can go back.
+    const bool video = _context->codec_type == AVMEDIA_TYPE_VIDEO;
+    if (frame->pts == AV_NOPTS_VALUE ||
+        (video && _lastPts != AV_NOPTS_VALUE && frame->pts <= _lastPts && _nextPts > _lastPts))
         frame->pts = _nextPts;
+    _lastPts = frame->pts;
     if (frame->pts != AV_NOPTS_VALUE)
         _nextPts = frame->pts + std::max<int64_t>(frame->pkt_duration, 0);
     return rc;
@@ -64,6 +68,7 @@ int Decoder::pull(AVFrame* frame) {
 
 void Decoder::reset() {
     _nextPts = AV_NOPTS_VALUE;
+    _lastPts = AV_NOPTS_VALUE;
     _draining = false;
     if (_context)
         avcodec_flush_buffers(_context.get());

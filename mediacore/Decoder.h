@@ -6,7 +6,8 @@ namespace mediacore {
 
 // Decodes one stream. push() a packet (nullptr drains at the end), then pull() frames until AVERROR(EAGAIN)
 // or AVERROR_EOF. Frames come out in presentation order with best_effort_timestamp in the stream's time base (a
-// frame without one follows the frame before it). Damaged packets are skipped, not reported.
+// frame without one, or a picture timed at or before the one before it, follows the frame before it). Damaged packets
+// are skipped, not reported.
 class Decoder {
 public:
     // threads 0 lets FFmpeg pick (frame and slice threads where the codec has them).
@@ -25,6 +26,7 @@ private:
     CodecContextPtr _context;
     AVRational _timeBase{0, 1};
     int64_t _nextPts = AV_NOPTS_VALUE; // where the frame after the last one pulled starts
+    int64_t _lastPts = AV_NOPTS_VALUE; // where the last frame pulled starts
     bool _draining = false;
 };
 

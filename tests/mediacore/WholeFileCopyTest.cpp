@@ -24,6 +24,14 @@ std::string transportStream(const std::string& name, int keyDistance) {
                                          std::to_string(keyDistance) + " -c:a aac -f mpegts");
 }
 
+// 190 numbered pictures (7.6 s) as MPEG-2 with reordered pictures and MP2 sound in a program stream, which starts
+// at about 0.53 s and times only some of its pictures.
+std::string programStream() {
+    return MediaFixtures::make("whole_mpeg2.mpg", PictureNumbers::videoSource("25", 7.6) +
+                                                      " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=7.6"
+                                                      " -c:v mpeg2video -bf 2 -g 12 -c:a mp2 -f vob");
+}
+
 // 150 numbered pictures as H.264 with AAC in MP4: the sound's first packet primes the decoder and the edit list
 // hides it.
 std::string mp4WithAac() {
@@ -63,6 +71,7 @@ TEST(WholeFileCopy, EveryPictureOfTheSourceOnce) {
         {transportStream("whole_keys_every_second.ts", 25), "copy.ts", nothing, 75},
         {transportStream("whole_keys_every_second.ts", 25), "encoded.mp4", nothing, 75},
         {transportStream("whole_one_key.ts", 250), "encoded.mp4", nothing, 75},
+        {programStream(), "encoded.mp4", nothing, 190},
         {mp4WithAac(), "copy.mp4", nothing, 150},
         {webmWithOpus(), "copy.webm", nothing, 150},
         {webmWithOpus(), "cropped.webm", crop, 150},
