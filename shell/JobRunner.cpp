@@ -54,22 +54,28 @@ struct JobRunner::ActiveJob {
     void cancel() {
         std::lock_guard<std::mutex> guard(lock);
         cancelled = true;
-        if (started)
+        if (started && !ended)
             job->stop();
+    }
+    // On the main thread once the worker has returned: from here on nothing but the close touches the job.
+    void end() {
+        std::lock_guard<std::mutex> guard(lock);
+        ended = true;
+    }
+    bool isWorking() {
+        std::lock_guard<std::mutex> guard(lock);
+        return started && !ended;
     }
     bool isCancelled() {
         std::lock_guard<std::mutex> guard(lock);
         return cancelled;
-    }
-    bool hasStarted() {
-        std::lock_guard<std::mutex> guard(lock);
-        return started;
     }
 
 private:
     std::mutex lock;
     bool cancelled = false;
     bool started = false;
+    bool ended = false;
 };
 
 namespace {
@@ -196,12 +202,12 @@ void JobRunner::dispatch(const std::shared_ptr<ActiveJob>& active) {
 }
 
 void JobRunner::jobReturned(const std::shared_ptr<ActiveJob>& active, const Outcome& outcome) {
+    active->end();
     const bool current = _current == active;
-    const bool cancelled = active->isCancelled();
     const bool succeeded = outcome.started && active->job->startSucceeded(outcome.result);
     // The last poll of a finished job, so that its window sees where it ended (100 % after success).
     int completion = 1;
-    if (current && !cancelled && succeeded) {
+    if (current && !active->isCancelled() && succeeded) {
         if (progressChanged)
             progressChanged(active->step, active->job->progress());
         // A copy: the closure may add steps, which moves the step list.
@@ -209,13 +215,29 @@ void JobRunner::jobReturned(const std::shared_ptr<ActiveJob>& active, const Outc
         if (completed)
             completion = completed(*active->job);
     }
-    closeJob(*active->job);
-    if (!current)
-        return; // nothing of the runner belongs to an older job
+    if (current)
+        stopTimer();
+    // Closing a job frees its decoders and encoders and ends their threads (tens of milliseconds after an encode):
+    // a worker does it, and the run goes on once the job is closed.
+    QPointer<JobRunner> self(this);
+    Dispatch::background([self, active, outcome, completion, current] {
+        closeJob(*active->job);
+        if (!current)
+            return; // nothing of the runner belongs to an older job
+        Dispatch::main([self, active, outcome, completion] {
+            if (self)
+                self->jobClosed(active, outcome, completion);
+        });
+    });
+}
+
+void JobRunner::jobClosed(const std::shared_ptr<ActiveJob>& active, const Outcome& outcome, int completion) {
+    if (_current != active)
+        return;
     _current.reset();
     stopTimer();
 
-    if (cancelled) {
+    if (active->isCancelled()) {
         endRun(false);
         return;
     }
@@ -223,7 +245,7 @@ void JobRunner::jobReturned(const std::shared_ptr<ActiveJob>& active, const Outc
         fail(outcome.setUpCode);
         return;
     }
-    if (!succeeded) {
+    if (!outcome.started || !active->job->startSucceeded(outcome.result)) {
         if (active->job->kind() == MediaJob::Kind::Join)
             qCInfo(lcShell).noquote() << QStringLiteral("errorcode:%1").arg(outcome.result);
         fail(outcome.result);
@@ -292,6 +314,6 @@ void JobRunner::stopTimer() {
 
 void JobRunner::poll() {
     // A job still being set up has no progress to read yet.
-    if (_current && _current->hasStarted() && !_current->isCancelled() && progressChanged)
+    if (_current && _current->isWorking() && !_current->isCancelled() && progressChanged)
         progressChanged(_current->step, _current->job->progress());
 }

@@ -13,8 +13,8 @@ class RepeatingTimer;
 
 // Runs a window's engine jobs one at a time: each job is created and its output named on the main thread, then set
 // up (the engine opens its sources there) and started on a background thread (the engine's start blocks until the
-// job ends), polled every 0.2 s on the main thread, and completed on the main thread, where its handle is closed
-// and the next step begins. A run ends exactly once, with
+// job ends), polled every 0.2 s on the main thread, and completed on the main thread; its handle is then closed on a
+// worker thread, after which the next step begins on the main thread. A run ends exactly once, with
 // true after its last step or false after a failure or a cancel, through the closure given to run().
 //
 // A completion belongs to its job: it closes that job's handle and nothing else, so a late completion can never
@@ -75,6 +75,7 @@ private:
     QString chooseOutputPath(const JobStep::Output& output) const;
     void dispatch(const std::shared_ptr<ActiveJob>& active);
     void jobReturned(const std::shared_ptr<ActiveJob>& active, const Outcome& outcome);
+    void jobClosed(const std::shared_ptr<ActiveJob>& active, const Outcome& outcome, int completion);
     void fail(int code);
     void nextStep();
     void endRun(bool success);

@@ -8,8 +8,9 @@
 // through the few calls the job runner makes itself. A window's own setters reach the engine through handle().
 //
 // The setters and start() are called one after another on a worker thread; start() blocks there until the job has
-// ended or has been stopped, and only then may progress() and stop() be called from the main thread. close() and
-// the rest are called on the main thread once the worker is done with the job.
+// ended or has been stopped, and meanwhile progress() and stop() may be called from the main thread. Once start()
+// has returned, the window's completion reads the job on the main thread, and then close() is called on a worker
+// thread; nothing touches the job after that.
 class MediaJob {
 public:
     enum class Kind { Conversion, Join };

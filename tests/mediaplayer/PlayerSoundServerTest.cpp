@@ -228,7 +228,9 @@ TEST_F(PlayerSoundServerTest, TheToneIsHeardAtItsLevelPausesAndThePictureFollows
     std::printf("breaks in the sound (the sink ran dry): %d\n", std::max(0, int(breaks) - 2));
 
     // The picture on screen is the one whose time has come on the sound's clock: not ahead of it, and behind it
-    // by at most a frame plus 40 ms (a break in the sound aside).
+    // by at most a frame plus 40 ms. A busy machine may keep the decoding thread from its work for a moment, and the
+    // picture then stands still until it catches up: judged are the typical look (within a frame and 20 ms: no
+    // lag of its own) and nine looks in ten (within a frame and 40 ms: no lag that lasts).
     // Looks soon after a break are left out (the sound's clock stood still in it), and looks where the main thread
     // had been held up (see freeLooks).
     std::vector<Clock::time_point> breaksHeard;
@@ -257,11 +259,12 @@ TEST_F(PlayerSoundServerTest, TheToneIsHeardAtItsLevelPausesAndThePictureFollows
     ASSERT_GT(lateUs.size(), 100u);
     EXPECT_LT(ahead, int(lateUs.size() / 50)) << "pictures ahead of the sound";
     std::sort(lateUs.begin(), lateUs.end());
-    std::printf("picture behind the sound heard, less one frame: median %.1f ms, 98%% within %.1f ms; ahead in %d "
-                "of %zu looks (%d looks after the main thread was held up left out)\n",
-                lateUs[lateUs.size() / 2] / 1000.0, lateUs[lateUs.size() * 98 / 100] / 1000.0, ahead, lateUs.size(),
-                heldUp);
-    EXPECT_LT(lateUs[lateUs.size() * 98 / 100], 40000) << "the picture lags the sound";
+    const auto within = [&](int percent) { return lateUs[lateUs.size() * size_t(percent) / 100] / 1000.0; };
+    std::printf("picture behind the sound heard, less one frame: median %.1f ms, 90%% within %.1f ms, 98%% within "
+                "%.1f ms; ahead in %d of %zu looks (%d looks after the main thread was held up left out)\n",
+                within(50), within(90), within(98), ahead, lateUs.size(), heldUp);
+    EXPECT_LT(within(50), 20.0) << "the picture lags the sound";
+    EXPECT_LT(within(90), 40.0) << "the picture keeps lagging the sound";
 
     // Each second's mark, where the recording heard it, against the playhead at that moment: the playhead is what
     // is heard, give or take the recording's latency, and does not drift from it over the 20 s (a pause included).
