@@ -35,18 +35,26 @@ int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
 
 int Demuxer::openHeader(const std::string& path) {
     int rc = openContext(path, nullptr, false);
-    if (rc < 0 || _headerOnly)
-        return rc;
-    return measureWhereUnbelievable();
+    return rc < 0 ? rc : measureWhereUnbelievable();
 }
 
 int Demuxer::measureWhereUnbelievable() {
     _measuredUs = 0;
     // A duration the file cannot hold (fewer than 100 bytes a second: a 2 s clip claiming years) or none at all
-    // is measured instead, where the file is small enough to read through quickly.
+    // is measured instead, where the file is small enough to read through quickly. So is a Matroska header's
+    // that the file's last packets end far before: it states the latest time written, so one damaged timestamp (a
+    // picture a day ahead of the rest) makes it.
     const int64_t declared = durationUs();
     const int64_t size = _context->pb ? avio_size(_context->pb) : -1;
-    const bool absurd = declared > 0 && size > 0 && size * AV_TIME_BASE / declared < 100;
+    const char* format = _context->iformat && _context->iformat->name ? _context->iformat->name : "";
+    bool absurd = declared > 0 && size > 0 && size * AV_TIME_BASE / declared < 100;
+    if (!absurd && std::string(format).rfind("matroska,", 0) == 0 && declared > kForwardJumpUs && size > 0 &&
+        size <= kMeasurableBytes) {
+        const int64_t tail = tailEndUs(declared);
+        absurd = tail >= 0 && declared - tail > kForwardJumpUs;
+        if (int rc = rewind(); rc < 0)
+            return rc;
+    }
     if ((absurd || declared <= 0) && size > 0 && size <= kMeasurableBytes) {
         const int64_t measured = measureContentEndUs();
         if (measured < 0)
@@ -238,24 +246,49 @@ int Demuxer::rewind() {
     return openContext(path, _stop.load());
 }
 
-int64_t Demuxer::measureContentEndUs() {
+std::vector<bool> Demuxer::countedStreams() const {
     std::vector<bool> counted(_context->nb_streams, false);
     for (int index : videoStreams())
         counted[index] = true;
     for (int index : audioStreams())
         counted[index] = true;
+    return counted;
+}
+
+int64_t Demuxer::endOf(const AVPacket* packet, const std::vector<bool>& counted) const {
+    const int index = packet->stream_index;
+    const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (index >= static_cast<int>(counted.size()) || !counted[index] || time == AV_NOPTS_VALUE ||
+        (packet->flags & AV_PKT_FLAG_CORRUPT))
+        return -1;
+    return toMicroseconds(index, time + std::max<int64_t>(0, packet->duration));
+}
+
+int64_t Demuxer::measureContentEndUs() {
+    const std::vector<bool> counted = countedStreams();
     int64_t end = 0;
     PacketPtr packet = makePacket();
     int rc;
     while ((rc = read(packet.get())) >= 0) {
-        const int index = packet->stream_index;
-        const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (index < static_cast<int>(counted.size()) && counted[index] && time != AV_NOPTS_VALUE &&
-            !(packet->flags & AV_PKT_FLAG_CORRUPT))
-            end = std::max(end, toMicroseconds(index, time + std::max<int64_t>(0, packet->duration)));
+        end = std::max(end, endOf(packet.get(), counted));
         av_packet_unref(packet.get());
     }
     return endsReading(rc) ? end : rc;
+}
+
+int64_t Demuxer::tailEndUs(int64_t declaredUs) {
+    if (seekQuietly(declaredUs) < 0)
+        return -1;
+    forgetJumps();
+    const std::vector<bool> counted = countedStreams();
+    int64_t end = -1;
+    PacketPtr packet = makePacket();
+    int rc = 0;
+    for (int count = 0; count < kTailPackets && (rc = read(packet.get())) >= 0; ++count) {
+        end = std::max(end, endOf(packet.get(), counted));
+        av_packet_unref(packet.get());
+    }
+    return rc == AVERROR_EOF ? end : -1;
 }
 
 bool Demuxer::endsReading(int rc) {

@@ -94,6 +94,13 @@ private:
     int openContext(const std::string& path, const std::atomic<bool>* stop, bool probeStreams = true);
     bool headerTellsAll() const;
     int measureWhereUnbelievable();
+    // Where the packets at the file's end end (µs), read from the key frame before `declaredUs`; -1 when that cannot
+    // be told (no seek, or no end reached within a few hundred packets).
+    int64_t tailEndUs(int64_t declaredUs);
+    // Pictures over time and sound: the streams whose packets tell where the content ends.
+    std::vector<bool> countedStreams() const;
+    // Where `packet` ends (µs) if its stream is counted and it is timed and whole, else -1.
+    int64_t endOf(const AVPacket* packet, const std::vector<bool>& counted) const;
     void forgetJumps();
     bool seesEveryStream() const;
     void stampUntimed(AVPacket* packet);
@@ -118,6 +125,7 @@ private:
     int64_t _measuredUs = 0;  // > 0: the content's measured end, in place of the header's
     bool _headerOnly = false; // opened by openHeader without reading any packet
     static constexpr int64_t kMeasurableBytes = 256LL << 20;
+    static constexpr int kTailPackets = 500;
     int64_t _originUs = 0;
     int64_t _openedSize = 0; // the file's size when it was opened
     bool _atStart = false;   // nothing read since the file was opened or rewound

@@ -22,39 +22,51 @@ using faulttest::countedFrames;
 
 namespace {
 
-// 3 s of 75 pictures and a tone in Matroska, one packet of `stream` ("v" or "a") moved 16 s ahead.
-std::string oneTimestampMoved(const char* stream) {
-    return MediaFixtures::make(std::string("timing_jump16_") + stream + ".mkv",
+// 3 s of 75 pictures and a tone in Matroska, one packet of `stream` ("v" or "a") moved `seconds` ahead.
+std::string oneTimestampMoved(const char* stream, int seconds) {
+    const std::string ahead = std::to_string(seconds * 1000);
+    return MediaFixtures::make("timing_jump" + std::to_string(seconds) + "_" + stream + ".mkv",
                                std::string("-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 "
                                            "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 "
                                            "-c:v libx264 -preset ultrafast -bf 0 -pix_fmt yuv420p -c:a libopus "
                                            "-bsf:") +
-                                   stream + " 'setts=pts=if(eq(N\\,30)\\,PTS+16000\\,PTS)'");
+                                   stream + " 'setts=pts=if(eq(N\\,30)\\,PTS+" + ahead + "\\,PTS)'");
 }
 
 } // namespace
 
-// One block's timestamp 16 s ahead in a 3 s Matroska file is a damaged packet, not a gap: a conversion keeps all
-// 75 pictures and 3 s, and a join with it keeps its 3 s.
+// One block's timestamp far ahead in a 3 s Matroska file is a damaged packet, not a gap: the file is probed as
+// 3 s, a conversion keeps all 75 pictures and 3 s, and a join with it keeps its 3 s. The header counts the block
+// (it declares the jump's length); where the file holds enough bytes for that length, only its end tells.
 TEST(DamagedTiming, OneTimestampFarAheadKeepsTheRestOfTheFile) {
     const std::string dir = MediaFixtures::freshDir("timing-jump");
-    for (const char* stream : {"v", "a"}) {
-        const std::string source = oneTimestampMoved(stream);
+    const struct {
+        const char* stream;
+        int seconds;
+    } cases[] = {{"v", 16}, {"a", 16}, {"v", 2000}};
+    for (const auto& c : cases) {
+        const std::string source = oneTimestampMoved(c.stream, c.seconds);
+        const std::string name = std::string(c.stream) + std::to_string(c.seconds);
         ASSERT_FALSE(source.empty());
-        const std::string out = dir + "/converted_" + stream + ".mp4";
-        ASSERT_GT(convert(source, out), 0) << stream;
+        {
+            enginetest::Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0) << name;
+            EXPECT_NEAR(static_cast<double>(apiMediaConvertGetDuration(job.h)), 3e6, 1.5e5) << name;
+        }
+        const std::string out = dir + "/converted_" + name + ".mp4";
+        ASSERT_GT(convert(source, out), 0) << name;
         const FfprobeResult probe = ffprobe(out);
-        ASSERT_TRUE(probe.ok) << stream;
-        EXPECT_NEAR(probe.duration, 3.0, 0.15) << stream;
-        EXPECT_NEAR(static_cast<double>(countedFrames(out)), 75.0, 1.0) << stream;
+        ASSERT_TRUE(probe.ok) << name;
+        EXPECT_NEAR(probe.duration, 3.0, 0.15) << name;
+        EXPECT_NEAR(static_cast<double>(countedFrames(out)), 75.0, 1.0) << name;
 
         jointest::Join join;
         ASSERT_NE(join.add(source), nullptr);
         ASSERT_NE(join.add(jointest::wideThirty()), nullptr);
-        const std::string joined = dir + "/joined_" + stream + ".mp4";
+        const std::string joined = dir + "/joined_" + name + ".mp4";
         ASSERT_GT(apiMediaJoinSetOutputPath(join.h, joined.c_str()), 0);
-        ASSERT_GE(apiMediaJoinStart(join.h), 0) << stream;
-        EXPECT_NEAR(ffprobe(joined).duration, 6.0, 0.25) << stream;
+        ASSERT_GE(apiMediaJoinStart(join.h), 0) << name;
+        EXPECT_NEAR(ffprobe(joined).duration, 6.0, 0.25) << name;
     }
 }
 

@@ -233,54 +233,40 @@ TEST(OutputFile, PieceFoldersOfKilledJobsAreRemoved) {
 // whether the job opens its output at once or only after work of its own (decoding up to a cut, cutting pieces).
 TEST(OutputFile, FolderRenamedWhileAJobRuns) {
     const std::string source = tenSeconds();
-    struct Case {
+    const struct {
         const char* what;
+        bool join;         // two ranges of the source joined, else the source converted
+        const char* codec; // the video's
+        int64_t cutStartUs, cutStopUs;
         double seconds; // the output's length
-        std::function<void(Job&, JOIN_HANDLE, const std::string&)> set;
-        bool join;
+    } cases[] = {
+        {"convert", false, "mpeg4", 0, 0, 10.0},
+        {"exact cut", false, "mpeg4", 4'500'000, 9'500'000, 5.0},
+        {"encoded join", true, "mpeg4", 0, 0, 8.0},
+        {"ranged copy join", true, "copy", 0, 0, 8.0},
     };
-    const Case cases[] = {
-        {"convert", 10.0,
-         [&](Job& job, JOIN_HANDLE, const std::string& output) {
-             ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
-             ASSERT_GT(apiMediaConvertSetVcodec(job.h, "mpeg4"), 0);
-             ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
-         },
-         false},
-        {"exact cut", 5.0,
-         [&](Job& job, JOIN_HANDLE, const std::string& output) {
-             ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
-             ASSERT_GT(apiMediaConvertSetCutTime(job.h, 4'500'000, 9'500'000), 0);
-             ASSERT_GT(apiMediaConvertSetVcodec(job.h, "mpeg4"), 0);
-             ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
-         },
-         false},
-        {"encoded join", 8.0,
-         [&](Job&, JOIN_HANDLE join, const std::string& output) {
-             ASSERT_NE(apiMediaJoinAddMediaClip(join, source.c_str(), 1'000'000, 5'000'000), nullptr);
-             ASSERT_NE(apiMediaJoinAddMediaClip(join, source.c_str(), 5'000'000, 9'000'000), nullptr);
-             ASSERT_GT(apiMediaJoinSetVideoCodec(join, "mpeg4"), 0);
-             ASSERT_GT(apiMediaJoinSetOutputPath(join, output.c_str()), 0);
-         },
-         true},
-        {"ranged copy join", 8.0,
-         [&](Job&, JOIN_HANDLE join, const std::string& output) {
-             ASSERT_NE(apiMediaJoinAddMediaClip(join, source.c_str(), 1'000'000, 5'000'000), nullptr);
-             ASSERT_NE(apiMediaJoinAddMediaClip(join, source.c_str(), 5'500'000, 9'500'000), nullptr);
-             ASSERT_GT(apiMediaJoinSetVideoCodec(join, "copy"), 0);
-             ASSERT_GT(apiMediaJoinSetAudioCodec(join, "copy"), 0);
-             ASSERT_GT(apiMediaJoinSetOutputPath(join, output.c_str()), 0);
-         },
-         true},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         const std::string dir = MediaFixtures::freshDir("output-renamed");
         const std::string before = dir + "/before";
         const std::string after = dir + "/after";
+        const std::string output = before + "/out.mp4";
         fs::create_directory(before);
         Job job;
         JOIN_HANDLE join = apiMediaJoinCreate();
-        c.set(job, join, before + "/out.mp4");
+        if (c.join) {
+            ASSERT_NE(apiMediaJoinAddMediaClip(join, source.c_str(), 1'000'000, 5'000'000), nullptr);
+            ASSERT_NE(apiMediaJoinAddMediaClip(join, source.c_str(), 5'500'000, 9'500'000), nullptr);
+            ASSERT_GT(apiMediaJoinSetVideoCodec(join, c.codec), 0);
+            if (std::string(c.codec) == "copy")
+                ASSERT_GT(apiMediaJoinSetAudioCodec(join, "copy"), 0);
+            ASSERT_GT(apiMediaJoinSetOutputPath(join, output.c_str()), 0);
+        } else {
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+            if (c.cutStopUs > 0)
+                ASSERT_GT(apiMediaConvertSetCutTime(job.h, c.cutStartUs, c.cutStopUs), 0);
+            ASSERT_GT(apiMediaConvertSetVcodec(job.h, c.codec), 0);
+            ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
+        }
         // As soon as the job has made its temporary file (after the probe that checks the folder can be written),
         // before it may have opened it to write.
         Creations made(before);
