@@ -32,6 +32,8 @@ const Source kSources[] = {
     {"H.264 .mkv (video from 0.021 s)", "range_h264.mkv", numbered(kH264)},
     {"HEVC .mkv (video from 0.021 s)", "range_hevc.mkv", numbered(kHevc)},
     {"H.264 .mkv, video 0.3 s after the sound", "range_late.mkv", numbered(kH264, "-itsoffset 0.3 ")},
+    {"H.264 .mp4, video 0.3 s after the sound", "range_late.mp4", numbered(kH264, "-itsoffset 0.3 ")},
+    {"MJPEG .mkv, every picture a key frame", "range_mjpeg.mkv", numbered("-c:v mjpeg -q:v 3")},
 };
 
 double fileStart(const std::string& path) {
