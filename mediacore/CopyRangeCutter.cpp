@@ -88,23 +88,18 @@ void CopyRangeCutter::pushVideo(uint64_t id, const Packet& packet, Decisions& ou
     if (_fromBeginning) {
         openGroup(true);
         run(std::min(packet.ptsUs, _earliestAudioUs));
-    } else if (packet.ptsUs <= _startUs) {
+    } else if (packet.ptsUs < _startUs) {
         dropGroup(out);
         openGroup(false);
-    } else if (!_haveGroup || packet.ptsUs - _startUs < _startUs - _groupStartUs) {
+    } else {
         dropGroup(out);
         openGroup(true);
         run(packet.ptsUs);
-    } else {
-        // The candidate before the start is nearer: it starts the piece, and this key frame is met while running.
-        _groupIsFirst = true;
-        run(_groupStartUs);
-        keyFrameWhileRunning(id, packet, out);
     }
 }
 
 void CopyRangeCutter::keyFrameWhileRunning(uint64_t id, const Packet& packet, Decisions& out) {
-    if (_stopUs == kToEnd || packet.ptsUs <= _stopUs) {
+    if (_stopUs == kToEnd || packet.ptsUs < _stopUs) {
         releaseGroup(out);
         _group.assign(1, Held{id, packet});
         _groupStartUs = packet.ptsUs;
@@ -114,10 +109,9 @@ void CopyRangeCutter::keyFrameWhileRunning(uint64_t id, const Packet& packet, De
         releaseAudio(_committedUs, out);
         return;
     }
-    // The first key frame past the stop: the piece ends here or at the open group's start, whichever is nearer.
-    bool keepGroup = _groupIsFirst || packet.ptsUs - _stopUs < _stopUs - _groupStartUs;
+    // The first key frame at or past the stop ends the piece; the open group starts before the stop.
     out.drop.push_back(id);
-    endAt(keepGroup ? packet.ptsUs : _groupStartUs, keepGroup, out);
+    endAt(packet.ptsUs, true, out);
 }
 
 void CopyRangeCutter::endAt(int64_t endUs, bool keepGroup, Decisions& out) {
@@ -218,15 +212,11 @@ void CopyRangeCutter::finish(int64_t fileEndUs, Decisions& out) {
         _phase = Phase::Running;
     }
     if (_phase == Phase::Running) {
-        bool toEnd = _stopUs == kToEnd || _stopUs >= fileEndUs;
-        bool keepGroup = toEnd || _groupIsFirst || fileEndUs - _stopUs < _stopUs - _groupStartUs;
-        if (keepGroup)
-            releaseGroup(out);
-        else
-            dropGroup(out);
-        _pieceEndUs = keepGroup ? std::max(fileEndUs, _groupStartUs) : _groupStartUs;
-        // A piece that runs to the file's end keeps all its sound, also where it outlasts the picture.
-        releaseAudio(keepGroup ? INT64_MAX : _pieceEndUs, out);
+        // The open group starts before the stop: the piece runs to the file's end and keeps all its sound, also
+        // where it outlasts the picture.
+        releaseGroup(out);
+        _pieceEndUs = std::max(fileEndUs, _groupStartUs);
+        releaseAudio(INT64_MAX, out);
     }
     for (const Held& held : _audio)
         out.drop.push_back(held.id);

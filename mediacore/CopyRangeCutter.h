@@ -9,9 +9,10 @@ namespace mediacore {
 // Chooses, packet by packet in file order, which packets of one clip a stream-copy join keeps.
 //
 // Copied video can start only at a key frame, and a piece that stops right before a key frame ends cleanly. So
-// each end of a clip's range moves to the key frame nearest to it (or to the file's end): two ranges of one file
-// then never overlap, and whatever lies between them stays out. A piece is never empty: when both ends meet
-// the same key frame, the group of pictures from that key frame is kept. Non-key pictures that follow the first
+// each end of a clip's range moves to the first key frame at or after it (or to the file's end): where every
+// picture is a key frame, a picture belongs to the range its start time falls in, two ranges of one file never
+// overlap, and whatever lies between them stays out. A piece is never empty: when no key frame lies in the
+// range, the group of pictures from the next one is kept. Non-key pictures that follow the first
 // key frame but show before it (an open group of pictures) need the previous group and are dropped. Sound is
 // kept packet by packet where the middle of the packet lies in the piece; without video the range itself is
 // cut that way. A range from the file's start keeps everything before the first key frame's time as well

@@ -64,20 +64,21 @@ Result cut(const Stream& s, int64_t start, int64_t stop, bool withVideo) {
 }
 } // namespace
 
-TEST(CopyRangeCutter, MovesEachEndToTheNearestKeyFrame) {
+TEST(CopyRangeCutter, MovesEachEndToTheFirstKeyFrameAtOrAfterIt) {
     struct Case {
         double start, stop;      // seconds; stop < 0: to the end
         double keptFrom, keptTo; // the pictures kept, seconds
     };
     const Case cases[] = {
         {0, -1, 0, 6},    // the whole file
-        {0, 2.3, 0, 2},   // a leading part
+        {0, 2.3, 0, 3},   // a leading part
+        {0, 3.0, 0, 3},   // an end on a key frame leaves it out
         {3.6, -1, 4, 6},  // a trailing part
-        {2.4, 3.4, 2, 3}, // both ends move back
-        {2.6, 3.6, 3, 4}, // both ends move on
-        {0.5, 5.7, 0, 6}, // a tie keeps the earlier key frame; 5.7 is nearer the file's end than 5 s
-        {2.6, 2.8, 3, 4}, // both ends meet one key frame: its group is kept, never nothing
-        {1.2, 6.0, 1, 6},
+        {3.0, -1, 3, 6},  // a start on a key frame keeps it
+        {2.4, 3.4, 3, 4}, // both ends move on
+        {0.5, 5.7, 1, 6}, // the last group starts before the stop: the piece runs to the file's end
+        {2.6, 2.8, 3, 4}, // no key frame in the range: the next group is kept, never nothing
+        {1.2, 6.0, 2, 6},
     };
     for (int64_t lead : {int64_t(0), int64_t(300'000), int64_t(-300'000)}) {
         Stream s = makeStream(true, lead);

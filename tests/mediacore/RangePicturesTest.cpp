@@ -32,6 +32,8 @@ const Source kSources[] = {
     {"H.264 .mkv (video from 0.021 s)", "range_h264.mkv", numbered(kH264)},
     {"HEVC .mkv (video from 0.021 s)", "range_hevc.mkv", numbered(kHevc)},
     {"H.264 .mkv, video 0.3 s after the sound", "range_late.mkv", numbered(kH264, "-itsoffset 0.3 ")},
+    {"H.264 .mp4, video 0.3 s after the sound", "range_late.mp4", numbered(kH264, "-itsoffset 0.3 ")},
+    {"MJPEG .mkv, every picture a key frame", "range_mjpeg.mkv", numbered("-c:v mjpeg -q:v 3")},
 };
 
 double fileStart(const std::string& path) {
@@ -105,6 +107,14 @@ TEST(RangePictures, PartsWrittenAloneJoinByCopyWithoutTheRange) {
         {"a slideshow", MediaFixtures::make("range_slides.mp4", PictureNumbers::videoSource("0.2", 40) +
                                                                     " -c:v libx264 -preset veryfast -pix_fmt yuv420p"),
          3.0, 12.0},
+        {"a clip cut by copy, whose edit list hides the pictures before its start",
+         MediaFixtures::make("range_edit_list_from_2.5.mp4",
+                             "-ss 2.5 -i " +
+                                 MediaFixtures::quote(MediaFixtures::make(
+                                     "range_two_second_keys.mp4",
+                                     numbered("-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -sc_threshold 0"))) +
+                                 " -c copy"),
+         1.00, 2.07},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
