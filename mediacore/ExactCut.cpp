@@ -1,5 +1,7 @@
 #include "ExactCut.h"
 
+#include "PictureRange.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
@@ -29,17 +31,19 @@ void ExactCut::pushVideo(FramePtr frame, std::vector<FramePtr>& out) {
         flushVideo(out);
         return;
     }
-    if (frame->pts <= _start) {
+    if (!PictureRange::holds(frame->pts, _start, _stop)) {
         _held = std::move(frame);
         return;
     }
-    flushVideo(out);
+    _held.reset();
+    _kept = true;
     out.push_back(std::move(frame));
 }
 
 void ExactCut::flushVideo(std::vector<FramePtr>& out) {
-    if (_held)
+    if (_held && !_kept)
         out.push_back(restamped(std::move(_held)));
+    _held.reset();
 }
 
 FramePtr ExactCut::cutAudio(FramePtr frame) {

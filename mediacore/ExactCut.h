@@ -9,9 +9,10 @@ namespace mediacore {
 
 // Keeps exactly the part of a decoded stream that lies in a cut range [start, stop) on the stream's clock.
 //
-// Video: a frame is shown from its pts until the next frame's, so the range keeps every frame shown during it.
-// The frame on screen at `start` (the last one at or before it) is kept and re-stamped to `start`; frames from
-// `stop` on are dropped. Audio: samples are cut to the range exactly, splitting frames where needed.
+// Video: a picture belongs to the range its start time falls in (PictureRange), so ranges that meet share no
+// picture and lose none. A range inside one picture (no picture starts in it, as in a slideshow) keeps the picture
+// on screen at `start`, re-stamped to `start`. Audio: samples are cut to the range exactly, splitting frames where
+// needed.
 // After a seek to the key frame before `start`, everything before the range is decoded and dropped here.
 class ExactCut {
 public:
@@ -36,8 +37,9 @@ private:
     AVRational _timeBase{1, 1};
     int64_t _start = 0;
     int64_t _stop = INT64_MAX;
-    FramePtr _held; // the last frame at or before the start, until the next one shows it is the one on screen
+    FramePtr _held; // the last frame before the start, kept only when no picture starts in the range
     bool _finished = false;
+    bool _kept = false; // a picture starting in the range has been passed on
 };
 
 } // namespace mediacore

@@ -113,10 +113,10 @@ TEST_F(ConvertJobTest, DefaultsKeepTheSourceInEachContainer) {
 TEST_F(ConvertJobTest, CutsAreFrameAccurate) {
     struct Case {
         int64_t start, stop; // µs
-        int frames;          // ceil(length * 25): output frame k is the source frame on screen at start + k / 25
+        int frames;          // the pictures starting in [start, stop), one when the range lies inside a picture
     };
     const Case cases[] = {
-        {500'000, 1'500'000, 25},   {520'000, 600'000, 2}, {530'000, 550'000, 1},
+        {480'000, 1'480'000, 25},   {520'000, 600'000, 2}, {530'000, 550'000, 1},
         {1'000'000, 2'000'000, 25}, {0, 40'000, 1},        {1'234'000, 1'987'000, 19},
     };
     const std::string source = MediaFixtures::mp4();
@@ -138,12 +138,17 @@ TEST_F(ConvertJobTest, CutsAreFrameAccurate) {
         FfprobeResult result = ffprobe(file);
         ASSERT_NE(result.firstAudio(), nullptr);
         EXPECT_NEAR(result.firstAudio()->duration, (c.stop - c.start) / 1e6, 0.03);
-        // The first frame is the source's frame on screen at the cut's start, not its neighbour.
+        // The first frame is the source's first picture starting in the range (the one on screen at the cut's start
+        // when none does), not its neighbour.
         int w = 0, h = 0;
         auto first = ffmpegFrameRgb(file, 0, &w, &h);
-        const int64_t shown = c.start / 40'000;
+        const int64_t next = (c.start + 39'999) / 40'000;
+        const int64_t shown = next * 40'000 < c.stop ? next : c.start / 40'000;
         EXPECT_LT(meanDifference(first, sourceFrame(shown)), 8.0);
-        EXPECT_LT(meanDifference(first, sourceFrame(shown)) * 2, meanDifference(first, sourceFrame(shown + 1)));
+        for (const int64_t neighbour : {shown - 1, shown + 1})
+            if (neighbour >= 0)
+                EXPECT_LT(meanDifference(first, sourceFrame(shown)), meanDifference(first, sourceFrame(neighbour)))
+                    << "picture " << shown << " against " << neighbour;
     }
 }
 

@@ -31,19 +31,21 @@ FramePtr audioFrame(int64_t firstSample, int samples) {
 }
 } // namespace
 
-TEST(ExactCut, VideoKeepsTheFramesShownDuringTheRange) {
+TEST(ExactCut, VideoKeepsThePicturesStartingInTheRange) {
     struct Case {
         int64_t start, stop;
         std::vector<int64_t> expected; // output pts
     };
     // Frames every 10 ticks from 0 to 90.
     const Case cases[] = {
-        {25, 60, {25, 30, 40, 50}}, // the frame on screen at 25 is the one from 20
-        {30, 60, {30, 40, 50}},     // a start on a frame keeps that frame
+        {25, 60, {30, 40, 50}}, // the frame from 20 started before the range: it belongs to the one before
+        {30, 60, {30, 40, 50}}, // a start on a frame keeps that frame
         {0, INT64_MAX, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
-        {85, INT64_MAX, {85, 90}},
+        {85, INT64_MAX, {90}},
         {95, INT64_MAX, {95}}, // past the last frame: the last frame, shown at the start
         {41, 42, {41}},        // a range inside one frame keeps that frame
+        {41, 50, {41}},        // up to the next frame's start: still inside one frame
+        {41, 51, {50}},
     };
     for (const Case& c : cases) {
         ExactCut cut(AVRational{1, 100}, c.start, c.stop);
