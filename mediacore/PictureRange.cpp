@@ -22,7 +22,13 @@ Scan scan(Demuxer& demuxer, int stream, int64_t target) {
     PacketPtr packet = makePacket();
     int rc;
     while ((rc = demuxer.read(packet.get())) >= 0) {
-        if (packet->stream_index == stream && packet->pts != AV_NOPTS_VALUE) {
+        if (packet->stream_index == stream && packet->pts == AV_NOPTS_VALUE) {
+            // Only a decoder tells when such a picture starts (program streams time the first of a group alone).
+            av_packet_unref(packet.get());
+            result.rc = AVERROR(ENOSYS);
+            return result;
+        }
+        if (packet->stream_index == stream) {
             if (packet->pts >= target)
                 result.first = std::min(result.first, packet->pts);
             else

@@ -24,12 +24,12 @@ public:
 
     // For each range, whether a picture of the file's first video stream starts in it (read from the packets'
     // times, nothing decoded). Ranges of a file without video all hold something. Empty when the file cannot be
-    // read.
+    // read here, or when its pictures do not all carry their time (only decoding tells then).
     static std::vector<bool> picturesIn(const std::string& path, const std::vector<Range>& ranges);
 
     // Each range brought to the pictures it holds: from the first picture starting at or after its start to the
     // first starting at or after its stop, or to the end of the last picture when none does. A range that holds no
-    // picture, and every range of a file without video, stays as it is. Empty when the file cannot be read.
+    // picture, and every range of a file without video, stays as it is. Empty as picturesIn().
     static std::vector<Range> aligned(const std::string& path, const std::vector<Range>& ranges);
 
 private:

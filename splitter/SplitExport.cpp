@@ -54,6 +54,16 @@ std::vector<SplitPlan::Piece> SplitExport::picturePieces(const QString& path, co
         if (carried >= 0)
             kept.back().startUs = std::exchange(carried, -1);
     }
+    // Each point on the start of the first picture after it: the same pictures, and a copy that starts there
+    // starts on a picture whatever way it is cut.
+    std::vector<mediacore::PictureRange::Range> keptRanges;
+    for (const SplitPlan::Piece& piece : kept)
+        keptRanges.emplace_back(piece.startUs, piece.stopUs);
+    const std::vector<mediacore::PictureRange::Range> starts =
+        mediacore::PictureRange::aligned(path.toStdString(), keptRanges);
+    if (starts.size() == kept.size())
+        for (size_t i = 1; i < kept.size(); ++i)
+            kept[i - 1].stopUs = kept[i].startUs = starts[i].first;
     return kept;
 }
 
