@@ -1,5 +1,6 @@
 #include "SegmentExportPlan.h"
 
+#include "PictureRange.h"
 #include "ShownTime.h"
 #include "libMediaCore.h"
 
@@ -56,13 +57,21 @@ std::vector<JobStep> SegmentExportPlan::separateSteps(const QString& source, con
 
 namespace {
 
-// Every segment as a clip of the join, each at the merge's volume.
+// Every segment as a clip of the join, each at the merge's volume. A segment joins as the pictures that start in it
+// (mediacore::PictureRange): the join shows a clip's pictures for its length, so a clip from inside a picture to
+// inside another would show one picture twice and lose another, where the segment written alone shows each once.
 int addClips(MediaJob& job, const QByteArray& path, const std::vector<SegmentExportPlan::Segment>& segments,
              double volume) {
-    for (const SegmentExportPlan::Segment& segment : segments) {
-        JOIN_CLIP_HANDLE clip =
-            apiMediaJoinAddMediaClip(job.handle(), path.constData(), SegmentExportPlan::microseconds(segment.start),
-                                     SegmentExportPlan::microseconds(segment.end));
+    std::vector<mediacore::PictureRange::Range> ranges;
+    for (const SegmentExportPlan::Segment& segment : segments)
+        ranges.emplace_back(SegmentExportPlan::microseconds(segment.start), SegmentExportPlan::microseconds(segment.end));
+    std::vector<mediacore::PictureRange::Range> clips = mediacore::PictureRange::aligned(path.toStdString(), ranges);
+    if (clips.size() != ranges.size())
+        clips = ranges; // unreadable here: the engine tells
+    for (size_t i = 0; i < clips.size(); ++i) {
+        // A segment whose end is 0 (the whole file) goes as it is.
+        const mediacore::PictureRange::Range& range = ranges[i].second == 0 ? ranges[i] : clips[i];
+        JOIN_CLIP_HANDLE clip = apiMediaJoinAddMediaClip(job.handle(), path.constData(), range.first, range.second);
         const int code = apiMediaJoinSetAudioVolumn(job.handle(), clip, volume);
         if (code <= 0)
             return code;

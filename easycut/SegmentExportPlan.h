@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <vector>
 
 // The jobs of the easy cutter's two exports, built from the segments as they stand when Start is pressed (later
@@ -21,8 +22,9 @@ public:
     };
 
     static QString baseName(float start, float end);
-    // Seconds to the engine's microseconds: the float widened to double, truncated.
-    static qint64 microseconds(float seconds) { return qint64(double(seconds) * 1000000.0); }
+    // Seconds to the engine's microseconds, to the nearest: 2.3f (2.29999995) is 2.300000 s as typed, not a
+    // microsecond before it.
+    static qint64 microseconds(float seconds) { return qint64(std::llround(double(seconds) * 1000000.0)); }
     // The merge's clip volume from the volume slider (0..1): the gain the preview plays at, twice the slider's
     // value (the middle is the source's own level, the right end doubles it).
     static double mergeVolume(float sliderProgress) { return double(sliderProgress) * 2.0; }

@@ -234,7 +234,8 @@ int ConvertPipeline::buildGraph(Lane& lane) {
         VideoTarget target;
         target.width = _plan.video.width;
         target.height = _plan.video.height;
-        target.frameRate = _plan.video.frameRate;
+        if (!_plan.video.keepsPictureTimes)
+            target.frameRate = _plan.video.frameRate;
         target.pixelFormats = {_plan.video.pixelFormat};
         target.applyStreamRotation = _plan.video.uprightPixels;
         return lane.graph.open(_builder.video(lane.videoFormat, target));
@@ -476,7 +477,9 @@ int ConvertPipeline::passFrame(Lane& lane, AVFrame* frame) {
     frame->pts -= lane.startTicks + lane.phaseTicks;
     int rc = filterFrame(lane, frame);
     int64_t end = frame->pts + duration;
-    if (lane.stopTicks != INT64_MAX)
+    // A picture that starts in the range is the range's whole, however long it shows (the written file ends it at
+    // the range's end): the frame-rate filter, which ends its output where its input ends, keeps it.
+    if (lane.stopTicks != INT64_MAX && lane.type == AVMEDIA_TYPE_AUDIO)
         end = std::min(end, lane.stopTicks - lane.startTicks);
     if (lane.endPts == AV_NOPTS_VALUE || end > lane.endPts)
         lane.endPts = end;

@@ -1,5 +1,7 @@
 #include "ExactCut.h"
 
+#include "PictureRange.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/mathematics.h>
@@ -10,6 +12,12 @@ namespace mediacore {
 
 ExactCut::ExactCut(AVRational timeBase, int64_t startTicks, int64_t stopTicks)
     : _timeBase(timeBase), _start(startTicks), _stop(stopTicks) {}
+
+FramePtr ExactCut::restamped(FramePtr frame) const {
+    if (frame->pts < _start)
+        frame->pts = _start;
+    return frame;
+}
 
 void ExactCut::pushVideo(FramePtr frame, std::vector<FramePtr>& out) {
     if (_finished)
@@ -23,24 +31,20 @@ void ExactCut::pushVideo(FramePtr frame, std::vector<FramePtr>& out) {
         flushVideo(out);
         return;
     }
-    if (frame->pts < _start) {
+    if (!PictureRange::holds(frame->pts, _start, _stop)) {
         _held = std::move(frame);
         return;
     }
-    if (_held) {
-        frame->pts = _start; // the start falls inside the picture before: this one fills the range from its start
-        _held.reset();
-    }
-    _keptAny = true;
+    if (_held && !_kept) // the start falls inside the picture before: this one fills the range from its start
+        frame->pts = _start;
+    _held.reset();
+    _kept = true;
     out.push_back(std::move(frame));
 }
 
 void ExactCut::flushVideo(std::vector<FramePtr>& out) {
-    if (_held && !_keptAny) {
-        _held->pts = _start;
-        out.push_back(std::move(_held));
-        _keptAny = true;
-    }
+    if (_held && !_kept)
+        out.push_back(restamped(std::move(_held)));
     _held.reset();
 }
 

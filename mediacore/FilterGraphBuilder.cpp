@@ -113,13 +113,15 @@ FilterGraphPlan FilterGraphBuilder::video(const VideoFrameFormat& source, const 
     ColourEffectStage::append(plan, _settings);
     if (_settings.subtitle)
         SubtitleStage::append(plan, *_settings.subtitle, pictureWidth, pictureHeight, _settings.cutStartUs);
-    // Output frame k (at k / rate) is the frame on screen at that time: the last one at or before it. Rounding
-    // up does that, also for the end, so a range gives ceil(length * rate) frames. It comes before the watermarks,
+    // Output frame k (at k / rate) is the picture that starts in [k / rate, (k + 1) / rate): rounding down keeps
+    // each picture of a source at that rate in a frame of its own, whatever its pictures' offset from the range's
+    // start (a picture the cut keeps starts at or after it; the input ends where the last picture ends, so that
+    // one is kept as well). It comes before the watermarks,
     // where it sees the input's end time: a filter that joins two inputs (a watermark's overlay) ends its output
     // at its last frame's start, which would leave the last frame out. (After the subtitles: their shift of the
     // timeline is exact only in the source's time base.)
     if (target.frameRate.num > 0)
-        plan.append("fps", {{"fps", rational(target.frameRate)}, {"round", "up"}});
+        plan.append("fps", {{"fps", rational(target.frameRate)}, {"round", "down"}});
     WatermarkStage(_settings, pictureWidth, pictureHeight).append(plan);
     if (_settings.cropMargins) {
         // Margins that leave no picture are refused before a graph is built (EditChecks::croppedSize).

@@ -91,6 +91,15 @@ AVPixelFormat choosePixelFormat(const AVCodec* encoder, AVPixelFormat source) {
     return avcodec_find_best_pix_fmt_of_list(list, source, 0, nullptr);
 }
 
+// Encoders of our time keep any time base; the older ones want 1 / rate (MPEG-1/2, with their list of rates) or a
+// 16-bit one (MPEG-4 part 2, H.263), and AVI stores a picture per tick of 1 / rate.
+bool takesAnyPictureTimes(const AVCodec* encoder, const AVOutputFormat* container) {
+    const AVCodecID modern[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_VP8, AV_CODEC_ID_VP9, AV_CODEC_ID_AV1};
+    if (std::find(std::begin(modern), std::end(modern), encoder->id) == std::end(modern))
+        return false;
+    return container && std::string(container->name) != "avi";
+}
+
 AVRational chooseFrameRate(const AVCodec* encoder, double fps, const AVStream* source) {
     AVRational rate{0, 1};
     if (fps > 0)
@@ -260,6 +269,7 @@ int planVideo(const ConvertSettings& settings, const Demuxer& source, const std:
         video.height = std::max(2, video.height & ~1);
     }
     video.frameRate = chooseFrameRate(video.encoder, settings.fps, stream);
+    video.keepsPictureTimes = settings.fps <= 0 && takesAnyPictureTimes(video.encoder, plan.container);
     if (settings.videoBitrateKbps > 0) {
         video.bitRate = static_cast<int64_t>(settings.videoBitrateKbps) * 1000;
     } else if (bitRates[video.stream] > 0 && par->width > 0 && par->height > 0) {

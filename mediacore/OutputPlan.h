@@ -29,6 +29,10 @@ struct OutputPlan {
         int width = 0;
         int height = 0;
         AVRational frameRate{0, 1};
+        // No rate was asked and the encoder and container take any picture times: every picture keeps its own time
+        // (a variable rate stays variable) instead of being brought onto a grid of frameRate, which drops and repeats
+        // pictures of a rate that varies.
+        bool keepsPictureTimes = false;
         AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
         int64_t bitRate = 0; // bit/s, 0: the encoder's quality default
         // The container cannot store the source's display rotation: the pixels are turned upright instead.

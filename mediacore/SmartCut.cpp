@@ -410,6 +410,11 @@ int SmartCut::copyVideo(size_t index, AVPacket* packet) {
         copied->pts -= origin;
     if (copied->dts != AV_NOPTS_VALUE)
         copied->dts -= origin;
+    // A picture shows until the next or the range's end, whichever comes first: a copied slideshow picture (one
+    // every 5 s) does not stretch a 1 s cut to 5 s.
+    const int64_t end = _plan.endPts() != INT64_MAX ? _plan.endPts() - origin : INT64_MAX;
+    if (copied->pts != AV_NOPTS_VALUE && copied->pts < end && copied->duration > end - copied->pts)
+        copied->duration = end - copied->pts;
     if (_head && !_head->finished) {
         _waiting.push_back(std::move(copied));
         return kOk;

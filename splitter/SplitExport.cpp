@@ -2,12 +2,13 @@
 
 #include "JobRunner.h"
 #include "ShellLog.h"
+#include "PictureRange.h"
 #include "libMediaCore.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -20,25 +21,7 @@ JobStep conversion(const QString& path, const QString& name, const QString& fold
     return step;
 }
 
-// The source's frame rate as the engine reads it; 0 when it has no video or does not say.
-double frameRate(MediaJob& job) {
-    int count = 1;
-    VIDEO_STREAM_INFO video{};
-    if (apiMediaConvertGetVideoStreamInfo(job.handle(), &count, &video) <= 0 || count < 1 || !video.exist)
-        return 0;
-    return video.fps > 0 ? video.fps : 0;
-}
-
 } // namespace
-
-qint64 SplitExport::pictureBoundary(qint64 pointUs, double fps) {
-    if (pointUs <= 0 || fps <= 0)
-        return pointUs;
-    // A point already on a picture's start (within a microsecond's rounding) stays where it is.
-    const double pictures = double(pointUs) * fps / 1e6;
-    const double next = std::ceil(pictures - fps * 1e-6);
-    return qint64(std::llround(next * 1e6 / fps));
-}
 
 void SplitExport::removeStoppedPieces(const QStringList& written) {
     for (const QString& path : written) {
@@ -61,28 +44,51 @@ QString SplitExport::extension(const QString& name) {
     return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
+std::vector<SplitPlan::Piece> SplitExport::picturePieces(const QString& path, const std::vector<SplitPlan::Piece>& pieces) {
+    // The engine gives each piece the pictures that start in it; the last runs to the file's end.
+    std::vector<mediacore::PictureRange::Range> ranges;
+    for (const SplitPlan::Piece& piece : pieces)
+        ranges.emplace_back(piece.startUs, &piece == &pieces.back() ? INT64_MAX : piece.stopUs);
+    const std::vector<bool> holds = mediacore::PictureRange::picturesIn(path.toStdString(), ranges);
+    if (holds.size() != pieces.size())
+        return pieces; // unreadable here: the engine tells
+    std::vector<SplitPlan::Piece> kept;
+    qint64 carried = -1; // the start of pieces before the first picture: the first piece with one starts there
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (!holds[i]) {
+            if (!kept.empty())
+                kept.back().stopUs = pieces[i].stopUs; // its sound goes with the piece before
+            else if (carried < 0)
+                carried = pieces[i].startUs;
+            continue;
+        }
+        kept.push_back(pieces[i]);
+        if (carried >= 0)
+            kept.back().startUs = std::exchange(carried, -1);
+    }
+    // Each point on the start of the first picture after it: the same pictures, and a copy that starts there
+    // starts on a picture whatever way it is cut.
+    std::vector<mediacore::PictureRange::Range> keptRanges;
+    for (const SplitPlan::Piece& piece : kept)
+        keptRanges.emplace_back(piece.startUs, piece.stopUs);
+    const std::vector<mediacore::PictureRange::Range> starts =
+        mediacore::PictureRange::aligned(path.toStdString(), keptRanges);
+    if (starts.size() == kept.size())
+        for (size_t i = 1; i < kept.size(); ++i)
+            kept[i - 1].stopUs = kept[i].startUs = starts[i].first;
+    return kept;
+}
+
 std::vector<JobStep> SplitExport::pieceSteps(const Source& source, const std::vector<SplitPlan::Piece>& pieces,
                                              const QString& folder) {
     std::vector<JobStep> steps;
-    for (const SplitPlan::Piece& piece : pieces) {
+    for (const SplitPlan::Piece& piece : picturePieces(source.path, pieces)) {
         JobStep step = conversion(source.path, source.name, folder);
         const qint64 start = piece.startUs;
         const qint64 stop = piece.stopUs;
-        const bool last = &piece == &pieces.back();
-        step.configure = [start, stop, last](MediaJob& job) {
-            // Each picture belongs to the piece in which it starts: a point inside a picture moves to the next
-            // picture's start, so the piece before ends with that picture and the next begins after it (the
-            // engine keeps the picture on screen at a cut's start).
-            const double fps = frameRate(job);
-            qint64 from = pictureBoundary(start, fps);
-            qint64 to = last ? stop : pictureBoundary(stop, fps);
-            // Two points inside one picture: the piece between them still gets its points as they were given.
-            if (to <= from) {
-                from = start;
-                to = stop;
-            }
-            qCInfo(lcShell).noquote() << QStringLiteral("export-->start:%1 stop:%2").arg(from).arg(to);
-            return apiMediaConvertSetCutTime(job.handle(), from, to);
+        step.configure = [start, stop](MediaJob& job) {
+            qCInfo(lcShell).noquote() << QStringLiteral("export-->start:%1 stop:%2").arg(start).arg(stop);
+            return apiMediaConvertSetCutTime(job.handle(), start, stop);
         };
         steps.push_back(std::move(step));
     }

@@ -15,7 +15,8 @@ class JobRunner;
 // The jobs of a split: one conversion per piece, run one after another, each named "<name>-split<k>.<ext>" with
 // the first free k from 1 in the output folder and keeping the source's container.
 //
-// By time, into equal parts and at manual points the pieces are the plan's (SplitPlan::pieces). By size the plan
+// By time, into equal parts and at manual points the pieces are the plan's (SplitPlan::pieces) that hold a
+// picture, each picture in the piece its start time falls in. By size the plan
 // is only an estimate: the bit rate is rarely even, so each piece is written up to the size limit from where the
 // previous one really ended (the engine tells where the limit stopped it) to the end of the source, and the next
 // piece is added to the run from there; no content is lost or written twice whatever the bit rate.
@@ -32,9 +33,11 @@ public:
     // The extension the pieces keep: the source name's ("" without one).
     static QString extension(const QString& name);
 
-    // Where a split at `pointUs` falls between the pictures of a `fps` stream: the start of the first picture
-    // starting at or after it (the point itself without a rate).
-    static qint64 pictureBoundary(qint64 pointUs, double fps);
+    // The pieces that hold a picture of the source (one starts in them; see mediacore::PictureRange): a piece in
+    // which none starts (the end of a file whose last picture started before the last point, two points inside
+    // one picture) is not written, its time going to the piece before (the one after at the start). The pieces
+    // as given when the source cannot be read here.
+    static std::vector<SplitPlan::Piece> picturePieces(const QString& path, const std::vector<SplitPlan::Piece>& pieces);
 
     // A split's pieces make one result: a stopped split removes the pieces its run had already written.
     static void removeStoppedPieces(const QStringList& written);

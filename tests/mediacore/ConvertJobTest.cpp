@@ -144,7 +144,10 @@ TEST_F(ConvertJobTest, CutsAreFrameAccurate) {
         auto first = ffmpegFrameRgb(file, 0, &w, &h);
         const int64_t shown = c.first;
         EXPECT_LT(meanDifference(first, sourceFrame(shown)), 8.0);
-        EXPECT_LT(meanDifference(first, sourceFrame(shown)) * 2, meanDifference(first, sourceFrame(shown + 1)));
+        for (const int64_t neighbour : {shown - 1, shown + 1})
+            if (neighbour >= 0)
+                EXPECT_LT(meanDifference(first, sourceFrame(shown)), meanDifference(first, sourceFrame(neighbour)))
+                    << "picture " << shown << " against " << neighbour;
     }
 }
 

@@ -31,7 +31,7 @@ FramePtr audioFrame(int64_t firstSample, int samples) {
 }
 } // namespace
 
-TEST(ExactCut, VideoKeepsTheFramesThatStartInTheRange) {
+TEST(ExactCut, VideoKeepsThePicturesStartingInTheRange) {
     struct Case {
         int64_t start, stop;
         std::vector<int64_t> expected; // output pts
@@ -45,6 +45,8 @@ TEST(ExactCut, VideoKeepsTheFramesThatStartInTheRange) {
         {85, INT64_MAX, {85}},  // the frame from 90, shown from 85
         {95, INT64_MAX, {95}},  // past the last frame: the last frame, shown at the start
         {41, 42, {41}},         // a range inside one frame keeps that frame
+        {41, 50, {41}},         // up to the next frame's start: still inside one frame
+        {41, 51, {41}},         // the frame from 50 starts in the range and fills it from 41
     };
     for (const Case& c : cases) {
         ExactCut cut(AVRational{1, 100}, c.start, c.stop);

@@ -108,7 +108,7 @@ TEST(FilterGraphBuilder, SizeRateAndFormat) {
               (std::vector<std::string>{"buffer", "fps", "scale", "format", "buffersink"}));
     EXPECT_EQ(plan.option(plan.find("scale"), "w"), "640");
     EXPECT_EQ(plan.option(plan.find("fps"), "fps"), "30/1");
-    EXPECT_EQ(plan.option(plan.find("fps"), "round"), "up");
+    EXPECT_EQ(plan.option(plan.find("fps"), "round"), "down");
     EXPECT_EQ(plan.option(plan.find("format"), "pix_fmts"), "yuv420p");
     FramePtr out = runOneFrame(plan, source);
     ASSERT_TRUE(out);

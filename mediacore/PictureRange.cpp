@@ -1,0 +1,111 @@
+#include "PictureRange.h"
+
+#include "Demuxer.h"
+
+#include <algorithm>
+
+namespace mediacore {
+
+namespace {
+
+// Reads the stream's packets from where the demuxer stands: the first start at or after `target`, where the last
+// picture read ends, and whether a picture before `target` was seen (the read began early enough).
+struct Scan {
+    int64_t first = INT64_MAX;
+    int64_t lastEnd = 0;
+    bool sawEarlier = false;
+    int rc = 0;
+};
+
+Scan scan(Demuxer& demuxer, int stream, int64_t target) {
+    Scan result;
+    PacketPtr packet = makePacket();
+    int rc;
+    while ((rc = demuxer.read(packet.get())) >= 0) {
+        if (packet->stream_index == stream && packet->pts == AV_NOPTS_VALUE) {
+            // Only a decoder tells when such a picture starts (program streams time the first of a group alone).
+            av_packet_unref(packet.get());
+            result.rc = AVERROR(ENOSYS);
+            return result;
+        }
+        if (packet->stream_index == stream) {
+            if (packet->pts >= target)
+                result.first = std::min(result.first, packet->pts);
+            else
+                result.sawEarlier = true;
+            result.lastEnd = std::max(result.lastEnd, packet->pts + std::max<int64_t>(packet->duration, 0));
+            // Pictures are decoded before they are shown: once one is decoded after the earliest start found,
+            // no later packet shows an earlier one.
+            const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            if (result.first != INT64_MAX && decoded >= result.first) {
+                av_packet_unref(packet.get());
+                return result;
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    result.rc = Demuxer::endsReading(rc) ? 0 : rc;
+    return result;
+}
+
+} // namespace
+
+PictureRange::Edge PictureRange::edgeAt(Demuxer& demuxer, int stream, int64_t timeUs) {
+    const int64_t target = demuxer.toTicks(stream, timeUs);
+    Scan found;
+    if (timeUs > 0 && demuxer.seek(timeUs) >= 0)
+        found = scan(demuxer, stream, target);
+    // A seek that landed past the time (or none): from the file's start.
+    if (found.rc >= 0 && !found.sawEarlier) {
+        if (int rc = demuxer.rewind(); rc < 0)
+            return Edge{INT64_MAX, 0, rc};
+        found = scan(demuxer, stream, target);
+    }
+    return Edge{found.first, found.lastEnd, found.rc};
+}
+
+std::vector<bool> PictureRange::picturesIn(const std::string& path, const std::vector<Range>& ranges) {
+    Demuxer demuxer;
+    if (demuxer.open(path) < 0)
+        return {};
+    const int stream = demuxer.firstVideoStream();
+    std::vector<bool> result;
+    for (const Range& range : ranges) {
+        if (stream < 0) {
+            result.push_back(true);
+            continue;
+        }
+        const Edge start = edgeAt(demuxer, stream, range.first);
+        if (start.rc < 0)
+            return {};
+        const int64_t stop = range.second == INT64_MAX ? INT64_MAX : demuxer.toTicks(stream, range.second);
+        result.push_back(start.first != INT64_MAX && holds(start.first, demuxer.toTicks(stream, range.first), stop));
+    }
+    return result;
+}
+
+std::vector<PictureRange::Range> PictureRange::aligned(const std::string& path, const std::vector<Range>& ranges) {
+    Demuxer demuxer;
+    if (demuxer.open(path) < 0)
+        return {};
+    const int stream = demuxer.firstVideoStream();
+    std::vector<Range> result;
+    for (const Range& range : ranges) {
+        if (stream < 0) {
+            result.push_back(range);
+            continue;
+        }
+        const Edge start = edgeAt(demuxer, stream, range.first);
+        const Edge stop = edgeAt(demuxer, stream, range.second);
+        if (start.rc < 0 || stop.rc < 0)
+            return {};
+        const int64_t to = stop.first != INT64_MAX ? stop.first : stop.lastEnd;
+        if (start.first == INT64_MAX || start.first >= to || start.first >= demuxer.toTicks(stream, range.second))
+            result.push_back(range);
+        else
+            result.emplace_back(demuxer.toMicroseconds(stream, start.first), demuxer.toMicroseconds(stream, to));
+    }
+    return result;
+}
+
+} // namespace mediacore

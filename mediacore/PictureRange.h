@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mediacore {
+
+class Demuxer;
+
+// The one rule for a range's ends and points, whichever tool cuts: times are on the file's timeline (0 = the
+// file's start, as the tools show it), and a picture belongs to the range its start time falls in, [start, stop).
+// A point on a picture's start starts the later piece with it; ranges that meet share no picture and lose none.
+class PictureRange {
+public:
+    // Whether a picture starting at `pictureStart` belongs to [start, stop) (any one clock; stop INT64_MAX: to the
+    // end).
+    static bool holds(int64_t pictureStart, int64_t start, int64_t stop) {
+        return pictureStart >= start && pictureStart < stop;
+    }
+
+    using Range = std::pair<int64_t, int64_t>; // [start, stop) in µs on the file's timeline
+
+    // For each range, whether a picture of the file's first video stream starts in it (read from the packets'
+    // times, nothing decoded). Ranges of a file without video all hold something. Empty when the file cannot be
+    // read here, or when its pictures do not all carry their time (only decoding tells then).
+    static std::vector<bool> picturesIn(const std::string& path, const std::vector<Range>& ranges);
+
+    // Each range brought to the pictures it holds: from the first picture starting at or after its start to the
+    // first starting at or after its stop, or to the end of the last picture when none does. A range that holds no
+    // picture, and every range of a file without video, stays as it is. Empty as picturesIn().
+    static std::vector<Range> aligned(const std::string& path, const std::vector<Range>& ranges);
+
+private:
+    struct Edge {
+        int64_t first = INT64_MAX; // the first start at or after the time, in stream ticks; INT64_MAX: none
+        int64_t lastEnd = 0;       // when none: where the last picture ends, in stream ticks
+        int rc = 0;                // a negative AVERROR when the file could not be read
+    };
+    static Edge edgeAt(Demuxer& demuxer, int stream, int64_t timeUs);
+};
+
+} // namespace mediacore

@@ -1,0 +1,114 @@
+#include "SegmentExportPlan.h"
+
+#include "EngineJobFactory.h"
+#include "JobRunner.h"
+#include "WindowShots.h"
+#include "support/NumberedClips.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+// The easy cutter's two exports on clips as real files come, read back picture by picture: a segment holds the
+// pictures that start in it, whether written alone or merged, and a merge is its segments written alone, in order.
+namespace {
+
+using NumberedClips::Clip;
+using Segment = SegmentExportPlan::Segment;
+
+const Clip kClips[] = {
+    {"start at 0", "numbered_start0.mp4", NumberedClips::startAtZero},
+    {"H.264 Matroska", "numbered_h264.mkv", NumberedClips::h264Matroska},
+    {"video 0.3 s late", "numbered_late.mkv", NumberedClips::videoLate},
+    {"video at 1.234 s", "numbered_at1234.mkv", NumberedClips::startLater},
+    {"variable rate", "numbered_vfr.mp4", NumberedClips::variableRate},
+};
+// The merge is an encoded join onto one frame rate: a clip whose rate varies is brought onto it, so only clips of
+// a constant rate keep every picture once there.
+bool mergesExactly(const Clip& clip) {
+    return clip.make != NumberedClips::variableRate;
+}
+
+// Ends inside pictures, and the last segment running to the file's last picture.
+const std::vector<Segment> kSegments = {{0.5f, 1.25f}, {1.0f, 3.0f}, {3.01f, 3.99f}};
+
+bool runSteps(std::vector<JobStep> steps) {
+    JobRunner runner(EngineJobFactory::shared());
+    bool ended = false, success = false;
+    EXPECT_TRUE(runner.run(std::move(steps), [&](bool ok) {
+        ended = true;
+        success = ok;
+    }));
+    EXPECT_TRUE(WindowShots::waitUntil([&] { return ended && !runner.isBusy(); }, 120000));
+    return success;
+}
+
+std::string only(const QString& folder) {
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    EXPECT_EQ(names.size(), 1) << folder.toStdString();
+    return names.isEmpty() ? std::string() : (folder + "/" + names.first()).toStdString();
+}
+
+std::vector<int> wantedIn(const std::vector<double>& starts, const Segment& s) {
+    return NumberedClips::picturesIn(starts, double(SegmentExportPlan::microseconds(s.start)) / 1e6,
+                                     double(SegmentExportPlan::microseconds(s.end)) / 1e6);
+}
+
+class SegmentPictures : public ::testing::TestWithParam<int> {};
+
+TEST_P(SegmentPictures, EachSegmentHoldsThePicturesStartingInItAloneAndMerged) {
+    const Clip& clip = kClips[GetParam()];
+    const std::string source = clip.make();
+    ASSERT_FALSE(source.empty());
+    const std::vector<double> starts = NumberedClips::pictureStarts(source);
+    const QString path = QString::fromStdString(source);
+
+    std::vector<int> merged;
+    for (const Segment& segment : kSegments) {
+        const std::vector<int> wanted = wantedIn(starts, segment);
+        merged.insert(merged.end(), wanted.begin(), wanted.end());
+        const QString folder = QString::fromStdString(MediaFixtures::freshDir("easycut-pictures"));
+        ASSERT_TRUE(runSteps(SegmentExportPlan::separateSteps(path, {segment}, folder)));
+        EXPECT_EQ(PictureNumbers::describe(PictureNumbers::read(only(folder))), PictureNumbers::describe(wanted))
+            << clip.name << ": " << segment.start << "-" << segment.end << " alone";
+    }
+    if (!mergesExactly(clip))
+        return;
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("easycut-pictures-merged"));
+    ASSERT_TRUE(runSteps(SegmentExportPlan::mergeSteps(path, kSegments, folder, 1, "merged")));
+    EXPECT_EQ(PictureNumbers::describe(PictureNumbers::read(only(folder))), PictureNumbers::describe(merged))
+        << clip.name << ": merged";
+}
+
+// A cut inside one picture of a slideshow (one picture every 5 s) shows that picture for the cut's length, the
+// first picture as any other.
+TEST(SegmentPictures, ACutInsideASlideshowPictureLastsTheCut) {
+    const std::string source = NumberedClips::slideshow();
+    ASSERT_FALSE(source.empty());
+    const QString path = QString::fromStdString(source);
+    const struct {
+        Segment segment;
+        int picture;
+    } cases[] = {{{1.0f, 2.0f}, 0}, {{0.0f, 1.0f}, 0}, {{6.0f, 7.0f}, 1}, {{12.5f, 13.5f}, 2}};
+    for (const auto& c : cases) {
+        const QString folder = QString::fromStdString(MediaFixtures::freshDir("easycut-slides"));
+        ASSERT_TRUE(runSteps(SegmentExportPlan::separateSteps(path, {c.segment}, folder)));
+        const std::string out = only(folder);
+        EXPECT_EQ(PictureNumbers::read(out), std::vector<int>{c.picture}) << c.segment.start;
+        const FfprobeResult probe = ffprobe(out);
+        ASSERT_NE(probe.firstVideo(), nullptr);
+        EXPECT_NEAR(probe.duration, 1.0, 0.05) << c.segment.start;
+        EXPECT_NEAR(probe.firstVideo()->duration, 1.0, 0.05) << c.segment.start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, SegmentPictures, ::testing::Range(0, int(std::size(kClips))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = kClips[info.param].file;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+} // namespace

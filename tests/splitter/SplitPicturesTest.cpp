@@ -1,0 +1,132 @@
+#include "SplitExport.h"
+
+#include "EngineJobFactory.h"
+#include "JobRunner.h"
+#include "SplitPlan.h"
+#include "WindowShots.h"
+#include "support/NumberedClips.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+// Every way of splitting, on clips as real files come, read back picture by picture: the pieces hold each picture
+// of the source once, in the piece its start time falls in, and a piece that would hold none is not written.
+namespace {
+
+using NumberedClips::Clip;
+
+const Clip kClips[] = {
+    {"start at 0", "numbered_start0.mp4", NumberedClips::startAtZero},
+    {"H.264 Matroska", "numbered_h264.mkv", NumberedClips::h264Matroska},
+    {"HEVC Matroska", "numbered_hevc.mkv", NumberedClips::hevcMatroska},
+    {"video 0.3 s late", "numbered_late.mkv", NumberedClips::videoLate},
+    {"video at 1.234 s", "numbered_at1234.mkv", NumberedClips::startLater},
+    {"variable rate", "numbered_vfr.mp4", NumberedClips::variableRate},
+    {"program stream", "numbered_ps.mpg", NumberedClips::programStream},
+};
+
+enum class Way { EqualParts, PointsOnPictures, EveryTwoSeconds };
+
+const char* wayName(Way way) {
+    switch (way) {
+    case Way::EqualParts:
+        return "three equal parts";
+    case Way::PointsOnPictures:
+        return "points on pictures";
+    case Way::EveryTwoSeconds:
+        return "every 2 s";
+    }
+    return "";
+}
+
+std::vector<float> pointsFor(Way way, const std::vector<double>& starts, double duration) {
+    switch (way) {
+    case Way::EqualParts:
+        return SplitPlan::equalParts(3).points;
+    case Way::PointsOnPictures:
+        // Exactly on pictures 30 and 61 (the timeline keeps points as fractions of the duration).
+        return {float(starts.at(30) / duration), float(starts.at(61) / duration)};
+    case Way::EveryTwoSeconds:
+        return SplitPlan::byStep(2, float(duration)).points;
+    }
+    return {};
+}
+
+bool runToEnd(std::vector<JobStep> steps) {
+    JobRunner runner(EngineJobFactory::shared());
+    bool ended = false, success = false;
+    EXPECT_TRUE(runner.run(std::move(steps), [&](bool ok) {
+        ended = true;
+        success = ok;
+    }));
+    EXPECT_TRUE(WindowShots::waitUntil([&] { return ended && !runner.isBusy(); }, 120000));
+    return success;
+}
+
+QStringList piecesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return names;
+}
+
+class SplitPictures : public ::testing::TestWithParam<std::tuple<int, Way>> {};
+
+TEST_P(SplitPictures, EveryPictureIsInThePieceItStartsIn) {
+    const Clip& clip = kClips[std::get<0>(GetParam())];
+    const Way way = std::get<1>(GetParam());
+    // The program stream's pictures carry no time of their own after the first of a group: read from a point
+    // inside a group, the decoder times them one picture early, so only pieces that start on a group's first
+    // picture or with the file are exact there.
+    if (clip.make == NumberedClips::programStream && way == Way::EqualParts)
+        GTEST_SKIP() << "pieces starting inside a group of the program stream";
+    const std::string source = clip.make();
+    ASSERT_FALSE(source.empty());
+    const std::vector<double> starts = NumberedClips::pictureStarts(source);
+    ASSERT_EQ(PictureNumbers::read(source), PictureNumbers::range(0, int(starts.size()) - 1));
+    const double duration = ffprobe(source).duration;
+
+    std::vector<float> progresses = pointsFor(way, starts, duration);
+    progresses.push_back(1.0f);
+    const std::vector<SplitPlan::Piece> pieces = SplitPlan::pieces(progresses, duration);
+    std::vector<std::vector<int>> wanted;
+    for (const SplitPlan::Piece& piece : pieces) {
+        const bool last = &piece == &pieces.back();
+        std::vector<int> held = NumberedClips::picturesIn(starts, double(piece.startUs) / 1e6,
+                                                          last ? 1e9 : double(piece.stopUs) / 1e6);
+        if (!held.empty())
+            wanted.push_back(held);
+    }
+
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("split-pictures"));
+    const QString path = QString::fromStdString(source);
+    ASSERT_TRUE(runToEnd(SplitExport::pieceSteps({path, QFileInfo(path).fileName(), qint64(duration * 1e6)},
+                                                 pieces, folder)));
+    const QStringList names = piecesIn(folder);
+    std::vector<std::vector<int>> got;
+    for (const QString& name : names)
+        got.push_back(PictureNumbers::read((folder + "/" + name).toStdString()));
+    ASSERT_EQ(got.size(), wanted.size()) << clip.name << " / " << wayName(way);
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(PictureNumbers::describe(got[i]), PictureNumbers::describe(wanted[i]))
+            << clip.name << " / " << wayName(way) << ": piece " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(ClipsAndWays, SplitPictures,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kClips))),
+                                            ::testing::Values(Way::EqualParts, Way::PointsOnPictures,
+                                                              Way::EveryTwoSeconds)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Way>>& info) {
+                             std::string name = std::string(kClips[std::get<0>(info.param)].file) + "_" +
+                                                wayName(std::get<1>(info.param));
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+} // namespace

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "support/Ffprobe.h"
+#include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Small clips made from PictureNumbers the way real files come: video starting at 0, after the sound, later in
+// the file, at a variable rate, in program streams; and what a range of them must hold. Each is 4 s of 25
+// pictures a second (100 pictures) unless said otherwise, made once per fixture folder.
+namespace NumberedClips {
+
+struct Clip {
+    const char* name;
+    const char* file; // the fixture's name, its extension the container
+    std::string (*make)();
+};
+
+inline const char* sound() {
+    return " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=4 ";
+}
+
+// The numbered source with more filters after it (the source expression ends in its closing quote).
+inline std::string videoThen(const std::string& filters, const std::string& rate = "25", double seconds = 4) {
+    std::string source = PictureNumbers::videoSource(rate, seconds);
+    source.pop_back();
+    return source + "," + filters + "\"";
+}
+
+inline std::string startAtZero() {
+    return MediaFixtures::make("numbered_start0.mp4", PictureNumbers::videoSource("25", 4) + sound() +
+                                                          "-c:v libx264 -preset ultrafast -c:a aac");
+}
+// The ffmpeg program's default Matroska output: the video starts a little after the sound (about 0.02 s).
+inline std::string h264Matroska() {
+    return MediaFixtures::make("numbered_h264.mkv", PictureNumbers::videoSource("25", 4) + sound() +
+                                                        "-c:v libx264 -preset ultrafast -c:a aac");
+}
+inline std::string hevcMatroska() {
+    return MediaFixtures::make("numbered_hevc.mkv", PictureNumbers::videoSource("25", 4) + sound() +
+                                                        "-c:v libx265 -preset ultrafast "
+                                                        "-x265-params log-level=error -c:a aac");
+}
+// The video 0.3 s after the sound.
+inline std::string videoLate() {
+    return MediaFixtures::make("numbered_late.mkv", "-itsoffset 0.3 " + PictureNumbers::videoSource("25", 4) +
+                                                        sound() + "-c:v libx264 -preset ultrafast -c:a aac");
+}
+// Video alone, its first picture at 1.234 s.
+inline std::string startLater() {
+    return MediaFixtures::make("numbered_at1234.mkv", PictureNumbers::videoSource("25", 4) +
+                                                          " -c:v libx264 -preset ultrafast -output_ts_offset 1.234");
+}
+// Steps of 25 to 65 ms between pictures, as phones write them.
+inline std::string variableRate() {
+    return MediaFixtures::make(
+        "numbered_vfr.mp4",
+        videoThen("settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2)+0.01*mod(floor(N/5)\\,2))/TB'") + sound() +
+            "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset ultrafast -c:a aac");
+}
+// An MPEG-2 program stream: the file starts at about 0.53 s, its video at 0.54 s.
+inline std::string programStream() {
+    return MediaFixtures::make("numbered_ps.mpg", PictureNumbers::videoSource("25", 4) + sound() +
+                                                      "-c:v mpeg2video -q:v 4 -c:a mp2 -f mpeg");
+}
+// One picture every 5 s, 20 s long (4 pictures).
+inline std::string slideshow() {
+    return MediaFixtures::make("numbered_slides.mp4", PictureNumbers::videoSource("1/5", 20) +
+                                                          " -c:v libx264 -preset ultrafast");
+}
+
+inline double number(const std::string& text) {
+    return text.empty() || text == "N/A" ? 0 : std::atof(text.c_str());
+}
+
+// Where the file's timeline starts: what the tools show as 0.
+inline double fileStart(const std::string& path) {
+    return number(captureOutput("ffprobe -v error -show_entries format=start_time -of csv=p=0 " +
+                                MediaFixtures::quote(path) + " 2>/dev/null"));
+}
+
+// The start times of the source's pictures on its file's timeline, by picture number.
+inline std::vector<double> pictureStarts(const std::string& path) {
+    std::vector<double> starts = PictureNumbers::times(path);
+    const double origin = fileStart(path);
+    for (double& t : starts)
+        t -= origin;
+    return starts;
+}
+
+// The picture numbers a range [start, stop) of the file's timeline holds: those that start in it.
+inline std::vector<int> picturesIn(const std::vector<double>& starts, double start, double stop) {
+    std::vector<int> numbers;
+    for (size_t n = 0; n < starts.size(); ++n)
+        if (starts[n] >= start - 1e-7 && starts[n] < stop - 1e-7)
+            numbers.push_back(int(n));
+    return numbers;
+}
+
+} // namespace NumberedClips
