@@ -412,9 +412,17 @@ int JoinClipReader::pictureSpan(const JoinClip& clip, const std::atomic<bool>& s
     // on are left out.
     bool onScreenAtStart = false;
     int64_t first = INT64_MAX, last = INT64_MIN;
+    // A program stream times few pictures: the others are shown the first timed picture's delay after they are
+    // decoded, as at a constant rate every picture is.
+    int64_t delay = AV_NOPTS_VALUE;
     PacketPtr packet = makePacket();
     while ((rc = input.read(packet.get())) >= 0) {
-        const int64_t pts = packet->pts, dts = packet->dts;
+        int64_t pts = packet->pts;
+        const int64_t dts = packet->dts;
+        if (packet->stream_index == index && delay == AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE)
+            delay = pts - dts;
+        if (pts == AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE && delay != AV_NOPTS_VALUE)
+            pts = dts + delay;
         const bool counted = packet->stream_index == index && pts != AV_NOPTS_VALUE &&
                              !(packet->flags & (AV_PKT_FLAG_DISCARD | AV_PKT_FLAG_CORRUPT));
         av_packet_unref(packet.get());
