@@ -452,7 +452,7 @@ int JoinClipReader::nextPicture(FramePtr& picture) {
     if (!_video)
         return 0;
     while (true) {
-        // The picture on screen at this frame's time: the last one whose own time rounds to it or before.
+        // The picture on screen at this frame's time: the last one whose start falls in it or before.
         while (!_pictures.empty() && slotOf(_pictures.front().get()) <= slot) {
             _shown = std::move(_pictures.front());
             _pictures.pop_front();
