@@ -164,10 +164,36 @@ int EncodingJoin::openOutput(const std::string& path, const AVOutputFormat* form
     return _muxer.writeHeader();
 }
 
-void EncodingJoin::layOut() {
+int EncodingJoin::clipLength(size_t clip, int64_t& lengthUs) {
+    const JoinClip& c = _settings.clips[clip];
+    lengthUs = c.lengthUs();
+    if (!_shape.video || !c.hasVideo)
+        return 0;
+    JoinClipReader::PictureSpan span;
+    if (int rc = JoinClipReader::pictureSpan(c, _stop, span); rc < 0 || !span.found)
+        return rc;
+    _pictureOriginUs[clip] = JoinClipReader::pictureOrigin(span.firstUs, _shape.frameRate);
+    // A clip whose pictures run to its end lasts as many frames as it has pictures: its length in time, rounded to
+    // frames, would repeat its last picture or lose it. Sound that runs on after the pictures keeps its length,
+    // the last picture showing meanwhile.
+    const int64_t frameUs = av_rescale_q(1, av_inv_q(_shape.frameRate), AV_TIME_BASE_Q);
+    const int64_t frames = JoinClipReader::slotAt(span.lastUs - _pictureOriginUs[clip], _shape.frameRate) + 1;
+    const int64_t picturesUs = av_rescale_q(frames, av_inv_q(_shape.frameRate), AV_TIME_BASE_Q);
+    if (lengthUs - _pictureOriginUs[clip] - picturesUs < frameUs)
+        lengthUs = picturesUs;
+    return 0;
+}
+
+int EncodingJoin::layOut() {
     std::vector<JoinTimeline::Entry> entries;
-    for (const JoinClip& clip : _settings.clips)
-        entries.push_back({clip.lengthUs(), clip.transition != JoinClip::kNone ? clip.transitionUs : 0});
+    _pictureOriginUs.assign(_settings.clips.size(), 0);
+    for (size_t i = 0; i < _settings.clips.size(); ++i) {
+        const JoinClip& clip = _settings.clips[i];
+        int64_t lengthUs = 0;
+        if (int rc = clipLength(i, lengthUs); rc < 0)
+            return rc;
+        entries.push_back({lengthUs, clip.transition != JoinClip::kNone ? clip.transitionUs : 0});
+    }
     JoinTimeline timeline(entries);
     const AVRational frame = av_inv_q(_shape.frameRate);
     const AVRational sample{1, _shape.sampleRate};
@@ -180,6 +206,7 @@ void EncodingJoin::layOut() {
     _totalFrames = _shape.video ? _endFrame.back() : 0;
     _totalSamples = _shape.audio ? _endSample.back() : 0;
     _readers.resize(_settings.clips.size());
+    return 0;
 }
 
 int EncodingJoin::run(const std::string& path, const AVOutputFormat* format) {
@@ -188,7 +215,8 @@ int EncodingJoin::run(const std::string& path, const AVOutputFormat* format) {
         return rc;
     if ((rc = openOutput(path, format)) < 0)
         return rc;
-    layOut();
+    if ((rc = layOut()) < 0)
+        return rc;
     if (_shape.video) {
         for (int64_t frame = 0; frame < _totalFrames; ++frame) {
             if (_stop.load(std::memory_order_relaxed))
@@ -217,7 +245,7 @@ int EncodingJoin::run(const std::string& path, const AVOutputFormat* format) {
 
 int EncodingJoin::readerFor(size_t clip, JoinClipReader*& reader) {
     if (!_readers[clip]) {
-        auto opened = std::make_unique<JoinClipReader>(_settings.clips[clip], _shape, _stop);
+        auto opened = std::make_unique<JoinClipReader>(_settings.clips[clip], _shape, _stop, _pictureOriginUs[clip]);
         if (int rc = opened->open(); rc < 0)
             return rc;
         _readers[clip] = std::move(opened);

@@ -41,7 +41,8 @@ public:
 private:
     int planOutput(const AVOutputFormat* format);
     int openOutput(const std::string& path, const AVOutputFormat* format);
-    void layOut();
+    int layOut();
+    int clipLength(size_t clip, int64_t& lengthUs);
     int writePicture(int64_t frame);
     int writeSound(int64_t upToSample);
     int encode(Encoder& encoder, FilterGraph& graph, AVFrame* frame, int stream);
@@ -74,6 +75,7 @@ private:
     // Clip i covers output frames [_firstFrame[i], _endFrame[i]) and samples [_firstSample[i], _endSample[i]);
     // neighbours overlap where a transition joins them.
     std::vector<int64_t> _firstFrame, _endFrame, _firstSample, _endSample;
+    std::vector<int64_t> _pictureOriginUs; // each clip's (JoinClipReader::pictureOrigin)
     int64_t _totalFrames = 0;
     int64_t _totalSamples = 0;
 

@@ -54,8 +54,9 @@ int evenDown(int value) {
 }
 } // namespace
 
-JoinClipReader::JoinClipReader(const JoinClip& clip, const JoinOutputShape& shape, const std::atomic<bool>& stop)
-    : _clip(clip), _shape(shape), _stop(stop) {}
+JoinClipReader::JoinClipReader(const JoinClip& clip, const JoinOutputShape& shape, const std::atomic<bool>& stop,
+                               int64_t pictureOriginUs)
+    : _clip(clip), _shape(shape), _stop(stop), _pictureOriginUs(pictureOriginUs) {}
 
 JoinClipReader::~JoinClipReader() = default;
 
@@ -374,8 +375,75 @@ int JoinClipReader::queueSilence(int wanted) {
 int64_t JoinClipReader::slotOf(const AVFrame* picture) const {
     if (picture->pts == AV_NOPTS_VALUE)
         return 0;
-    return av_rescale_q_rnd(picture->pts, _pictureTimeBase, av_inv_q(_shape.frameRate),
-                            static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    return slotAt(av_rescale_q(picture->pts, _pictureTimeBase, AV_TIME_BASE_Q) - _pictureOriginUs, _shape.frameRate);
+}
+
+int64_t JoinClipReader::pictureOrigin(int64_t firstPictureUs, AVRational frameRate) {
+    const int64_t frameUs = av_rescale_q(1, av_inv_q(frameRate), AV_TIME_BASE_Q);
+    return firstPictureUs > 0 && firstPictureUs < frameUs ? firstPictureUs : 0;
+}
+
+int64_t JoinClipReader::slotAt(int64_t sinceOriginUs, AVRational frameRate) {
+    // Times stored in milliseconds (Matroska, WebM) put a picture up to half a millisecond off its rate's grid,
+    // and a time counted from another such time up to a millisecond: a picture that early still falls in its slot.
+    const int64_t frameUs = av_rescale_q(1, av_inv_q(frameRate), AV_TIME_BASE_Q);
+    const int64_t slackUs = std::min<int64_t>(1000, frameUs / 4);
+    return av_rescale_q_rnd(sinceOriginUs + slackUs, AV_TIME_BASE_Q, av_inv_q(frameRate), AV_ROUND_DOWN);
+}
+
+int JoinClipReader::pictureSpan(const JoinClip& clip, const std::atomic<bool>& stop, PictureSpan& span) {
+    span = PictureSpan{};
+    Demuxer input;
+    int rc = input.open(clip.path, &stop);
+    if (rc < 0)
+        return rc;
+    const int index = input.firstVideoStream();
+    if (index < 0)
+        return 0;
+    AVFormatContext* context = input.context();
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        context->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    if (clip.startUs > 0 && (rc = input.seek(clip.startUs)) < 0)
+        return rc;
+    const int64_t startTicks = input.toTicks(index, clip.startUs);
+    // A whole file's stop is where its content was measured to end: a picture stamped past it is a damaged one.
+    const int64_t stopTicks = input.toTicks(index, clip.stopUs);
+    // As the range's cut keeps them: the picture on screen at the start begins the range, pictures from the stop
+    // on are left out.
+    bool onScreenAtStart = false;
+    int64_t first = INT64_MAX, last = INT64_MIN;
+    // A program stream times few pictures: the others are shown the first timed picture's delay after they are
+    // decoded, as at a constant rate every picture is.
+    int64_t delay = AV_NOPTS_VALUE;
+    PacketPtr packet = makePacket();
+    while ((rc = input.read(packet.get())) >= 0) {
+        int64_t pts = packet->pts;
+        const int64_t dts = packet->dts;
+        if (packet->stream_index == index && delay == AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE)
+            delay = pts - dts;
+        if (pts == AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE && delay != AV_NOPTS_VALUE)
+            pts = dts + delay;
+        const bool counted = packet->stream_index == index && pts != AV_NOPTS_VALUE &&
+                             !(packet->flags & (AV_PKT_FLAG_DISCARD | AV_PKT_FLAG_CORRUPT));
+        av_packet_unref(packet.get());
+        if (!counted)
+            continue;
+        if (dts != AV_NOPTS_VALUE && dts >= stopTicks)
+            break; // decoding order: no later packet is shown before the stop
+        if (pts >= stopTicks)
+            continue;
+        onScreenAtStart = onScreenAtStart || pts <= startTicks;
+        first = std::min(first, std::max(pts, startTicks));
+        last = std::max(last, pts);
+    }
+    if (rc < 0 && !Demuxer::endsReading(rc))
+        return rc;
+    if (last < startTicks)
+        return 0;
+    span.found = true;
+    span.firstUs = onScreenAtStart ? 0 : input.toMicroseconds(index, first) - clip.startUs;
+    span.lastUs = std::max<int64_t>(0, input.toMicroseconds(index, last) - clip.startUs);
+    return 0;
 }
 
 int JoinClipReader::nextPicture(FramePtr& picture) {
@@ -384,7 +452,7 @@ int JoinClipReader::nextPicture(FramePtr& picture) {
     if (!_video)
         return 0;
     while (true) {
-        // The picture on screen at this frame's time: the last one whose own time rounds to it or before.
+        // The picture on screen at this frame's time: the last one whose start falls in it or before.
         while (!_pictures.empty() && slotOf(_pictures.front().get()) <= slot) {
             _shown = std::move(_pictures.front());
             _pictures.pop_front();

@@ -18,13 +18,17 @@ namespace mediacore {
 // cut), pictures turned upright and fitted inside the output size, sound at the output's rate and channels with
 // the clip's volume applied. The join asks for one picture per output frame and for sound by the sample; the
 // reader picks the picture on screen at each output frame's time (dropping or repeating pictures where the frame
-// rates differ) and gives silence where the clip has no sound.
+// rates differ) and gives silence where the clip has no sound. A picture belongs to the output frame its start
+// time falls in, counted from the clip's picture origin (pictureOrigin()), so each picture of a clip at the
+// output's rate is written once.
 //
 // Each stream is read through its own demuxer, so a file whose streams are stored far apart never makes one
 // stream's frames pile up while the other is looked for.
 class JoinClipReader {
 public:
-    JoinClipReader(const JoinClip& clip, const JoinOutputShape& shape, const std::atomic<bool>& stop);
+    // `pictureOriginUs`: the time on the clip's timeline that output frame 0 of the clip stands for.
+    JoinClipReader(const JoinClip& clip, const JoinOutputShape& shape, const std::atomic<bool>& stop,
+                   int64_t pictureOriginUs);
     ~JoinClipReader();
     JoinClipReader(const JoinClipReader&) = delete;
     JoinClipReader& operator=(const JoinClipReader&) = delete;
@@ -43,6 +47,23 @@ public:
     // for display) takes inside a box, keeping its displayed shape: even numbers, the box's own where it nearly fits.
     static std::pair<int, int> fittedSize(int width, int height, AVRational sampleAspect, int rotation, int boxWidth,
                                           int boxHeight);
+
+    // Where the first picture of the clip's range starts and where its last one starts, in µs on the clip's
+    // timeline (0 = the range's start), read packet by packet (demuxing only). `found` is false for a clip
+    // without pictures. 0, or a negative AVERROR when stopped or a read failed.
+    struct PictureSpan {
+        bool found = false;
+        int64_t firstUs = 0;
+        int64_t lastUs = 0;
+    };
+    static int pictureSpan(const JoinClip& clip, const std::atomic<bool>& stop, PictureSpan& span);
+
+    // The clip's picture origin: its first picture where the video starts within a picture's length of the clip's
+    // start (a Matroska file's video at 0.021 s), else the clip's start, whose first frames then show the first
+    // picture until it is due (video that starts late, kept in step with the sound).
+    static int64_t pictureOrigin(int64_t firstPictureUs, AVRational frameRate);
+    // The output frame (at `frameRate`) a picture starting `sinceOriginUs` after the picture origin falls in.
+    static int64_t slotAt(int64_t sinceOriginUs, AVRational frameRate);
 
 private:
     struct Lane;
@@ -71,6 +92,7 @@ private:
     std::deque<FramePtr> _pictures; // fitted pictures not yet shown, on the clip's timeline
     FramePtr _shown;                // the picture on screen
     int64_t _nextSlot = 0;          // the clip's next output frame
+    int64_t _pictureOriginUs = 0;
     std::unique_ptr<AVAudioFifo, FifoDeleter> _sound;
     int64_t _soundQueued = 0; // samples put into _sound since the clip's start, silence for gaps included
     int64_t _silenceDue = 0;  // samples of a gap not yet put into _sound

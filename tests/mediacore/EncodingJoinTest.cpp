@@ -1,6 +1,7 @@
 // Re-encoding joins through the C interface: lengths, shapes, transitions, sound, progress and stop, each checked
 // with the ffprobe and ffmpeg programs.
 #include "JoinTestSupport.h"
+#include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,38 @@ TEST(EncodingJoin, RangesAreFrameAccurate) {
         auto b = ffmpegFrameRgb(sixSeconds(), p.source, &w, &h);
         auto neighbour = ffmpegFrameRgb(sixSeconds(), p.source + 0.04, &w, &h);
         EXPECT_LT(meanAbsoluteDifference(a, b), meanAbsoluteDifference(a, neighbour));
+    }
+}
+
+// Each picture of each clip once: a clip whose video starts just after its start, or whose sound runs a little past
+// its pictures, neither shows a picture twice nor loses one. Numbered pictures read back with the ffmpeg program.
+TEST(EncodingJoin, EveryPictureOnceWhateverTheVideoStartAndEnd) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string args;
+    };
+    const std::string pictures = PictureNumbers::videoSource("25", 3.0);
+    const Case cases[] = {
+        {"H.264 in Matroska, video at 0.021 s", "numbers_021.mkv",
+         pictures + " -f lavfi -i sine=sample_rate=48000:duration=3 -c:v libx264 -preset ultrafast -c:a aac"},
+        {"sound 0.02 s longer than the pictures", "numbers_longer_sound.mp4",
+         pictures + " -f lavfi -i sine=sample_rate=48000:duration=3.02 -c:v libx264 -preset ultrafast "
+                    "-pix_fmt yuv420p -c:a aac"},
+    };
+    std::vector<int> wanted = PictureNumbers::range(0, 74);
+    wanted.insert(wanted.end(), wanted.begin(), wanted.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = MediaFixtures::make(c.file, c.args);
+        ASSERT_EQ(PictureNumbers::read(source), PictureNumbers::range(0, 74));
+        const std::string output = MediaFixtures::freshDir("join-numbers") + "/out.mp4";
+        Join join;
+        ASSERT_NE(join.add(source), nullptr);
+        ASSERT_NE(join.add(source), nullptr);
+        ASSERT_GE(start(join, output), 0);
+        const std::vector<int> got = PictureNumbers::read(output);
+        EXPECT_EQ(got, wanted) << PictureNumbers::describe(got);
     }
 }
 
