@@ -61,6 +61,8 @@ constexpr size_t kQueuedPictures = 4;
 constexpr int kReorderingBFrames = 3;
 // Bit rates below this (bit/s) are left to the encoder.
 constexpr int64_t kLowestBitRate = 8000;
+// A picture shown this long or longer is a held one (a slideshow's), not one of a moving picture's.
+constexpr int64_t kHeldPictureUs = 1000000;
 
 // FFmpeg's name of the source's profile for its encoder; "" leaves the encoder to choose.
 std::string profileName(const AVCodecParameters* par) {
@@ -410,10 +412,13 @@ int SmartCut::copyVideo(size_t index, AVPacket* packet) {
         copied->pts -= origin;
     if (copied->dts != AV_NOPTS_VALUE)
         copied->dts -= origin;
-    // A picture shows until the next or the range's end, whichever comes first: a copied slideshow picture (one
-    // every 5 s) does not stretch a 1 s cut to 5 s.
+    // A held picture (a slideshow's, shown for seconds) ends at the range's end: a copied picture of one every 5 s
+    // does not stretch a 1 s cut to 5 s. An ordinary picture that starts in the range is kept whole, as the range
+    // holds it.
     const int64_t end = _plan.endPts() != INT64_MAX ? _plan.endPts() - origin : INT64_MAX;
-    if (copied->pts != AV_NOPTS_VALUE && copied->pts < end && copied->duration > end - copied->pts)
+    const int64_t held = _source.toTicks(_video, kHeldPictureUs);
+    if (copied->pts != AV_NOPTS_VALUE && copied->pts < end && copied->duration > end - copied->pts &&
+        copied->duration > held)
         copied->duration = end - copied->pts;
     if (_head && !_head->finished) {
         _waiting.push_back(std::move(copied));

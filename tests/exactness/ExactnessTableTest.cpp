@@ -405,6 +405,14 @@ std::string fallingTimes(const std::string& path) {
     return "";
 }
 
+// Cells where a tool does not hold the rule yet, each with the reason. Such a cell still runs and prints what it
+// wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
+const std::map<std::string, std::string>& openCells() {
+    static const std::map<std::string, std::string> open = {
+    };
+    return open;
+}
+
 class ExactnessTable : public ::testing::TestWithParam<std::tuple<std::string, std::string>> {};
 
 TEST_P(ExactnessTable, EveryPictureOnceInOrderAndSuccessOnlyThen) {
@@ -440,6 +448,12 @@ TEST_P(ExactnessTable, EveryPictureOnceInOrderAndSuccessOnlyThen) {
             compared.front().insert(compared.front().end(), list.begin(), list.end());
     }
     const bool exact = !got.empty() && compared == outcome.wanted;
+    if (const auto open = openCells().find(sourceName + "/" + pathName); open != openCells().end()) {
+        EXPECT_FALSE(exact && falling.empty() && outcome.success)
+            << name << " is exact now: take it off the open cells";
+        GTEST_SKIP() << name << " is open (" << open->second << "): got " << describeAll(got) << "; wanted "
+                     << describeAll(outcome.wanted);
+    }
     EXPECT_TRUE(outcome.started) << name << ": the job was not started";
     EXPECT_TRUE(exact) << name << ": got " << describeAll(got) << "; wanted " << describeAll(outcome.wanted);
     EXPECT_TRUE(falling.empty()) << name << ": timestamps do not rise: " << falling.front();
