@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace mediacore {
 
@@ -39,6 +40,7 @@ struct ConvertPipeline::Lane {
     int64_t phaseTicks = 0;          // video: how far after the cut's start the first picture starts
     int64_t bytes = 0;               // written so far
     int64_t packets = 0;
+    std::map<int64_t, int64_t> pictureDurations; // video: a picture's start -> how long it shows, as decoded (µs)
     bool generated = false; // sound made inside the graph (music without main audio): pulled, never fed
     int64_t madeUs = 0;     // generated: end of the sound made so far (µs); INT64_MAX once the graph has ended
 };
@@ -601,7 +603,14 @@ int ConvertPipeline::pumpGenerated(int64_t untilUs) {
 }
 
 int ConvertPipeline::encodeFrame(Lane& lane, AVFrame* frame) {
-    int rc = lane.encoder.push(frame, av_buffersink_get_time_base(lane.graph.sink()));
+    const AVRational graphTimeBase = av_buffersink_get_time_base(lane.graph.sink());
+    // The encoder's packets carry no duration of their own; on a variable rate the average rate's guess can run
+    // past the next picture's start.
+    if (lane.type == AVMEDIA_TYPE_VIDEO && frame && frame->pts != AV_NOPTS_VALUE && frame->pkt_duration > 0 &&
+        av_cmp_q(graphTimeBase, lane.videoFormat.timeBase) == 0)
+        lane.pictureDurations[av_rescale_q(frame->pts, graphTimeBase, AV_TIME_BASE_Q)] =
+            av_rescale_q(frame->pkt_duration, graphTimeBase, AV_TIME_BASE_Q);
+    int rc = lane.encoder.push(frame, graphTimeBase);
     if (rc < 0 && rc != AVERROR_EOF)
         return EngineLog::failure("encode", rc, lane.encoder.context()->codec->name);
     PacketPtr packet = makePacket();
@@ -645,6 +654,11 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     if (video) {
         // In the container's time base, which can tell a 1 s end where the encoder's (1/rate) cannot.
         const AVRational muxed = _muxer.timeBase(lane.output);
+        const int64_t startUs = av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q);
+        if (const auto known = lane.pictureDurations.find(startUs);
+            packet->duration <= 0 && known != lane.pictureDurations.end())
+            packet->duration = av_rescale_q(known->second, AV_TIME_BASE_Q, timeBase);
+        lane.pictureDurations.erase(lane.pictureDurations.begin(), lane.pictureDurations.upper_bound(startUs));
         av_packet_rescale_ts(packet, timeBase, muxed);
         timeBase = muxed;
         const AVRational rate = lane.encoder.context()->framerate;
