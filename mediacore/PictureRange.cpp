@@ -35,9 +35,9 @@ Scan scan(Demuxer& demuxer, int stream, int64_t target) {
                 result.sawEarlier = true;
             result.lastEnd = std::max(result.lastEnd, packet->pts + std::max<int64_t>(packet->duration, 0));
             // Pictures are decoded before they are shown: once one is decoded after the earliest start found,
-            // no later packet shows an earlier one.
-            const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-            if (result.first != INT64_MAX && decoded >= result.first) {
+            // no later packet shows an earlier one. Right after a seek a reordering stream's first packets may
+            // carry no decoding time, and their start says nothing of the pictures still to come.
+            if (result.first != INT64_MAX && packet->dts != AV_NOPTS_VALUE && packet->dts >= result.first) {
                 av_packet_unref(packet.get());
                 return result;
             }

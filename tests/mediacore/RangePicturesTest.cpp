@@ -2,6 +2,8 @@
 // after 0 or whose range ends fall inside a picture: a kept range and the same range removed add up to the clip.
 #include "JoinTestSupport.h"
 
+#include "PictureRange.h"
+
 #include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +22,8 @@ struct Source {
 
 // 25 pictures a second, 8 s, a key frame only every 250 pictures unless asked otherwise.
 std::string numbered(const std::string& videoCodec, const std::string& before = "") {
-    return before + PictureNumbers::videoSource("25", 8) + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 " +
-           videoCodec + " -c:a aac -b:a 64k";
+    return before + PictureNumbers::videoSource("25", 8) +
+           " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 " + videoCodec + " -c:a aac -b:a 64k";
 }
 
 const std::string kH264 = "-c:v libx264 -preset veryfast -pix_fmt yuv420p";
@@ -83,7 +85,8 @@ TEST(RangePictures, KeptAndRemovedRangesAddUpToTheClip) {
             const std::vector<int> removed = joined(clip, {{0, from}, {to, duration}}, dir + "/removed" + ext);
             const std::vector<int> wantKept = picturesOf(clip, from, to, true);
             const std::vector<int> wantRemoved = picturesOf(clip, from, to, false);
-            EXPECT_EQ(kept, wantKept) << PictureNumbers::describe(kept) << " for " << PictureNumbers::describe(wantKept);
+            EXPECT_EQ(kept, wantKept) << PictureNumbers::describe(kept) << " for "
+                                      << PictureNumbers::describe(wantKept);
             EXPECT_EQ(removed, wantRemoved)
                 << PictureNumbers::describe(removed) << " for " << PictureNumbers::describe(wantRemoved);
         }
@@ -101,19 +104,22 @@ TEST(RangePictures, PartsWrittenAloneJoinByCopyWithoutTheRange) {
     };
     const Case cases[] = {
         {"the part after the range holds no key frame",
-         MediaFixtures::make("range_one_key.mp4", PictureNumbers::videoSource("25", 8) +
-                                                      " -c:v libx264 -preset veryfast -pix_fmt yuv420p -sc_threshold 0"),
+         MediaFixtures::make("range_one_key.mp4",
+                             PictureNumbers::videoSource("25", 8) +
+                                 " -c:v libx264 -preset veryfast -pix_fmt yuv420p -sc_threshold 0"),
          1.00, 4.07},
-        {"a slideshow", MediaFixtures::make("range_slides.mp4", PictureNumbers::videoSource("0.2", 40) +
-                                                                    " -c:v libx264 -preset veryfast -pix_fmt yuv420p"),
+        {"a slideshow",
+         MediaFixtures::make("range_slides.mp4", PictureNumbers::videoSource("0.2", 40) +
+                                                     " -c:v libx264 -preset veryfast -pix_fmt yuv420p"),
          3.0, 12.0},
         {"a clip cut by copy, whose edit list hides the pictures before its start",
-         MediaFixtures::make("range_edit_list_from_2.5.mp4",
-                             "-ss 2.5 -i " +
-                                 MediaFixtures::quote(MediaFixtures::make(
-                                     "range_two_second_keys.mp4",
-                                     numbered("-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -sc_threshold 0"))) +
-                                 " -c copy"),
+         MediaFixtures::make(
+             "range_edit_list_from_2.5.mp4",
+             "-ss 2.5 -i " +
+                 MediaFixtures::quote(MediaFixtures::make(
+                     "range_two_second_keys.mp4",
+                     numbered("-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -sc_threshold 0"))) +
+                 " -c copy"),
          1.00, 2.07},
     };
     for (const Case& c : cases) {
@@ -141,5 +147,25 @@ TEST(RangePictures, PartsWrittenAloneJoinByCopyWithoutTheRange) {
         const std::vector<int> want = picturesOf(c.clip, c.from, c.to, false);
         EXPECT_EQ(got, want) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(want);
         EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
+}
+
+TEST(RangePictures, APointInsideAPictureMovesToTheNextPictureStartAfterASeek) {
+    // Key frames every second: a time past the first lands the reader on a later one, and with reordered pictures
+    // the packets right after it carry no decoding time.
+    const std::string clip = MediaFixtures::make("range_hevc_keys.mkv", numbered(kHevc + " -g 25"));
+    ASSERT_FALSE(clip.empty());
+    const std::vector<double> times = PictureNumbers::times(clip);
+    ASSERT_GE(times.size(), 200u);
+    const double origin = fileStart(clip);
+    const auto us = [&](size_t picture, double after) {
+        return int64_t(std::llround((times[picture] - origin + after) * 1e6));
+    };
+    for (size_t picture = 20; picture < 60; ++picture) {
+        const std::vector<mediacore::PictureRange::Range> ranges = {{us(picture, 0.01), us(picture + 5, 0.01)}};
+        const auto aligned = mediacore::PictureRange::aligned(clip, ranges);
+        ASSERT_EQ(aligned.size(), 1u);
+        EXPECT_NEAR(double(aligned[0].first), double(us(picture + 1, 0)), 1000.0) << "inside picture " << picture;
+        EXPECT_NEAR(double(aligned[0].second), double(us(picture + 6, 0)), 1000.0) << "inside picture " << picture;
     }
 }
