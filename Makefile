@@ -26,7 +26,8 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Every test program under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer. Leaks inside the
+# Every test program under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (the exactness table,
+# which spends its time in the ffmpeg program reading outputs back, runs in `make test` only). Leaks inside the
 # codecs' own code are suppressed by library name in tests/lsan.supp (what Qt allocates at start-up is still
 # reachable at exit and needs none); any other report fails its test.
 SANITIZE_ENV = QT_QPA_PLATFORM=offscreen \
@@ -36,7 +37,7 @@ SANITIZE_ENV = QT_QPA_PLATFORM=offscreen \
 sanitize-test: deps
 	cmake -S . -B build-asan -G $(GENERATOR) -DCLIPWRIGHT_SANITIZE=ON -DCLIPWRIGHT_ENGINE_ONLY=OFF
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -LE exactness
 
 # The engine's tests under ThreadSanitizer (on demand, not in CI).
 tsan-test: deps
