@@ -114,6 +114,7 @@ TEST(Seams, TheFileDialogPassesOnEveryTypedNameEvenOnesItsFilterHides) {
             dialog->reject();
     });
     const QStringList paths = OpenPanel::run(options);
+    listed.sort(); // the dialog's model lists files as it finds them and sorts them a moment later
     EXPECT_EQ(listed, (QStringList{"a.mp4", "b.mp4"}));
     EXPECT_EQ(selectedBefore, 2);
     EXPECT_EQ(typedInto, "\"a.mp4\" \"b.mp4\" \"c.xyz\"");
