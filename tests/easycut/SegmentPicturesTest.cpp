@@ -1,8 +1,6 @@
 #include "SegmentExportPlan.h"
 
-#include "EngineJobFactory.h"
-#include "JobRunner.h"
-#include "WindowShots.h"
+#include "StepsToEnd.h"
 #include "support/NumberedClips.h"
 
 #include <QDir>
@@ -33,14 +31,9 @@ bool mergesExactly(const Clip& clip) {
 const std::vector<Segment> kSegments = {{0.5f, 1.25f}, {1.0f, 3.0f}, {3.01f, 3.99f}};
 
 bool runSteps(std::vector<JobStep> steps) {
-    JobRunner runner(EngineJobFactory::shared());
-    bool ended = false, success = false;
-    EXPECT_TRUE(runner.run(std::move(steps), [&](bool ok) {
-        ended = true;
-        success = ok;
-    }));
-    EXPECT_TRUE(WindowShots::waitUntil([&] { return ended && !runner.isBusy(); }, 120000));
-    return success;
+    const StepsOutcome outcome = runStepsToEnd(std::move(steps));
+    EXPECT_TRUE(outcome.started);
+    return outcome.success;
 }
 
 std::string only(const QString& folder) {

@@ -15,6 +15,7 @@
 #include "SimpleData.h"
 #include "SplitExport.h"
 #include "SplitPlan.h"
+#include "StepsToEnd.h"
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
@@ -59,16 +60,10 @@ struct Outcome {
 
 // Runs steps on a runner to their end, as a window's road does.
 void runOn(JobRunner& runner, std::vector<JobStep> steps, Outcome& outcome) {
-    runner.failed = [&outcome](int code) { outcome.failedCode = code; };
-    bool ended = false;
-    outcome.started = runner.run(std::move(steps), [&](bool ok) {
-        ended = true;
-        outcome.success = ok;
-    });
-    if (outcome.started) {
-        EXPECT_TRUE(WindowShots::waitUntil([&] { return ended && !runner.isBusy(); }, kJobTimeoutMs));
-    }
-    runner.failed = nullptr;
+    const StepsOutcome run = runStepsToEnd(runner, std::move(steps), kJobTimeoutMs);
+    outcome.started = run.started;
+    outcome.success = run.success;
+    outcome.failedCode = run.failedCode;
 }
 
 void run(std::vector<JobStep> steps, Outcome& outcome) {

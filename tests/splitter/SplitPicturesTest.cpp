@@ -1,9 +1,7 @@
 #include "SplitExport.h"
 
-#include "EngineJobFactory.h"
-#include "JobRunner.h"
 #include "SplitPlan.h"
-#include "WindowShots.h"
+#include "StepsToEnd.h"
 #include "support/NumberedClips.h"
 
 #include <QDir>
@@ -56,14 +54,9 @@ std::vector<float> pointsFor(Way way, const std::vector<double>& starts, double 
 }
 
 bool runToEnd(std::vector<JobStep> steps) {
-    JobRunner runner(EngineJobFactory::shared());
-    bool ended = false, success = false;
-    EXPECT_TRUE(runner.run(std::move(steps), [&](bool ok) {
-        ended = true;
-        success = ok;
-    }));
-    EXPECT_TRUE(WindowShots::waitUntil([&] { return ended && !runner.isBusy(); }, 120000));
-    return success;
+    const StepsOutcome outcome = runStepsToEnd(std::move(steps));
+    EXPECT_TRUE(outcome.started);
+    return outcome.success;
 }
 
 QStringList piecesIn(const QString& folder) {
