@@ -109,7 +109,7 @@ void ClipListWindowController::refeedWithClosures() {
     view->setSelectItemBlock([self](const std::shared_ptr<SimpleData>&) {
         Dispatch::main([self] {
             if (self)
-                self->_area->bar()->initPlayer();
+                self->_area->bar()->showSelectedClip();
         });
     });
     view->reloadData();

@@ -162,12 +162,21 @@ void ClipPreviewBar::takeDownPlayer() {
     PreviewPlayer::takeDown(_lqPlayer);
 }
 
+void ClipPreviewBar::showSelectedClip() {
+    const std::shared_ptr<SimpleData> clip = _clips.selectedClip();
+    if (_lqPlayer && clip && _boundClip.lock() == clip)
+        return;
+    initPlayer();
+}
+
 void ClipPreviewBar::initPlayer() {
     takeDownPlayer();
     ++_bindSerial;
+    _boundClip.reset();
     const std::shared_ptr<SimpleData> clip = _clips.selectedClip();
     if (_clips.isEmpty() || !clip)
         return;
+    _boundClip = clip;
     if (!clip->path().isEmpty()) {
         _lqPlayer = std::make_unique<LQMoviePlayer>(clip->path(), ViewFrame::bounds(_playerView));
         _lqPlayer->SetVolume(clip->volume());

@@ -47,6 +47,9 @@ public:
 
     // Binds the selected clip to a new player (with an empty list only the old player goes).
     void initPlayer();
+    // The list's choice of a row: binds the selected clip unless it is the clip the player shows already (a re-feed
+    // that chose the same clip again), which keeps playing where it is.
+    void showSelectedClip();
     // Stops and drops the player and its tick (the window closing).
     void takeDownPlayer();
     void play();
@@ -103,6 +106,7 @@ private:
     QPointer<MOQImageView> _playerView;
     QPointer<LQCutProgressView> _cutProgressView;
     std::unique_ptr<LQMoviePlayer> _lqPlayer;
+    std::weak_ptr<SimpleData> _boundClip; // the clip _lqPlayer shows
     std::unique_ptr<RepeatingTimer> _timer;
     bool _isPlaying = false;
     int _bindSerial = 0;

@@ -20,7 +20,6 @@
 #include <QPainter>
 
 #include <QPointer>
-#include <algorithm>
 
 #include <algorithm>
 
@@ -142,12 +141,24 @@ void JoinnerCell::setFileData(const std::shared_ptr<SimpleData>& data) {
     _defaultoutputformat->setSelected(data->defaultFormat());
     _selected = data->selected();
     _effectBtn->setCurrentIndex(data->transitionEffect());
+    _effectBtn->setToolTip(_effectBtn->itemText(std::max(0, _effectBtn->currentIndex())));
     if (!source || source->width() == 0 || source->height() == 0) {
         _defaultoutputformat->setHidden(true);
         _effectLabel->setHidden(true);
         _effectBtn->setHidden(true);
     }
     update();
+}
+
+void JoinnerCell::resetForReload() {
+    _MouseDownBlock = nullptr;
+    _SelectedBlock = nullptr;
+    _SelecteddefaultFormatoutputBlock = nullptr;
+    _SelectedTransitionEffectBlock = nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{_defaultoutputformat, _effectLabel, _effectBtn})
+        w->setHidden(false);
+    _progress->setProgress(0);
+    _progress->setHidden(true);
 }
 
 void JoinnerCell::setSelected(bool selected) {

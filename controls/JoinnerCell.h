@@ -46,6 +46,9 @@ public:
     void setIndex(long long index) { _index = index; }
     std::shared_ptr<SimpleData> fileData() const { return _fileData; }
     void setFileData(const std::shared_ptr<SimpleData>& data);
+    // Back to what a newly built row shows before its clip is set: no closures, the check and the transition
+    // choice shown, the progress bar hidden and empty (the list keeps a row across reloads).
+    void resetForReload();
     bool enabele() const { return _enabele; }
     // Off: the row ignores clicks, and its default-format check and transition choice are disabled.
     void setEnabele(bool enabele);

@@ -10,8 +10,10 @@
 #include "ViewFrame.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -93,25 +95,38 @@ void JoinnerTableView::layOutDocument(double documentHeight) {
     _scrollContentView->resize(width(), int(std::lround(documentHeight)));
 }
 
+JoinnerCell* JoinnerTableView::takeRow(QHash<const SimpleData*, QList<JoinnerCell*>>& rows, const SimpleData* item,
+                                      const ViewRect& frame) {
+    auto kept = rows.find(item);
+    if (kept != rows.end() && !kept->isEmpty()) {
+        JoinnerCell* cell = kept->takeFirst();
+        ViewFrame::setFrame(cell, frame);
+        cell->resetForReload();
+        return cell;
+    }
+    return new JoinnerCell(frame, _scrollContentView);
+}
+
 void JoinnerTableView::reloadData() {
     setEnabele(true);
-    _cells.clear();
     const int count = _items ? int(_items->size()) : 0;
     const float pitch = _rowHeight + RowGap;
     const double documentHeight = std::max<double>(_itemScrollview->height(), pitch * float(count));
     layOutDocument(documentHeight);
-    // Every subview of the document goes: rows are dropped, never reused. A row that is still running a closure
-    // (a reload from inside a click) is deleted once it has returned.
-    for (QWidget* child : _scrollContentView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        child->hide();
-        child->setParent(nullptr);
-        child->deleteLater();
-    }
+    // A row whose clip is still listed is kept and shown afresh (building a row is most of a reload's work); the
+    // rows of clips that went are dropped. A row that is still running a closure (a reload from inside a click) is
+    // deleted once it has returned. A row of another size than the rows now (the list or the row height changed)
+    // is dropped too: its controls are laid out for its own size.
+    QHash<const SimpleData*, QList<JoinnerCell*>> reusable;
+    for (JoinnerCell* cell : std::as_const(_cells))
+        if (cell->width() == width() && cell->height() == int(std::lround(_rowHeight)))
+            reusable[cell->fileData().get()].append(cell);
+    _cells.clear();
 
     for (int i = 0; i < count; ++i) {
         const std::shared_ptr<SimpleData>& item = _items->at(i);
-        auto* cell = new JoinnerCell(ViewRect{0, documentHeight - (i + 1) * pitch, double(width()), _rowHeight},
-                                     _scrollContentView);
+        JoinnerCell* cell = takeRow(reusable, item.get(),
+                                    ViewRect{0, documentHeight - (i + 1) * pitch, double(width()), _rowHeight});
         cell->setNBackGroundColor(QColor(237, 237, 237));
         cell->setIndex(i);
         cell->setSBackGroundColor(QColor(90, 216, 238));
@@ -120,6 +135,14 @@ void JoinnerTableView::reloadData() {
             showTransition(cell, i != count - 1);
         _cells.append(cell);
         cell->show();
+    }
+    const QSet<const QWidget*> shown(_cells.cbegin(), _cells.cend());
+    for (QWidget* child : _scrollContentView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (shown.contains(child))
+            continue;
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
     }
 
     QPointer<JoinnerTableView> self(this);

@@ -3,6 +3,7 @@
 #include "ClipListSelection.h"
 #include "ViewRect.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +20,8 @@ using SimpleDataList = QList<std::shared_ptr<SimpleData>>;
 
 // The scrolling list of input clips of the joiner and the batch cutter: one row per record of the owner's own
 // array (held, not copied), a single selected row, at most one clip flagged as the default format, each clip's
-// transition choice stored in its record, and per-row export progress. Every reloadData() rebuilds all rows.
+// transition choice stored in its record, and per-row export progress. reloadData() shows every row afresh; it keeps
+// the rows of clips still listed and builds only those of new ones.
 class JoinnerTableView : public QWidget, private ClipListSelection::Rows {
     Q_OBJECT
 public:
@@ -51,7 +53,8 @@ public:
     TransitionBlock selectTranstionEffectBlock() const { return _selectTranstionEffectBlock; }
     void setSelectTranstionEffectBlock(TransitionBlock block) { _selectTranstionEffectBlock = std::move(block); }
 
-    // Rebuilds every row from the items and selects the row at selectedRow.
+    // Shows every row from the items as a newly built row would and selects the row at selectedRow. The row of a
+    // clip that was listed before is the same widget, moved to the clip's place.
     void reloadData();
 
     // The export progress of one row (the batch cutter's): show makes the row the selected one; a progress of 1
@@ -79,6 +82,9 @@ private:
     void setRowSelected(int row, bool selected) override;
     void rowSelectionChanged(JoinnerCell* row);
     void layOutDocument(double documentHeight);
+    // A kept row of `item` placed at frame, or a new one.
+    JoinnerCell* takeRow(QHash<const SimpleData*, QList<JoinnerCell*>>& rows, const SimpleData* item,
+                         const ViewRect& frame);
 
     std::shared_ptr<SimpleDataList> _items;
     QList<JoinnerCell*> _cells;

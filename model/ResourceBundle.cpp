@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
@@ -23,6 +24,8 @@ struct BundleState {
     QString languageOverride;
     std::optional<StringsTable> localTable;
     std::optional<StringsTable> englishTable;
+    // Decoded images by path: a list row or a button bar asks for the same few pictures again and again.
+    QHash<QString, QImage> images;
 };
 
 BundleState& state() {
@@ -78,7 +81,19 @@ QImage ResourceBundle::imageWithfileName(const QString& name) {
     const QString path = pathForResource(name);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return QImage();
-    return QImage(path);
+    {
+        QMutexLocker lock(&state().mutex);
+        const auto cached = state().images.constFind(path);
+        if (cached != state().images.cend())
+            return *cached;
+    }
+    // Decoded outside the lock; two threads may both decode a picture the first time, and keep the same.
+    const QImage image(path);
+    if (!image.isNull()) {
+        QMutexLocker lock(&state().mutex);
+        state().images.insert(path, image);
+    }
+    return image;
 }
 
 QString ResourceBundle::localizedStringForKey(const QString& key) {
@@ -108,6 +123,7 @@ void ResourceBundle::setBundlePath(const QString& path) {
     state().pathOverride = path;
     state().localTable.reset();
     state().englishTable.reset();
+    state().images.clear();
 }
 
 void ResourceBundle::setLanguage(const QString& language) {

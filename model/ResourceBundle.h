@@ -11,7 +11,8 @@
 // Chinese system locale and "en" otherwise; a key missing there is looked up in the English table, and a key
 // missing from both gives the key itself. See StringsTable for the file format.
 //
-// Tables are loaded once and kept; main thread or not, lookups are safe.
+// Tables and images are loaded once and kept (a picture changed on disk while the program runs is not read again);
+// main thread or not, lookups are safe.
 class ResourceBundle {
 public:
     // The image, or a null QImage when the file is absent or unreadable.

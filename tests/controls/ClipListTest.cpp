@@ -13,10 +13,13 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -271,6 +274,118 @@ TEST(JoinnerTableView, OwnerMayReloadFromInsideASelection) {
     ASSERT_EQ(l.list->cells().size(), 3);
     EXPECT_TRUE(l.list->cells()[2]->selected());
     EXPECT_EQ(l.selected.back(), l.items->at(2));
+}
+
+// What a reload keeps: the row widget of every clip still listed (at the clip's new place, with its new index), a new
+// row for a new clip, none for a clip that went; every row shows its clip and the selected row alone is selected.
+TEST(JoinnerTableView, ReloadKeepsTheRowsOfListedClipsAndPlacesThemAfresh) {
+    struct Case {
+        const char* name;
+        std::function<void(SimpleDataList&)> change;
+        long long selectedRow;
+    };
+    const auto added = [](SimpleDataList& items) { items.append(clip("new.mp4")); };
+    const Case cases[] = {
+        {"nothing changed", [](SimpleDataList&) {}, 2},
+        {"a clip added at the end", added, 1},
+        {"a clip added in front", [](SimpleDataList& items) { items.prepend(clip("first.mp4")); }, 3},
+        {"the middle clip removed", [](SimpleDataList& items) { items.removeAt(1); }, 1},
+        {"two clips swapped", [](SimpleDataList& items) { items.swapItemsAt(0, 1); }, 0},
+        {"every clip removed", [](SimpleDataList& items) { items.clear(); }, 0},
+    };
+    for (const Case& c : cases) {
+        ClipList l(3);
+        std::map<const SimpleData*, JoinnerCell*> before;
+        for (JoinnerCell* row : l.list->cells())
+            before[row->fileData().get()] = row;
+        c.change(*l.items);
+        l.list->setSelectedRow(c.selectedRow);
+        l.list->setDisabelSelectBlock(true);
+        l.list->reloadData();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const QList<JoinnerCell*>& rows = l.list->cells();
+        ASSERT_EQ(rows.size(), l.items->size()) << c.name;
+        EXPECT_EQ(l.list->scrollContentView()->findChildren<JoinnerCell*>(Qt::FindDirectChildrenOnly).size(),
+                  rows.size())
+            << c.name << ": the rows of removed clips are gone";
+        for (int i = 0; i < rows.size(); ++i) {
+            const auto& item = l.items->at(i);
+            EXPECT_EQ(rows[i]->fileData(), item) << c.name << " row " << i;
+            EXPECT_EQ(rows[i]->index(), i) << c.name;
+            EXPECT_EQ(rows[i]->scrLabel()->text(), QFileInfo(item->path()).fileName()) << c.name;
+            EXPECT_EQ(ViewFrame::frame(rows[i]).y, l.list->scrollContentView()->height() - (i + 1) * 63.0) << c.name;
+            EXPECT_EQ(rows[i]->selected(), i == c.selectedRow) << c.name << " row " << i;
+            EXPECT_EQ(rows[i]->effectBtn()->isHidden(), i == rows.size() - 1) << c.name << " row " << i;
+            const auto kept = before.find(item.get());
+            if (kept != before.end())
+                EXPECT_EQ(rows[i], kept->second) << c.name << ": the row of a listed clip is kept";
+        }
+    }
+}
+
+TEST(JoinnerTableView, AKeptRowShowsItsClipsNewRangeAndLosesItsProgress) {
+    ClipList l(3);
+    l.clickRow(1);
+    l.list->showProgress(1);
+    l.list->setExportProgress(0.5f);
+    JoinnerCell* kept = l.list->cells()[1];
+    l.items->at(1)->setCutTimeRange_stop(3000000);
+    l.items->at(1)->setTransitionEffect(JoinnerCell::TransitionFade);
+    const long long had = l.list->selectedRow();
+    l.list->setItems(l.items);
+    l.list->setSelectedRow(had);
+    l.list->setDisabelSelectBlock(true);
+    l.list->reloadData();
+    ASSERT_EQ(l.list->cells()[1], kept);
+    EXPECT_TRUE(kept->selected());
+    EXPECT_EQ(kept->cuttedTimeLabel()->text(), "00:00:02.00");
+    EXPECT_EQ(kept->effectBtn()->currentIndex(), JoinnerCell::TransitionFade);
+    EXPECT_EQ(kept->effectBtn()->toolTip(), kept->effectBtn()->itemText(JoinnerCell::TransitionFade));
+    EXPECT_TRUE(kept->progress()->isHidden()) << "as a newly built row";
+    EXPECT_EQ(kept->progress()->progress(), 0.0f);
+    EXPECT_EQ(l.list->cells()[0]->cuttedTimeLabel()->text(), "00:00:03.50") << "the rows around it as they were";
+    EXPECT_EQ(l.list->cells()[2]->cuttedTimeLabel()->text(), "00:00:03.50");
+
+    // Without the owner's closures a kept row has none either, as a new row would.
+    l.list->setSelectDefaultOutputFormatBlock(nullptr);
+    l.list->setSelectTranstionEffectBlock(nullptr);
+    l.list->reloadData();
+    ASSERT_EQ(l.list->cells()[1], kept);
+    EXPECT_FALSE(kept->SelecteddefaultFormatoutputBlock());
+    EXPECT_FALSE(kept->SelectedTransitionEffectBlock());
+    EXPECT_TRUE(kept->defaultoutputformat()->isHidden());
+    EXPECT_TRUE(kept->effectBtn()->isHidden());
+    // And with them again, its controls come back.
+    l.list->setSelectDefaultOutputFormatBlock([](const std::shared_ptr<SimpleData>&) {});
+    l.list->setSelectTranstionEffectBlock([](long long, long long) {});
+    l.list->reloadData();
+    EXPECT_FALSE(kept->defaultoutputformat()->isHidden());
+    EXPECT_FALSE(kept->effectBtn()->isHidden());
+}
+
+TEST(JoinnerTableView, AMovedRowAnswersForItsNewPlace) {
+    ClipList l(3);
+    l.items->swapItemsAt(0, 2);
+    l.list->reloadData();
+    l.selected.clear();
+    l.clickRow(2);
+    EXPECT_EQ(l.list->selectedRow(), 2);
+    EXPECT_EQ(l.selected, (std::vector<std::shared_ptr<SimpleData>>{l.items->at(2)}));
+    QComboBox* choice = l.list->cells()[0]->effectBtn();
+    choice->setCurrentIndex(2);
+    emit choice->activated(2);
+    EXPECT_EQ(l.transitions.back(), (std::pair<long long, long long>{0, 2}));
+    EXPECT_EQ(l.items->at(0)->transitionEffect(), 2);
+}
+
+TEST(JoinnerTableView, RowsOfAnotherWidthAreBuiltAgain) {
+    ClipList l(2);
+    JoinnerCell* narrow = l.list->cells()[0];
+    ViewFrame::setFrame(l.list, ViewRect{0, 0, 500, 250});
+    l.list->reloadData();
+    EXPECT_NE(l.list->cells()[0], narrow);
+    EXPECT_EQ(l.list->cells()[0]->width(), 500);
 }
 
 TEST(JoinnerTableView, DefaultFormatIsKeptOnOneClip) {

@@ -63,6 +63,27 @@ TEST_F(ResourceBundleTest, LoadsImagesAndGivesNoneWhenMissing) {
     EXPECT_TRUE(ResourceBundle::pathForResource("Main/none.bmp").isEmpty());
 }
 
+TEST_F(ResourceBundleTest, AnImageIsReadOnceAndAnotherBundleReadsItsOwn) {
+    const QImage first = ResourceBundle::imageWithfileName("Main/btnCrop_Normal.bmp");
+    const QImage again = ResourceBundle::imageWithfileName("Main/btnCrop_Normal.bmp");
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(again.cacheKey(), first.cacheKey()) << "the decoded picture is shared, not read again";
+
+    // A picture of the same name in another bundle is that bundle's.
+    QTemporaryDir other;
+    QDir().mkpath(other.filePath("Main"));
+    QImage blue(3, 3, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(other.filePath("Main/btnCrop_Normal.bmp"), "BMP"));
+    ResourceBundle::setBundlePath(other.path());
+    const QImage theirs = ResourceBundle::imageWithfileName("Main/btnCrop_Normal.bmp");
+    EXPECT_EQ(theirs.size(), QSize(3, 3));
+    EXPECT_EQ(theirs.pixelColor(1, 1), QColor(Qt::blue));
+    // A picture removed from the bundle is none, read before or not.
+    ASSERT_TRUE(QFile::remove(other.filePath("Main/btnCrop_Normal.bmp")));
+    EXPECT_TRUE(ResourceBundle::imageWithfileName("Main/btnCrop_Normal.bmp").isNull());
+}
+
 TEST_F(ResourceBundleTest, AnEmptyBundleShowsKeys) {
     QTemporaryDir empty;
     ResourceBundle::setBundlePath(empty.path());
