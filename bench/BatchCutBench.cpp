@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     const QString home = WindowBenchHome::enter("batchcut");
 
     BatchCutterWindowController controller;
-    controller.window()->show();
     StallWatch watch;
+    StallWatch::report("opening the window", watch.openWindow(controller.window()));
 
     watch.start();
     QElapsedTimer timer;

@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     const QString home = WindowBenchHome::enter("joiner");
 
     JoinnerWindowController controller;
-    controller.window()->show();
     StallWatch watch;
+    StallWatch::report("opening the window", watch.openWindow(controller.window()));
 
     watch.start();
     QElapsedTimer timer;

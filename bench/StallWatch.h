@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +54,17 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         return true;
+    }
+
+    // Starts the watch, shows the window and serves the event loop until the window system has shown it (and with
+    // that painted it whole); the longest stall meanwhile, in ms. What a bench times next starts from a window on
+    // the screen, not from the first paint of every control in it.
+    double openWindow(QWidget* window) {
+        start();
+        window->show();
+        runUntil([window] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }, 10000);
+        QCoreApplication::processEvents();
+        return stopMs();
     }
 
     static void report(const char* what, double ms) {

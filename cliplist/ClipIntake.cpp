@@ -18,15 +18,23 @@ void ClipIntake::probeNow(const QStringList& paths, QList<std::shared_ptr<Simple
     }
 }
 
-void ClipIntake::probe(const QStringList& paths, QObject* context, Done done) {
+void ClipIntake::probe(const QStringList& paths, QObject* context, Arrived arrived, Done done) {
     QPointer<QObject> guard(context);
-    Dispatch::background([paths, guard, done = std::move(done)] {
-        QList<std::shared_ptr<SimpleData>> added;
+    Dispatch::background([paths, guard, arrived = std::move(arrived), done = std::move(done)] {
         QStringList rejected;
-        probeNow(paths, added, rejected);
-        Dispatch::main([guard, done, added, rejected] {
+        for (const QString& path : paths) {
+            QList<std::shared_ptr<SimpleData>> added;
+            probeNow({path}, added, rejected);
+            for (const std::shared_ptr<SimpleData>& clip : added)
+                Dispatch::main([guard, arrived, clip] {
+                    if (guard)
+                        arrived(clip);
+                });
+        }
+        // The main queue runs its work in the order given: this comes after every clip.
+        Dispatch::main([guard, done, rejected] {
             if (guard)
-                done(added, rejected);
+                done(rejected);
         });
     });
 }

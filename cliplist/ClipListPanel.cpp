@@ -143,14 +143,19 @@ void ClipListPanel::addFileAction() {
 void ClipListPanel::addFiles(const QStringList& paths) {
     ++_pendingAdds;
     QPointer<ClipListPanel> self(this);
-    ClipIntake::probe(paths, this,
-                      [self](const QList<std::shared_ptr<SimpleData>>& added, const QStringList& rejected) {
-                          if (!self)
-                              return;
-                          --self->_pendingAdds;
-                          if (self->probed)
-                              self->probed(added, rejected);
-                      });
+    ClipIntake::probe(
+        paths, this,
+        [self](const std::shared_ptr<SimpleData>& clip) {
+            if (self && self->probed)
+                self->probed({clip}, {});
+        },
+        [self](const QStringList& rejected) {
+            if (!self)
+                return;
+            --self->_pendingAdds;
+            if (!rejected.isEmpty() && self->probed)
+                self->probed({}, rejected);
+        });
 }
 
 // ---- Removing and moving ----

@@ -41,7 +41,9 @@ public:
                   QObject* parent = nullptr);
     ~ClipListPanel() override;
 
-    // Each called on the main queue after its button was pressed.
+    // Each called on the main queue after its button was pressed. `probed` runs for each usable file as soon as it
+    // is probed (`added` holds it), then once more, after the last file, when files could not be used (`rejected`
+    // names them); isAdding() holds until then.
     std::function<void(const QList<std::shared_ptr<SimpleData>>& added, const QStringList& rejected)> probed;
     std::function<void()> removePressed;
     std::function<void()> clearPressed;

@@ -94,7 +94,8 @@ void ClipListWindowController::clipsProbed(const QList<std::shared_ptr<SimpleDat
     // The alert gives the start button its Start title back; a job that still runs keeps offering Cancel.
     if (isRunning())
         startJoinnerBtn()->setContentTitle(ResourceBundle::localizedStringForKey(QStringLiteral("CancelexportTitle")));
-    if (_fileList->isEmpty())
+    // Files that could not be used leave the list as it was.
+    if (_fileList->isEmpty() || added.isEmpty())
         return;
     refeedWithClosures();
     listRefed();
