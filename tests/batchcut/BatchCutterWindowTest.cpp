@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -192,6 +193,45 @@ TEST(BatchCutterWindow, CancelDuringTheSecondFileStartsNoOtherAndSaysNothing) {
     EXPECT_EQ(w.finishedDialogs, 0);
     EXPECT_FALSE(c.fileListTableView()->cells().at(1)->progress()->isVisible());
     EXPECT_TRUE(c.startJoinnerBtn()->isEnabled());
+}
+
+// Adding files leaves what is listed as it was: the rows already there are the same rows, the first stays selected
+// with its range, and the preview of that clip is not bound again (it keeps playing) until another row is chosen.
+TEST(BatchCutterWindow, AddingFilesKeepsTheListedRowsAndThePreviewOfTheSameClip) {
+    const QStringList files = copies(batchClip("more.mp4", 2), "batch-more", 4, "more");
+    Window w(files.mid(0, 2));
+    BatchCutterWindowController& c = w.controller;
+    ASSERT_NO_FATAL_FAILURE(w.add(2));
+    w.clip(0)->setCutTimeRange_start(500000);
+    w.clip(0)->setCutTimeRange_stop(1500000);
+    const QList<JoinnerCell*> rowsBefore = c.fileListTableView()->cells();
+    ASSERT_NE(c.previewBar()->player(), nullptr);
+    // The player's view goes with the player: a pointer to it tells a new player from the old one.
+    const QPointer<QWidget> shown = c.previewBar()->player()->view();
+    ASSERT_FALSE(shown.isNull());
+    c.previewBar()->play();
+
+    w.paths = files.mid(2);
+    ASSERT_NO_FATAL_FAILURE(w.add(4));
+    const QList<JoinnerCell*>& rows = c.fileListTableView()->cells();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.mid(0, 2), rowsBefore) << "the rows already listed are kept";
+    EXPECT_EQ(w.names(), (QStringList{"more01.mp4", "more02.mp4", "more03.mp4", "more04.mp4"}));
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i]->fileData(), w.clip(i)) << i;
+    EXPECT_EQ(selectedRows(c), QList<int>{0});
+    EXPECT_EQ(rows[0]->cuttedTimeLabel()->text(), "00:00:01.00") << "a kept row shows its clip as it is now";
+    EXPECT_EQ(w.clip(0)->cutTimeRange_start(), 500000);
+    EXPECT_EQ(w.clip(0)->cutTimeRange_stop(), 1500000);
+    ASSERT_NE(c.previewBar()->player(), nullptr);
+    EXPECT_EQ(c.previewBar()->player()->view(), shown.data()) << "the clip shown is still the one chosen";
+    EXPECT_TRUE(c.previewBar()->isPlaying());
+
+    // Choosing another row binds its clip.
+    ASSERT_NO_FATAL_FAILURE(w.selectRow(2));
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return shown.isNull(); }, 5000));
+    EXPECT_NE(c.previewBar()->player(), nullptr);
+    EXPECT_FALSE(c.previewBar()->isPlaying());
 }
 
 TEST(BatchCutterWindow, StartWithNothingSaysWhyTheWheelScrollsAndIconButtonsSayWhatTheyDo) {
