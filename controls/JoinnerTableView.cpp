@@ -96,7 +96,7 @@ void JoinnerTableView::layOutDocument(double documentHeight) {
 }
 
 JoinnerCell* JoinnerTableView::takeRow(QHash<const SimpleData*, QList<JoinnerCell*>>& rows, const SimpleData* item,
-                                      const ViewRect& frame) {
+                                       const ViewRect& frame) {
     auto kept = rows.find(item);
     if (kept != rows.end() && !kept->isEmpty()) {
         JoinnerCell* cell = kept->takeFirst();
@@ -125,8 +125,8 @@ void JoinnerTableView::reloadData() {
 
     for (int i = 0; i < count; ++i) {
         const std::shared_ptr<SimpleData>& item = _items->at(i);
-        JoinnerCell* cell = takeRow(reusable, item.get(),
-                                    ViewRect{0, documentHeight - (i + 1) * pitch, double(width()), _rowHeight});
+        JoinnerCell* cell =
+            takeRow(reusable, item.get(), ViewRect{0, documentHeight - (i + 1) * pitch, double(width()), _rowHeight});
         cell->setNBackGroundColor(QColor(237, 237, 237));
         cell->setIndex(i);
         cell->setSBackGroundColor(QColor(90, 216, 238));
