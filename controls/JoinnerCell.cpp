@@ -171,7 +171,7 @@ void JoinnerCell::setSelected(bool selected) {
 }
 
 void JoinnerCell::toggleDefaultFormat() {
-    // One main-queue turn after the click; the row may be gone by then (a reload drops every row).
+    // One main-queue turn after the click; the row may be gone by then (a reload drops the rows of removed clips).
     QPointer<JoinnerCell> self(this);
     Dispatch::main([self] {
         if (!self)
