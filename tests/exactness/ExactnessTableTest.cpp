@@ -411,7 +411,6 @@ const std::map<std::string, std::string>& openCells() {
         {"Variable/EasyMerged", "the merge is an encoded join, which writes a constant frame rate"},
         {"Slideshow/SplitSize", "the size budget keeps no room for a slideshow's first picture"},
         {"EditList/JoinRemoved", "the part after the range repeats the edit list's long last picture"},
-        {"ProgramStream/SplitPoints", "after a seek into a group, pictures timed by decoding time come one early"},
     };
     return open;
 }
