@@ -395,8 +395,8 @@ int ConvertPipeline::drainLane(Lane& lane) {
         return encodeFrame(lane, nullptr);
     }
     // The frames still inside a decoder: a decoder on several threads holds a few pictures, which in a slideshow
-    // can be every picture read when the size limit stopped the reading.
-    if (!lane.done) {
+    // can be every picture read when the size limit stopped the reading (none is written once it refused one).
+    if (!lane.done && _writing) {
         lane.decoder.push(nullptr);
         if ((rc = receiveFrames(lane)) < 0)
             return rc;

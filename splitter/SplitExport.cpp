@@ -1,8 +1,8 @@
 #include "SplitExport.h"
 
 #include "JobRunner.h"
-#include "ShellLog.h"
 #include "PictureRange.h"
+#include "ShellLog.h"
 #include "libMediaCore.h"
 
 #include <QFile>
@@ -50,7 +50,8 @@ QString SplitExport::extension(const QString& name) {
     return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
-std::vector<SplitPlan::Piece> SplitExport::picturePieces(const QString& path, const std::vector<SplitPlan::Piece>& pieces) {
+std::vector<SplitPlan::Piece> SplitExport::picturePieces(const QString& path,
+                                                         const std::vector<SplitPlan::Piece>& pieces) {
     // The engine gives each piece the pictures that start in it; the last runs to the file's end.
     std::vector<mediacore::PictureRange::Range> ranges;
     for (const SplitPlan::Piece& piece : pieces)

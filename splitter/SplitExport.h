@@ -38,7 +38,8 @@ public:
     // which none starts (the end of a file whose last picture started before the last point, two points inside
     // one picture) is not written, its time going to the piece before (the one after at the start). The pieces
     // as given when the source cannot be read here.
-    static std::vector<SplitPlan::Piece> picturePieces(const QString& path, const std::vector<SplitPlan::Piece>& pieces);
+    static std::vector<SplitPlan::Piece> picturePieces(const QString& path,
+                                                       const std::vector<SplitPlan::Piece>& pieces);
 
     // A split's pieces make one result: a stopped split removes the pieces its run had already written.
     static void removeStoppedPieces(const QStringList& written);

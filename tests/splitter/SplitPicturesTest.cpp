@@ -68,9 +68,8 @@ bool runToEnd(const SplitExport::Source& source, const std::vector<SplitPlan::Pi
 
 QStringList piecesIn(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     return names;
 }
 
@@ -96,8 +95,8 @@ TEST_P(SplitPictures, EveryPictureIsInThePieceItStartsIn) {
     std::vector<std::vector<int>> wanted;
     for (const SplitPlan::Piece& piece : pieces) {
         const bool last = &piece == &pieces.back();
-        std::vector<int> held = NumberedClips::picturesIn(starts, double(piece.startUs) / 1e6,
-                                                          last ? 1e9 : double(piece.stopUs) / 1e6);
+        std::vector<int> held =
+            NumberedClips::picturesIn(starts, double(piece.startUs) / 1e6, last ? 1e9 : double(piece.stopUs) / 1e6);
         if (!held.empty())
             wanted.push_back(held);
     }
@@ -129,8 +128,7 @@ TEST(SplitPieceChain, TheFileIsReadWhenTheFirstPieceIsSetUpNotWhenTheRunIsBuilt)
     ASSERT_EQ(pieces.size(), 3u);
 
     JobRunner runner(EngineJobFactory::shared());
-    SplitExport::PieceChain chain({path, QStringLiteral("slides.mp4"), qint64(duration * 1e6)}, pieces, folder,
-                                  runner);
+    SplitExport::PieceChain chain({path, QStringLiteral("slides.mp4"), qint64(duration * 1e6)}, pieces, folder, runner);
     JobStep first = chain.firstStep();
     EXPECT_EQ(chain.pieceCount(), 3) << "before the file is read, the plan's count";
     ASSERT_TRUE(QFile::copy(QString::fromStdString(slides), path));
