@@ -78,11 +78,6 @@ class SplitPictures : public ::testing::TestWithParam<std::tuple<int, Way>> {};
 TEST_P(SplitPictures, EveryPictureIsInThePieceItStartsIn) {
     const Clip& clip = kClips[std::get<0>(GetParam())];
     const Way way = std::get<1>(GetParam());
-    // The program stream's pictures carry no time of their own after the first of a group: read from a point
-    // inside a group, the decoder times them one picture early, so only pieces that start on a group's first
-    // picture or with the file are exact there.
-    if (clip.make == NumberedClips::programStream && way == Way::EqualParts)
-        GTEST_SKIP() << "pieces starting inside a group of the program stream";
     const std::string source = clip.make();
     ASSERT_FALSE(source.empty());
     const std::vector<double> starts = NumberedClips::pictureStarts(source);
