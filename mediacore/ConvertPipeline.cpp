@@ -43,6 +43,7 @@ struct ConvertPipeline::Lane {
     std::map<int64_t, int64_t> pictureDurations; // video: a picture's start -> how long it shows, as decoded (µs)
     bool generated = false; // sound made inside the graph (music without main audio): pulled, never fed
     int64_t madeUs = 0;     // generated: end of the sound made so far (µs); INT64_MAX once the graph has ended
+    int64_t decodedEnd = AV_NOPTS_VALUE; // video: the end of the last picture the decoder gave (stream ticks)
 };
 
 namespace {
@@ -315,6 +316,21 @@ int64_t ConvertPipeline::pendingBytes() const {
     return pending;
 }
 
+void ConvertPipeline::noteRead(const Lane& lane, const AVPacket& packet) {
+    // Where the sound read has got to (the packet's start): the sound decoded and held reaches about as far once
+    // the lanes are drained.
+    const int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE)
+        _soundReadUs = std::max(_soundReadUs, _source.toMicroseconds(lane.source, time));
+}
+
+int64_t ConvertPipeline::heldSoundBytes() const {
+    int64_t bytes = 0;
+    for (const HeldPacket& held : _heldSound)
+        bytes += held.packet->size;
+    return bytes;
+}
+
 int ConvertPipeline::readAll() {
     PacketPtr packet = makePacket();
     while (!allDone()) {
@@ -332,6 +348,8 @@ int ConvertPipeline::readAll() {
             return 0;
         }
         Lane* lane = laneFor(packet->stream_index);
+        if (lane)
+            noteRead(*lane, *packet);
         if (lane && !lane->done)
             rc = lane->copy ? copyPacket(*lane, packet.get()) : decodePacket(*lane, packet.get());
         av_packet_unref(packet.get());
@@ -341,7 +359,7 @@ int ConvertPipeline::readAll() {
             return rc;
         if (!_writing)
             return 0;
-        if (_budget.enabled() && _budget.exhausted(pendingBytes())) {
+        if (_budget.enabled() && _budget.exhausted(pendingBytes() + heldSoundBytes(), int64_t(_heldSound.size()))) {
             _limitReached = true;
             return 0;
         }
@@ -350,39 +368,51 @@ int ConvertPipeline::readAll() {
 }
 
 int ConvertPipeline::drain() {
-    for (auto& lane : _lanes) {
-        if (lane->copy)
-            continue;
-        int rc = 0;
-        if (lane->generated) {
-            // The other lanes are drained by now (audio comes after video): the sound runs to its end, or to
-            // where the video stopped when the size limit ended the run.
-            if ((rc = pumpGenerated(_limitReached ? mainTimeUs() : INT64_MAX)) < 0 ||
-                (rc = encodeFrame(*lane, nullptr)) < 0)
-                return rc;
-            continue;
-        }
-        // Frames still inside a decoder matter only when the file ended before the cut's end.
-        if (!lane->done && !_limitReached) {
-            lane->decoder.push(nullptr);
-            if ((rc = receiveFrames(*lane)) < 0)
-                return rc;
-        }
-        if (lane->type == AVMEDIA_TYPE_VIDEO) {
-            std::vector<FramePtr> held;
-            lane->cut.flushVideo(held);
-            for (FramePtr& frame : held)
-                if ((rc = passFrame(*lane, frame.get())) < 0)
-                    return rc;
-        }
-        if ((rc = endGraphInput(*lane)) < 0)
+    // Once the size limit has stopped the reading, the sound read goes first, so that each picture drained
+    // after it finds its sound held (admits).
+    std::vector<Lane*> order;
+    for (auto& lane : _lanes)
+        if (_limitReached && lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated)
+            order.push_back(lane.get());
+    for (auto& lane : _lanes)
+        if (std::find(order.begin(), order.end(), lane.get()) == order.end())
+            order.push_back(lane.get());
+    for (Lane* lane : order)
+        if (int rc = drainLane(*lane); rc < 0)
             return rc;
-        if ((rc = pullGraph(*lane)) < 0)
+    return 0;
+}
+
+int ConvertPipeline::drainLane(Lane& lane) {
+    if (lane.copy)
+        return 0;
+    int rc = 0;
+    if (lane.generated) {
+        // The other lanes are drained by now: the sound runs to its end, or to where the video stopped when the
+        // size limit ended the run.
+        if ((rc = pumpGenerated(_limitReached ? mainTimeUs() : INT64_MAX)) < 0)
             return rc;
-        if ((rc = encodeFrame(*lane, nullptr)) < 0)
+        return encodeFrame(lane, nullptr);
+    }
+    // The frames still inside a decoder: a decoder on several threads holds a few pictures, which in a slideshow
+    // can be every picture read when the size limit stopped the reading (none is written once it refused one).
+    if (!lane.done && _writing) {
+        lane.decoder.push(nullptr);
+        if ((rc = receiveFrames(lane)) < 0)
             return rc;
     }
-    return 0;
+    if (lane.type == AVMEDIA_TYPE_VIDEO) {
+        std::vector<FramePtr> held;
+        lane.cut.flushVideo(held);
+        for (FramePtr& frame : held)
+            if ((rc = passFrame(lane, frame.get())) < 0)
+                return rc;
+    }
+    if ((rc = endGraphInput(lane)) < 0)
+        return rc;
+    if ((rc = pullGraph(lane)) < 0)
+        return rc;
+    return encodeFrame(lane, nullptr);
 }
 
 int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
@@ -428,6 +458,17 @@ int ConvertPipeline::receiveFrames(Lane& lane) {
     FramePtr frame = makeFrame();
     int rc;
     while (!lane.done && (rc = lane.decoder.pull(frame.get())) >= 0) {
+        if (lane.type == AVMEDIA_TYPE_VIDEO && frame->pts != AV_NOPTS_VALUE) {
+            // A decoder emptied before the reading reached the pictures its last ones refer to (the size limit
+            // stopped it) gives them with a gap where those would show: the run ends before the gap, and the
+            // next piece starts there.
+            const int64_t duration = frameDuration(lane, frame.get());
+            if (_limitReached && lane.decodedEnd != AV_NOPTS_VALUE && frame->pts > lane.decodedEnd + duration / 2) {
+                lane.done = true;
+                break;
+            }
+            lane.decodedEnd = frame->pts + duration;
+        }
         if ((rc = acceptFrame(lane, std::move(frame))) < 0)
             return rc;
         frame = makeFrame();
@@ -451,19 +492,20 @@ int ConvertPipeline::acceptFrame(Lane& lane, FramePtr frame) {
     return 0;
 }
 
+int64_t ConvertPipeline::frameDuration(const Lane& lane, const AVFrame* frame) const {
+    const AVRational timeBase = _source.stream(lane.source)->time_base;
+    if (lane.type == AVMEDIA_TYPE_AUDIO)
+        return av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, timeBase);
+    if (frame->pkt_duration > 0)
+        return frame->pkt_duration;
+    const AVRational rate = StreamRecords::frameRate(_source.stream(lane.source));
+    return rate.num > 0 ? av_rescale_q(1, av_inv_q(rate), timeBase) : 0;
+}
+
 int ConvertPipeline::passFrame(Lane& lane, AVFrame* frame) {
     if (frame->pts == AV_NOPTS_VALUE)
         return filterFrame(lane, frame);
-    const AVRational timeBase = _source.stream(lane.source)->time_base;
-    int64_t duration;
-    if (lane.type == AVMEDIA_TYPE_AUDIO) {
-        duration = av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, timeBase);
-    } else if (frame->pkt_duration > 0) {
-        duration = frame->pkt_duration;
-    } else {
-        const AVRational rate = StreamRecords::frameRate(_source.stream(lane.source));
-        duration = rate.num > 0 ? av_rescale_q(1, av_inv_q(rate), timeBase) : 0;
-    }
+    const int64_t duration = frameDuration(lane, frame);
     if (lane.type == AVMEDIA_TYPE_VIDEO && !lane.phased) {
         // A first picture that starts less than a picture's length after the range's start (a video that starts
         // at 0.007 s) is what a player shows from the start: the pictures start with it at 0. Left where it is,
@@ -472,7 +514,7 @@ int ConvertPipeline::passFrame(Lane& lane, AVFrame* frame) {
         const int64_t late = frame->pts - lane.startTicks;
         if (late > 0 && late < duration) {
             lane.phaseTicks = late;
-            _videoPhaseUs = av_rescale_q(late, timeBase, AV_TIME_BASE_Q);
+            _videoPhaseUs = av_rescale_q(late, _source.stream(lane.source)->time_base, AV_TIME_BASE_Q);
         }
     }
     // Onto the graph's timeline: the cut's start is time 0.
@@ -537,7 +579,7 @@ int ConvertPipeline::pullGraph(Lane& lane) {
     return wanted(rc) ? 0 : EngineLog::failure("filter", rc);
 }
 
-void ConvertPipeline::noteWrittenVideo(const Lane& lane, const AVPacket& packet, AVRational timeBase) {
+int64_t ConvertPipeline::videoEndUs(const Lane& lane, const AVPacket& packet, AVRational timeBase) const {
     int64_t duration = packet.duration;
     if (duration <= 0) {
         const AVRational rate = lane.encoder.context()->framerate;
@@ -545,10 +587,9 @@ void ConvertPipeline::noteWrittenVideo(const Lane& lane, const AVPacket& packet,
     }
     // Rounded up, so that a cut starting there never falls before the next frame's start (that frame would then
     // not be the one on screen at the cut).
-    const int64_t end = _startUs + _videoPhaseUs +
-                        av_rescale_q_rnd(packet.pts + duration, timeBase, AV_TIME_BASE_Q,
-                                         static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
-    _writtenVideoEndUs = std::max(_writtenVideoEndUs, end);
+    return _startUs + _videoPhaseUs +
+           av_rescale_q_rnd(packet.pts + duration, timeBase, AV_TIME_BASE_Q,
+                            static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
 }
 
 int64_t ConvertPipeline::writtenEndUs() const {
@@ -628,25 +669,17 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
         av_packet_unref(packet);
         return 0;
     }
-    if (_budget.enabled()) {
-        if (!_budget.fits(packet->size)) {
-            // The rest would not fit: the file ends with what is written (every stream is a decodable prefix).
-            _writing = false;
-            _limitReached = true;
-            av_packet_unref(packet);
-            return 0;
-        }
-        _budget.add(packet->size);
-    }
-    lane.bytes += packet->size;
-    ++lane.packets;
     if (lane.type == AVMEDIA_TYPE_AUDIO && holdsSound() && packet->pts != AV_NOPTS_VALUE) {
+        // Charged to the budget when it is written beside the pictures (sound past the last one never is).
+        lane.bytes += packet->size;
+        ++lane.packets;
         HeldPacket held;
         held.packet = makePacket();
         av_packet_move_ref(held.packet.get(), packet);
         held.output = lane.output;
         held.timeBase = timeBase;
         held.endUs = _startUs + av_rescale_q(held.packet->pts + held.packet->duration, timeBase, AV_TIME_BASE_Q);
+        _heldSoundEndUs = std::max(_heldSoundEndUs, held.endUs);
         _heldSound.push_back(std::move(held));
         return 0;
     }
@@ -665,12 +698,47 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
         if (packet->duration <= 0 && rate.num > 0 && rate.den > 0)
             packet->duration = av_rescale_q(1, av_inv_q(rate), timeBase);
         endWithinRange(packet, timeBase);
-        noteWrittenVideo(lane, *packet, timeBase);
     }
+    const int64_t videoEnd = video ? std::max(_writtenVideoEndUs, videoEndUs(lane, *packet, timeBase)) : 0;
+    if (!admits(*packet, video, videoEnd)) {
+        // The rest would not fit: the file ends with what is written (every stream is a decodable prefix).
+        _writing = false;
+        _limitReached = true;
+        av_packet_unref(packet);
+        return 0;
+    }
+    lane.bytes += packet->size;
+    ++lane.packets;
+    if (video)
+        _writtenVideoEndUs = videoEnd;
     int rc = _muxer.write(packet, lane.output, timeBase);
     if (rc >= 0 && video)
         rc = releaseSound(false);
     return rc;
+}
+
+bool ConvertPipeline::admits(const AVPacket& packet, bool video, int64_t videoEnd) {
+    if (!_budget.enabled())
+        return true;
+    int64_t bytes = packet.size;
+    int64_t packets = 1;
+    if (video) {
+        // Once reading has stopped, a picture whose sound was not read stays for the next piece, which starts
+        // where this one's pictures end: written here, its sound would be in neither.
+        if (_limitReached && !soundCovers(videoEnd))
+            return false;
+        // A picture goes in with the sound held until it (releaseSound), or not at all.
+        for (const HeldPacket& held : _heldSound) {
+            if (held.endUs > videoEnd)
+                break;
+            bytes += held.packet->size;
+            ++packets;
+        }
+    }
+    if (!_budget.fits(bytes, packets))
+        return false;
+    _budget.add(packet.size);
+    return true;
 }
 
 void ConvertPipeline::endWithinRange(AVPacket* packet, AVRational timeBase) const {
@@ -692,8 +760,26 @@ bool ConvertPipeline::holdsSound() const {
     return false;
 }
 
+bool ConvertPipeline::soundCovers(int64_t endUs) const {
+    for (const auto& lane : _lanes)
+        if (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->done && _heldSoundEndUs < endUs &&
+            _soundReadUs < endUs)
+            return false;
+    return true;
+}
+
 int ConvertPipeline::releaseSound(bool all) {
     while (!_heldSound.empty() && (all || _heldSound.front().endUs <= _writtenVideoEndUs)) {
+        if (_budget.enabled()) {
+            // Up to the last picture the room was checked with the picture (admits); the sound after it only
+            // goes in while it fits.
+            if (!_budget.fits(_heldSound.front().packet->size)) {
+                _writing = false;
+                _limitReached = true;
+                break;
+            }
+            _budget.add(_heldSound.front().packet->size);
+        }
         HeldPacket held = std::move(_heldSound.front());
         _heldSound.pop_front();
         if (int rc = _muxer.write(held.packet.get(), held.output, held.timeBase); rc < 0)

@@ -49,11 +49,14 @@ private:
 
     int readAll();
     int drain();
+    int drainLane(Lane& lane);
     int copyPacket(Lane& lane, AVPacket* packet);
     int decodePacket(Lane& lane, const AVPacket* packet);
     int receiveFrames(Lane& lane);
     int acceptFrame(Lane& lane, FramePtr frame);
     int passFrame(Lane& lane, AVFrame* frame);
+    // How long a decoded frame lasts, in its stream's ticks (0 when nothing tells).
+    int64_t frameDuration(const Lane& lane, const AVFrame* frame) const;
     int filterFrame(Lane& lane, AVFrame* frame);
     int endGraphInput(Lane& lane);
     int pullGraph(Lane& lane);
@@ -62,7 +65,15 @@ private:
     int encodeFrame(Lane& lane, AVFrame* frame);
     int writePacket(Lane& lane, AVPacket* packet, AVRational timeBase);
     void endWithinRange(AVPacket* packet, AVRational timeBase) const;
-    void noteWrittenVideo(const Lane& lane, const AVPacket& packet, AVRational timeBase);
+    // Where a video packet ends on the source's timeline.
+    int64_t videoEndUs(const Lane& lane, const AVPacket& packet, AVRational timeBase) const;
+    // Under a size limit: whether the packet (a picture together with the sound it releases) still fits, charged
+    // to the budget when it does.
+    bool admits(const AVPacket& packet, bool video, int64_t videoEnd);
+    // Whether the sound up to endUs has been read (or the source has none left to give there).
+    bool soundCovers(int64_t endUs) const;
+    void noteRead(const Lane& lane, const AVPacket& packet);
+    int64_t heldSoundBytes() const;
     // Under a size limit the sound is held back until the video has been written up to its time, so that a
     // file the limit ends early does not carry sound beyond its last frame (which the next piece starts with).
     bool holdsSound() const;
@@ -98,6 +109,8 @@ private:
         int64_t endUs = 0; // on the source's timeline
     };
     std::deque<HeldPacket> _heldSound;
+    int64_t _heldSoundEndUs = 0; // the end of the sound held so far, on the source's timeline
+    int64_t _soundReadUs = 0;    // the start of the last sound packet read, on the source's timeline
 };
 
 } // namespace mediacore

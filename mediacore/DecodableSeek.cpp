@@ -15,15 +15,61 @@ namespace {
 constexpr int kPacketLimit = 1500;
 constexpr int kAttempts = 8;
 
+// Whether the times of the pictures read after a seek can be trusted. A program stream times only the pictures
+// that start a packet of its own; the reader works the others' times out from the picture before, and right after
+// a seek the first "picture" is often the tail of one cut in half, which carries the next picture's time and a
+// length of its own: every time worked out from it is off until the next picture the file times. Such a landing
+// serves only when that picture (the anchor) comes before the target, so that every picture from the target on
+// is timed from it. A stream whose pictures all carry their time needs no anchor.
+class Anchor {
+public:
+    explicit Anchor(int64_t target) : _target(target) {}
+
+    // Takes the next video packet read, until the answer is known.
+    void take(const AVPacket& packet) {
+        const bool first = _read++ == 0;
+        if (packet.pts == AV_NOPTS_VALUE) {
+            _guessed = true;
+            if (packet.dts != AV_NOPTS_VALUE && packet.dts >= _target)
+                settle(false); // the pictures at the target come before any anchor
+            return;
+        }
+        if (!first) // the first may be the half picture, whose time is not its own
+            settle(!_guessed || packet.pts < _target);
+    }
+    // The stream ended before an anchor came: nothing better can be had.
+    void end() {
+        if (!_known)
+            settle(true);
+    }
+    bool known() const { return _known; }
+    bool trusted() const { return _trusted; }
+
+private:
+    void settle(bool trusted) {
+        _known = true;
+        _trusted = trusted;
+    }
+
+    int64_t _target;
+    int _read = 0;
+    bool _guessed = false; // a picture without a time of its own was read before the anchor
+    bool _known = false;
+    bool _trusted = false;
+};
+
 // The first picture decoded from where the demuxer stands: 1 when it is a key frame at or before `target`
-// (stream ticks), 0 when it is not (or none came), or a negative AVERROR.
+// (stream ticks) and the pictures from the target on are timed right (Anchor), 0 when not (or none came), or a
+// negative AVERROR.
 int startsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
     Decoder decoder;
     if (int rc = decoder.open(demuxer.stream(videoStream), 1); rc < 0)
         return rc;
     PacketPtr packet = makePacket();
     FramePtr frame = makeFrame();
+    Anchor anchor(target);
     bool draining = false;
+    bool keyInTime = false; // the first picture decoded was checked and serves
     for (int read = 0; read < kPacketLimit;) {
         if (!draining) {
             int rc = demuxer.read(packet.get());
@@ -31,19 +77,39 @@ int startsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
                 return rc;
             if (rc < 0) {
                 draining = true;
-                decoder.push(nullptr);
+                anchor.end();
+                if (!keyInTime)
+                    decoder.push(nullptr);
             } else if (packet->stream_index != videoStream) {
                 av_packet_unref(packet.get());
                 continue;
             } else {
                 ++read;
-                decoder.push(packet.get());
+                if (!anchor.known())
+                    anchor.take(*packet);
+                if (anchor.known() && !anchor.trusted()) {
+                    av_packet_unref(packet.get());
+                    return 0;
+                }
+                if (!keyInTime)
+                    decoder.push(packet.get());
                 av_packet_unref(packet.get());
             }
         }
+        if (keyInTime) {
+            if (anchor.known())
+                return 1;
+            continue;
+        }
         int rc = decoder.pull(frame.get());
-        if (rc >= 0)
-            return frame->key_frame && frame->pts != AV_NOPTS_VALUE && frame->pts <= target ? 1 : 0;
+        if (rc >= 0) {
+            if (!frame->key_frame || frame->pts == AV_NOPTS_VALUE || frame->pts > target)
+                return 0;
+            keyInTime = true;
+            if (anchor.known())
+                return 1;
+            continue;
+        }
         if (rc != AVERROR(EAGAIN) || draining)
             return 0;
     }

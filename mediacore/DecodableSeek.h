@@ -10,7 +10,9 @@ class Demuxer;
 // its index calls a key frame, which is not always one a decoder can start from (an MPEG-TS index marks every
 // timestamp), so the decoder drops pictures until the next real key frame, which may lie past the target. Here
 // the first picture decoded after the seek is checked, and the seek steps further back (1 s, 2 s, 4 s, ...,
-// then the file's start) until that picture is a key frame at or before the target.
+// then the file's start) until that picture is a key frame at or before the target. In a stream whose pictures do
+// not all carry a time (a program stream), the landing must also reach a picture the file times before the target,
+// since the times worked out before that one can be off by a picture.
 class DecodableSeek {
 public:
     // Leaves `demuxer` positioned for reading; 0 or a negative AVERROR (AVERROR_EXIT when stopped).

@@ -44,8 +44,8 @@ int64_t SizeBudget::projected() const {
     return projectedWith(_packets, _payload);
 }
 
-bool SizeBudget::fits(int64_t packetBytes) const {
-    return !enabled() || projectedWith(_packets + 1, _payload + packetBytes) <= _limit;
+bool SizeBudget::fits(int64_t packetBytes, int64_t packets) const {
+    return !enabled() || projectedWith(_packets + packets, _payload + packetBytes) <= _limit;
 }
 
 void SizeBudget::add(int64_t packetBytes) {
@@ -53,8 +53,8 @@ void SizeBudget::add(int64_t packetBytes) {
     _payload += packetBytes;
 }
 
-bool SizeBudget::exhausted(int64_t pendingBytes) const {
-    return enabled() && projected() + pendingBytes >= _limit;
+bool SizeBudget::exhausted(int64_t pendingBytes, int64_t pendingPackets) const {
+    return enabled() && projectedWith(_packets + pendingPackets, _payload + pendingBytes) >= _limit;
 }
 
 } // namespace mediacore

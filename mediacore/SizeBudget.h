@@ -21,13 +21,14 @@ public:
     int64_t limit() const { return _limit; }
 
     void setHeaderBytes(int64_t bytes) { _header = bytes; }
-    // Whether a packet of this size can still be written with the trailer fitting afterwards.
-    bool fits(int64_t packetBytes) const;
+    // Whether `packets` packets of packetBytes together can still be written with the trailer fitting afterwards.
+    bool fits(int64_t packetBytes, int64_t packets = 1) const;
     void add(int64_t packetBytes);
     // The file's size if it were finished now.
     int64_t projected() const;
-    // Whether to stop feeding the encoders, when they still hold about pendingBytes of output.
-    bool exhausted(int64_t pendingBytes) const;
+    // Whether to stop feeding the encoders, when about pendingBytes in pendingPackets packets are still to be
+    // written (in the encoders, or held back).
+    bool exhausted(int64_t pendingBytes, int64_t pendingPackets = 0) const;
 
 private:
     int64_t projectedWith(int64_t packets, int64_t payload) const;

@@ -1,13 +1,14 @@
 #include "SplitExport.h"
 
 #include "JobRunner.h"
-#include "ShellLog.h"
 #include "PictureRange.h"
+#include "ShellLog.h"
 #include "libMediaCore.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -19,6 +20,11 @@ JobStep conversion(const QString& path, const QString& name, const QString& fold
     step.output = {
         JobStep::Output::Naming::Numbered, folder, SplitExport::baseName(name), SplitExport::extension(name), {}};
     return step;
+}
+
+int cutTo(MediaJob& job, qint64 start, qint64 stop) {
+    qCInfo(lcShell).noquote() << QStringLiteral("export-->start:%1 stop:%2").arg(start).arg(stop);
+    return apiMediaConvertSetCutTime(job.handle(), start, stop);
 }
 
 } // namespace
@@ -44,7 +50,8 @@ QString SplitExport::extension(const QString& name) {
     return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
-std::vector<SplitPlan::Piece> SplitExport::picturePieces(const QString& path, const std::vector<SplitPlan::Piece>& pieces) {
+std::vector<SplitPlan::Piece> SplitExport::picturePieces(const QString& path,
+                                                         const std::vector<SplitPlan::Piece>& pieces) {
     // The engine gives each piece the pictures that start in it; the last runs to the file's end.
     std::vector<mediacore::PictureRange::Range> ranges;
     for (const SplitPlan::Piece& piece : pieces)
@@ -79,20 +86,50 @@ std::vector<SplitPlan::Piece> SplitExport::picturePieces(const QString& path, co
     return kept;
 }
 
-std::vector<JobStep> SplitExport::pieceSteps(const Source& source, const std::vector<SplitPlan::Piece>& pieces,
-                                             const QString& folder) {
-    std::vector<JobStep> steps;
-    for (const SplitPlan::Piece& piece : picturePieces(source.path, pieces)) {
-        JobStep step = conversion(source.path, source.name, folder);
-        const qint64 start = piece.startUs;
-        const qint64 stop = piece.stopUs;
-        step.configure = [start, stop](MediaJob& job) {
-            qCInfo(lcShell).noquote() << QStringLiteral("export-->start:%1 stop:%2").arg(start).arg(stop);
-            return apiMediaConvertSetCutTime(job.handle(), start, stop);
-        };
-        steps.push_back(std::move(step));
-    }
-    return steps;
+// What the first step's set-up read, for its completion on the main thread.
+struct SplitExport::PieceChain::Reading {
+    std::mutex lock;
+    std::vector<SplitPlan::Piece> pieces;
+};
+
+SplitExport::PieceChain::PieceChain(Source source, std::vector<SplitPlan::Piece> planned, QString folder,
+                                    JobRunner& runner)
+    : _source(std::move(source)), _planned(std::move(planned)), _folder(std::move(folder)), _runner(runner) {}
+
+JobStep SplitExport::PieceChain::firstStep() {
+    _pieceCount = qint64(_planned.size());
+    JobStep first = conversion(_source.path, _source.name, _folder);
+    auto reading = std::make_shared<Reading>();
+    // Reading the file for the pictures takes a few milliseconds a point: it happens here, on the worker.
+    first.configure = [reading, path = _source.path, planned = _planned](MediaJob& job) {
+        std::vector<SplitPlan::Piece> pieces = picturePieces(path, planned);
+        if (pieces.empty())
+            return 0; // no picture starts in the file's timeline: nothing to write
+        const SplitPlan::Piece piece = pieces.front();
+        {
+            std::lock_guard<std::mutex> guard(reading->lock);
+            reading->pieces = std::move(pieces);
+        }
+        return cutTo(job, piece.startUs, piece.stopUs);
+    };
+    first.completed = [this, reading](MediaJob&) {
+        std::vector<SplitPlan::Piece> pieces;
+        {
+            std::lock_guard<std::mutex> guard(reading->lock);
+            pieces = reading->pieces;
+        }
+        _pieceCount = qint64(pieces.size());
+        for (size_t i = 1; i < pieces.size(); ++i)
+            _runner.appendStep(step(pieces[i]));
+        return 1;
+    };
+    return first;
+}
+
+JobStep SplitExport::PieceChain::step(const SplitPlan::Piece& piece) const {
+    JobStep step = conversion(_source.path, _source.name, _folder);
+    step.configure = [piece](MediaJob& job) { return cutTo(job, piece.startUs, piece.stopUs); };
+    return step;
 }
 
 SplitExport::SizeChain::SizeChain(Source source, qint64 limitBytes, QString folder, JobRunner& runner)
@@ -112,8 +149,7 @@ JobStep SplitExport::SizeChain::step(qint64 startUs) {
         const int code = apiMediaConvertSetLimitFileSize(job.handle(), limit);
         if (code <= 0)
             return code;
-        qCInfo(lcShell).noquote() << QStringLiteral("export-->start:%1 stop:%2").arg(startUs).arg(stop);
-        return apiMediaConvertSetCutTime(job.handle(), startUs, stop);
+        return cutTo(job, startUs, stop);
     };
     step.completed = [this, startUs](MediaJob& job) {
         const qint64 end = apiMediaConvertGetLimitedEnd(job.handle());

@@ -16,7 +16,8 @@ class JobRunner;
 // the first free k from 1 in the output folder and keeping the source's container.
 //
 // By time, into equal parts and at manual points the pieces are the plan's (SplitPlan::pieces) that hold a
-// picture, each picture in the piece its start time falls in. By size the plan
+// picture, each picture in the piece its start time falls in; which those are is read from the file while the
+// first piece's job is set up on its worker (PieceChain), not when Start is pressed. By size the plan
 // is only an estimate: the bit rate is rarely even, so each piece is written up to the size limit from where the
 // previous one really ended (the engine tells where the limit stopped it) to the end of the source, and the next
 // piece is added to the run from there; no content is lost or written twice whatever the bit rate.
@@ -37,13 +38,34 @@ public:
     // which none starts (the end of a file whose last picture started before the last point, two points inside
     // one picture) is not written, its time going to the piece before (the one after at the start). The pieces
     // as given when the source cannot be read here.
-    static std::vector<SplitPlan::Piece> picturePieces(const QString& path, const std::vector<SplitPlan::Piece>& pieces);
+    static std::vector<SplitPlan::Piece> picturePieces(const QString& path,
+                                                       const std::vector<SplitPlan::Piece>& pieces);
 
     // A split's pieces make one result: a stopped split removes the pieces its run had already written.
     static void removeStoppedPieces(const QStringList& written);
 
-    static std::vector<JobStep> pieceSteps(const Source& source, const std::vector<SplitPlan::Piece>& pieces,
-                                           const QString& folder);
+    // The run of the plan's pieces: the first step's set-up (on the job's worker) reads the file for the pieces
+    // that hold a picture (picturePieces) and cuts the first of them; once it is written, the steps of the
+    // others are added to the runner.
+    class PieceChain {
+    public:
+        PieceChain(Source source, std::vector<SplitPlan::Piece> planned, QString folder, JobRunner& runner);
+        JobStep firstStep();
+        // The pieces the run writes: the plan's count until the file has been read, then those that hold a
+        // picture.
+        qint64 pieceCount() const { return _pieceCount; }
+
+    private:
+        struct Reading;
+
+        JobStep step(const SplitPlan::Piece& piece) const;
+
+        Source _source;
+        std::vector<SplitPlan::Piece> _planned;
+        QString _folder;
+        JobRunner& _runner;
+        qint64 _pieceCount = 0;
+    };
 
     // The size mode's run: starts() holds each piece's start as the run goes on (for the progress bar).
     class SizeChain {

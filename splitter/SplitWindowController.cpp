@@ -565,6 +565,7 @@ void SplitWindowController::startExportAction() {
                                      qint64(std::llround(duration() * 1000000.0))};
     std::vector<JobStep> steps;
     _sizeChain.reset();
+    _pieceChain.reset();
     if (_split_sizeBtn->isChecked()) {
         const float step = SplitPlan::stepFromTitle(_split_sizepopBtn->currentText());
         // The same checks as the plan's: a step that cannot be used, or more pieces than a run may write.
@@ -577,9 +578,9 @@ void SplitWindowController::startExportAction() {
                                                               jobRunner());
         steps.push_back(_sizeChain->firstStep());
     } else {
-        const std::vector<SplitPlan::Piece> pieces = SplitPlan::pieces(_playerSlider->getTimeProgresses(), duration());
-        steps = SplitExport::pieceSteps(source, pieces, outputPath());
-        _exportFileCount = qint64(steps.size());
+        _pieceChain = std::make_unique<SplitExport::PieceChain>(
+            source, SplitPlan::pieces(_playerSlider->getTimeProgresses(), duration()), outputPath(), jobRunner());
+        steps.push_back(_pieceChain->firstStep());
     }
     _exportProgressView->setProgress(0);
     QPointer<SplitWindowController> self(this);
@@ -593,8 +594,10 @@ void SplitWindowController::startExportAction() {
             self->showWrittenSizePoints();
         qCInfo(lcShell).noquote() << (success ? QStringLiteral("split finished") : QStringLiteral("split failed"));
     });
-    if (!started)
+    if (!started) {
         _sizeChain.reset();
+        _pieceChain.reset();
+    }
 }
 
 void SplitWindowController::showWrittenSizePoints() {
@@ -615,5 +618,6 @@ void SplitWindowController::jobProgress(int step, double percent) {
                 SplitPlan::sizeModeProgress(starts[size_t(step)], _sizeChain->durationUs(), percent));
         return;
     }
-    _exportProgressView->setProgress(SplitPlan::overallProgress(step, _exportFileCount, percent));
+    if (_pieceChain)
+        _exportProgressView->setProgress(SplitPlan::overallProgress(step, _pieceChain->pieceCount(), percent));
 }

@@ -141,9 +141,10 @@ private:
     std::unique_ptr<LQMoviePlayer> _lqPlayer;
     bool _isPlaying = false;
     bool _resumeAfterSeek = false;
-    // The run in progress: the size mode's chain (whose pieces are known only as they end) or the piece count.
+    // The run in progress: the size mode's chain (whose pieces are known only as they end) or the other modes'
+    // (whose pieces are known once the first job has read the file).
     std::unique_ptr<SplitExport::SizeChain> _sizeChain;
-    qint64 _exportFileCount = 0;
+    std::unique_ptr<SplitExport::PieceChain> _pieceChain;
 
     MOQImageView* _contentBackGroundView = nullptr;
     MOQButton* _addfileBtn = nullptr;

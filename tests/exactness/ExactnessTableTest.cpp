@@ -189,7 +189,9 @@ Outcome splitPlan(const Cell& cell, const std::vector<float>& points) {
         if (!wanted.empty())
             outcome.wanted.push_back(std::move(wanted));
     }
-    run(SplitExport::pieceSteps(source, pieces, cell.folder), outcome);
+    JobRunner runner(EngineJobFactory::shared());
+    SplitExport::PieceChain chain(source, pieces, cell.folder, runner);
+    runOn(runner, {chain.firstStep()}, outcome);
     return outcome;
 }
 
@@ -409,9 +411,7 @@ const std::map<std::string, std::string>& openCells() {
         {"Variable/JoinEncoded", "the encoded join writes a constant frame rate"},
         {"Variable/JoinRemoved", "the encoded join writes a constant frame rate"},
         {"Variable/EasyMerged", "the merge is an encoded join, which writes a constant frame rate"},
-        {"Slideshow/SplitSize", "the size budget keeps no room for a slideshow's first picture"},
         {"EditList/JoinRemoved", "the part after the range repeats the edit list's long last picture"},
-        {"ProgramStream/SplitPoints", "after a seek into a group, pictures timed by decoding time come one early"},
     };
     return open;
 }

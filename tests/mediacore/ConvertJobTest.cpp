@@ -260,6 +260,36 @@ TEST_F(ConvertJobTest, SizeLimitEndsCleanlyAtTheLimit) {
     EXPECT_LE(apiMediaConvertSetLimitFileSize(job.h, 0), 0);
 }
 
+// A slideshow under a size limit: the sound read before the decoder on its threads gives out its first picture
+// leaves that picture room, and a piece the limit ends holds its pictures with the sound beside them, up to where
+// the next piece starts.
+TEST_F(ConvertJobTest, SizeLimitKeepsRoomForASlideshowsPicturesAndTheirSound) {
+    const std::string slideshow =
+        MediaFixtures::make("slideshow_5s_pictures.mp4", "-f lavfi -i testsrc2=size=320x240:rate=1/5:duration=20 "
+                                                         "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=20 "
+                                                         "-c:v libx264 -preset ultrafast -g 1 -pix_fmt yuv420p "
+                                                         "-c:a aac -shortest");
+    const int64_t limit = static_cast<int64_t>(fs::file_size(slideshow)) * 2 / 3;
+    const std::string file = out("limited.mp4");
+    Job job;
+    ASSERT_GT(apiMediaConvertSetInputMedia(job.h, slideshow.c_str()), 0);
+    ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+    ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
+    ASSERT_GT(apiMediaConvertStart(job.h), 0);
+    EXPECT_LE(static_cast<int64_t>(fs::file_size(file)), limit);
+    const std::vector<double> video = ffprobePacketTimes(file, "v:0");
+    ASSERT_FALSE(video.empty());
+    EXPECT_LT(video.size(), 4u) << "the limit leaves room for part of the pictures only";
+    // The next piece starts where this one's pictures end, on a picture's start.
+    const double endSeconds = double(apiMediaConvertGetLimitedEnd(job.h)) / 1e6;
+    EXPECT_NEAR(endSeconds, 5.0 * double(video.size()), 0.001);
+    const FfprobeResult result = ffprobe(file);
+    ASSERT_TRUE(result.ok);
+    ASSERT_TRUE(result.firstAudio());
+    EXPECT_NEAR(result.firstAudio()->duration, endSeconds, 0.05) << "the sound beside the pictures is all there";
+    EXPECT_TRUE(decodesCleanly(file));
+}
+
 TEST_F(ConvertJobTest, StopEndsQuicklyAndLeavesNoFile) {
     Job job;
     ASSERT_GT(apiMediaConvertSetInputMedia(job.h, longClip().c_str()), 0);

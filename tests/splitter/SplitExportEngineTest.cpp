@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -92,7 +93,8 @@ TEST(SplitExportEngine, PiecesByTimeAndEqualPartsFollowEachOtherFrameByFrame) {
         ASSERT_EQ(int(pieces.size()), c.pieces);
 
         JobRunner runner(EngineJobFactory::shared());
-        const RunResult result = runToEnd(runner, SplitExport::pieceSteps(clipSource(), pieces, folder));
+        SplitExport::PieceChain chain(clipSource(), pieces, folder, runner);
+        const RunResult result = runToEnd(runner, {chain.firstStep()});
         ASSERT_TRUE(result.success);
         const QStringList names = piecesIn(folder);
         ASSERT_EQ(names.size(), c.pieces);
@@ -127,9 +129,12 @@ TEST(SplitExportEngine, PiecesBySizeStayWithinTheLimitAndHoldEveryFrameOnce) {
         EXPECT_LE(QFileInfo(folder + "/" + name).size(), limit) << name.toStdString();
     expectEveryFrameOnce(folder, names);
     // The noisy first half fills pieces far faster than the flat second half: the pieces are not even in time.
+    // (The last piece holds only what is left, however short.)
     const double first = ffprobe((folder + "/" + names.first()).toStdString()).duration;
-    const double last = ffprobe((folder + "/" + names.last()).toStdString()).duration;
-    EXPECT_GT(last, first);
+    double longest = 0;
+    for (const QString& name : names)
+        longest = std::max(longest, ffprobe((folder + "/" + name).toStdString()).duration);
+    EXPECT_GT(longest, first + 0.1);
 }
 
 TEST(SplitExportEngine, AWholeFilePlanWritesOnePieceAndASecondRunNumbersOn) {
@@ -137,7 +142,8 @@ TEST(SplitExportEngine, AWholeFilePlanWritesOnePieceAndASecondRunNumbersOn) {
     const std::vector<SplitPlan::Piece> whole = SplitPlan::pieces({1.0f}, kSplitClipSeconds);
     for (int run = 0; run < 2; ++run) {
         JobRunner runner(EngineJobFactory::shared());
-        ASSERT_TRUE(runToEnd(runner, SplitExport::pieceSteps(clipSource(), whole, folder)).success);
+        SplitExport::PieceChain chain(clipSource(), whole, folder, runner);
+        ASSERT_TRUE(runToEnd(runner, {chain.firstStep()}).success);
     }
     EXPECT_EQ(piecesIn(folder),
               (QStringList{"split_bands_3.5s_20fps-split1.mp4", "split_bands_3.5s_20fps-split2.mp4"}));

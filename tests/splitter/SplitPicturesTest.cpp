@@ -1,10 +1,14 @@
 #include "SplitExport.h"
 
+#include "EngineJobFactory.h"
+#include "JobRunner.h"
+
 #include "SplitPlan.h"
 #include "StepsToEnd.h"
 #include "support/NumberedClips.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -53,17 +57,19 @@ std::vector<float> pointsFor(Way way, const std::vector<double>& starts, double 
     return {};
 }
 
-bool runToEnd(std::vector<JobStep> steps) {
-    const StepsOutcome outcome = runStepsToEnd(std::move(steps));
+// The plan's pieces written as the window's Start writes them.
+bool runToEnd(const SplitExport::Source& source, const std::vector<SplitPlan::Piece>& pieces, const QString& folder) {
+    JobRunner runner(EngineJobFactory::shared());
+    SplitExport::PieceChain chain(source, pieces, folder, runner);
+    const StepsOutcome outcome = runStepsToEnd(runner, {chain.firstStep()});
     EXPECT_TRUE(outcome.started);
     return outcome.success;
 }
 
 QStringList piecesIn(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     return names;
 }
 
@@ -72,11 +78,6 @@ class SplitPictures : public ::testing::TestWithParam<std::tuple<int, Way>> {};
 TEST_P(SplitPictures, EveryPictureIsInThePieceItStartsIn) {
     const Clip& clip = kClips[std::get<0>(GetParam())];
     const Way way = std::get<1>(GetParam());
-    // The program stream's pictures carry no time of their own after the first of a group: read from a point
-    // inside a group, the decoder times them one picture early, so only pieces that start on a group's first
-    // picture or with the file are exact there.
-    if (clip.make == NumberedClips::programStream && way == Way::EqualParts)
-        GTEST_SKIP() << "pieces starting inside a group of the program stream";
     const std::string source = clip.make();
     ASSERT_FALSE(source.empty());
     const std::vector<double> starts = NumberedClips::pictureStarts(source);
@@ -89,16 +90,15 @@ TEST_P(SplitPictures, EveryPictureIsInThePieceItStartsIn) {
     std::vector<std::vector<int>> wanted;
     for (const SplitPlan::Piece& piece : pieces) {
         const bool last = &piece == &pieces.back();
-        std::vector<int> held = NumberedClips::picturesIn(starts, double(piece.startUs) / 1e6,
-                                                          last ? 1e9 : double(piece.stopUs) / 1e6);
+        std::vector<int> held =
+            NumberedClips::picturesIn(starts, double(piece.startUs) / 1e6, last ? 1e9 : double(piece.stopUs) / 1e6);
         if (!held.empty())
             wanted.push_back(held);
     }
 
     const QString folder = QString::fromStdString(MediaFixtures::freshDir("split-pictures"));
     const QString path = QString::fromStdString(source);
-    ASSERT_TRUE(runToEnd(SplitExport::pieceSteps({path, QFileInfo(path).fileName(), qint64(duration * 1e6)},
-                                                 pieces, folder)));
+    ASSERT_TRUE(runToEnd({path, QFileInfo(path).fileName(), qint64(duration * 1e6)}, pieces, folder));
     const QStringList names = piecesIn(folder);
     std::vector<std::vector<int>> got;
     for (const QString& name : names)
@@ -107,6 +107,33 @@ TEST_P(SplitPictures, EveryPictureIsInThePieceItStartsIn) {
     for (size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(PictureNumbers::describe(got[i]), PictureNumbers::describe(wanted[i]))
             << clip.name << " / " << wayName(way) << ": piece " << i + 1;
+}
+
+// Start builds the run without reading the file (a few milliseconds a point, which the main thread would spend):
+// the first piece's set-up, on the job's worker, reads it. Here the file is put in place only after the run was
+// built, and still its pictures decide the pieces: the range in which no picture starts is left out.
+TEST(SplitPieceChain, TheFileIsReadWhenTheFirstPieceIsSetUpNotWhenTheRunIsBuilt) {
+    const std::string slides = NumberedClips::slideshow(); // pictures at 0, 5, 10 and 15 s of 20 s
+    ASSERT_FALSE(slides.empty());
+    const QString path = QString::fromStdString(MediaFixtures::freshDir("split-source")) + "/slides.mp4";
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("split-later"));
+    const double duration = 20;
+    // [0, 2 s), [2 s, 4 s) and [4 s, the end): no picture starts in the second.
+    const std::vector<SplitPlan::Piece> pieces = SplitPlan::pieces({0.1f, 0.2f, 1.0f}, duration);
+    ASSERT_EQ(pieces.size(), 3u);
+
+    JobRunner runner(EngineJobFactory::shared());
+    SplitExport::PieceChain chain({path, QStringLiteral("slides.mp4"), qint64(duration * 1e6)}, pieces, folder, runner);
+    JobStep first = chain.firstStep();
+    EXPECT_EQ(chain.pieceCount(), 3) << "before the file is read, the plan's count";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(slides), path));
+    const StepsOutcome outcome = runStepsToEnd(runner, {std::move(first)});
+    ASSERT_TRUE(outcome.success) << "error " << outcome.failedCode;
+    EXPECT_EQ(chain.pieceCount(), 2);
+    std::vector<std::string> got;
+    for (const QString& name : piecesIn(folder))
+        got.push_back(PictureNumbers::describe(PictureNumbers::read((folder + "/" + name).toStdString())));
+    EXPECT_EQ(got, (std::vector<std::string>{PictureNumbers::describe({0}), PictureNumbers::describe({1, 2, 3})}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ClipsAndWays, SplitPictures,
