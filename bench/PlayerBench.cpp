@@ -149,9 +149,10 @@ uint64_t seekPictures(const LQMoviePlayer& player) {
 void seekLatency(const std::string& clip, const char* label, const std::vector<double>& targets) {
     Host host(clip);
     LQMoviePlayer& player = *host.player;
-    std::vector<double> latencies;
+    std::vector<double> latencies, cpuMs;
     for (double target : targets) {
         QElapsedTimer timer;
+        const double cpuBefore = cpuSeconds();
         timer.start();
         player.seekTime(MediaTime::withSeconds(target, 1000000000));
         if (!runUntil([&] { return !player.isSeeking(); }, 10000)) {
@@ -159,13 +160,18 @@ void seekLatency(const std::string& clip, const char* label, const std::vector<d
             continue;
         }
         latencies.push_back(timer.nsecsElapsed() / 1e6);
+        cpuMs.push_back((cpuSeconds() - cpuBefore) * 1000.0);
         runFor(30); // the next seek comes when the picture has been looked at, as a user's would
     }
     if (latencies.empty())
         return;
-    std::printf("exact seek %-26s %d random seeks: median %.1f ms, 90th percentile %.1f ms, max %.1f ms\n", label,
-                kSeeks, BenchProcess::median(latencies), percentile(latencies, 0.9),
-                *std::max_element(latencies.begin(), latencies.end()));
+    // The processor time a seek took (every thread of the process) does not grow with the machine's load as the
+    // wait does: a change of it is the player's own.
+    std::printf("exact seek %-26s %d random seeks: median %.1f ms, 90th percentile %.1f ms, max %.1f ms; CPU a "
+                "seek: median %.1f ms, max %.1f ms\n",
+                label, kSeeks, BenchProcess::median(latencies), percentile(latencies, 0.9),
+                *std::max_element(latencies.begin(), latencies.end()), BenchProcess::median(cpuMs),
+                *std::max_element(cpuMs.begin(), cpuMs.end()));
 }
 
 // The ffmpeg program's accurate seek to the same times (decode from the key frame before, drop up to the
@@ -200,6 +206,7 @@ void drag(const std::string& clip, const char* label) {
     const double duration = player.duration().seconds();
     constexpr int kDragMs = 5000, kMoveMs = 16;
     QElapsedTimer clock;
+    const double cpuBefore = cpuSeconds();
     clock.start();
     std::vector<qint64> moves; // ns since the start, of the moves not yet answered
     double longest = 0;
@@ -242,8 +249,8 @@ void drag(const std::string& clip, const char* label) {
     for (qint64 at : moves) // moves never answered count up to now
         longest = std::max(longest, (clock.nsecsElapsed() - at) / 1e6);
     std::printf("drag %-32s %d moves in 5 s: longest wait for a picture %.1f ms (median %.1f ms); exact frame "
-                "%.1f ms after the drag rests\n",
-                label, count, longest, BenchProcess::median(waits), exact);
+                "%.1f ms after the drag rests; CPU %.0f ms\n",
+                label, count, longest, BenchProcess::median(waits), exact, (cpuSeconds() - cpuBefore) * 1000.0);
 }
 
 double threadCpuMs() {
