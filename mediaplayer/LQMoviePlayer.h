@@ -49,7 +49,7 @@ public:
     struct KnownMedia {
         int64_t durationUs = 0;
         bool hasVideo = false;         // pictures over time (not only a cover)
-        std::vector<int> audioStreams; // container indices of the audio streams, the default one first
+        std::vector<int> audioStreams; // container indices of the audio streams, in the file's order
     };
 
     LQMoviePlayer();
