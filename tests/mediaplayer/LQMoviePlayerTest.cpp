@@ -307,6 +307,8 @@ TEST(LQMoviePlayerTest, StoppedOrDroppedInTheMiddleOfASeekWhileItsThreadStillEnd
     // The decoding thread is ended off the main thread: it may still be decoding toward the seek's frame, and
     // writing into the player's queue, when the player plays on from elsewhere or is gone.
     const std::string path = longGopClip();
+    // The threads of the players of earlier tests end first; one that ends just after the count leaves fewer.
+    ASSERT_TRUE(WorkerRetirement::waitForAll(10000));
     const int before = threadCount();
     for (int round = 0; round < 6; ++round) {
         auto player = openPlayer(path);
@@ -323,7 +325,7 @@ TEST(LQMoviePlayerTest, StoppedOrDroppedInTheMiddleOfASeekWhileItsThreadStillEnd
     }
     EXPECT_TRUE(WorkerRetirement::waitForAll(10000));
     runFor(50); // wake-ups posted by the ended threads find no player
-    EXPECT_TRUE(Dispatch::runUntil([&] { return threadCount() == before; }, 5000)) << threadCount();
+    EXPECT_TRUE(Dispatch::runUntil([&] { return threadCount() <= before; }, 5000)) << threadCount();
 }
 
 TEST(LQMoviePlayerTest, SnapshotNeverWritesPastTheBufferOrRaisesTheSize) {
