@@ -1,12 +1,16 @@
 // The preview player's speed: real-time playback of 1080p30 with its dropped pictures, the CPU a paused player
 // uses, and on 2 cores and on every core: exact seeks on files with ten and two seconds between key frames
-// beside the ffmpeg program's accurate seek, and the wait for pictures while a slider is dragged.
+// beside the ffmpeg program's accurate seek, and the wait for pictures while a slider is dragged; with --open, the
+// main thread's time in opening a player on files of several kinds.
 //
-//   bench_player [folder] [--cores N] [--seeks | --drags]
+//   bench_player [folder] [--cores N] [--seeks | --drags | --open]
 //       clips are made once in the folder (default: temp/clipwright-bench); playback is held to N CPUs
-//       (default 2; 0 = all); --seeks: the seeks and drags only; --drags: the drags only
+//       (default 2; 0 = all); --seeks: the seeks and drags only; --drags: the drags only; --open: the opening only
 #include "BenchProcess.h"
 
+#include "AudioOutput.h"
+#include "AudioSampleBuffer.h"
+#include "Demuxer.h"
 #include "LQMoviePlayer.h"
 #include "MediaTime.h"
 
@@ -18,6 +22,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +42,7 @@ namespace {
 constexpr int kPlaySeconds = 20;
 constexpr int kSeeks = 40;
 constexpr int kPausedSeconds = 5;
+constexpr int kOpens = 15;
 
 // Runs the event loop, sleeping until events arrive, until `done` or the deadline. A 20 ms heartbeat keeps the
 // deadline honest when nothing else happens; it costs next to nothing, so the paused figure stays the player's.
@@ -143,9 +149,10 @@ uint64_t seekPictures(const LQMoviePlayer& player) {
 void seekLatency(const std::string& clip, const char* label, const std::vector<double>& targets) {
     Host host(clip);
     LQMoviePlayer& player = *host.player;
-    std::vector<double> latencies;
+    std::vector<double> latencies, cpuMs;
     for (double target : targets) {
         QElapsedTimer timer;
+        const double cpuBefore = cpuSeconds();
         timer.start();
         player.seekTime(MediaTime::withSeconds(target, 1000000000));
         if (!runUntil([&] { return !player.isSeeking(); }, 10000)) {
@@ -153,13 +160,18 @@ void seekLatency(const std::string& clip, const char* label, const std::vector<d
             continue;
         }
         latencies.push_back(timer.nsecsElapsed() / 1e6);
+        cpuMs.push_back((cpuSeconds() - cpuBefore) * 1000.0);
         runFor(30); // the next seek comes when the picture has been looked at, as a user's would
     }
     if (latencies.empty())
         return;
-    std::printf("exact seek %-26s %d random seeks: median %.1f ms, 90th percentile %.1f ms, max %.1f ms\n", label,
-                kSeeks, BenchProcess::median(latencies), percentile(latencies, 0.9),
-                *std::max_element(latencies.begin(), latencies.end()));
+    // The processor time a seek took (every thread of the process) does not grow with the machine's load as the
+    // wait does: a change of it is the player's own.
+    std::printf("exact seek %-26s %d random seeks: median %.1f ms, 90th percentile %.1f ms, max %.1f ms; CPU a "
+                "seek: median %.1f ms, max %.1f ms\n",
+                label, kSeeks, BenchProcess::median(latencies), percentile(latencies, 0.9),
+                *std::max_element(latencies.begin(), latencies.end()), BenchProcess::median(cpuMs),
+                *std::max_element(cpuMs.begin(), cpuMs.end()));
 }
 
 // The ffmpeg program's accurate seek to the same times (decode from the key frame before, drop up to the
@@ -194,6 +206,7 @@ void drag(const std::string& clip, const char* label) {
     const double duration = player.duration().seconds();
     constexpr int kDragMs = 5000, kMoveMs = 16;
     QElapsedTimer clock;
+    const double cpuBefore = cpuSeconds();
     clock.start();
     std::vector<qint64> moves; // ns since the start, of the moves not yet answered
     double longest = 0;
@@ -236,8 +249,84 @@ void drag(const std::string& clip, const char* label) {
     for (qint64 at : moves) // moves never answered count up to now
         longest = std::max(longest, (clock.nsecsElapsed() - at) / 1e6);
     std::printf("drag %-32s %d moves in 5 s: longest wait for a picture %.1f ms (median %.1f ms); exact frame "
-                "%.1f ms after the drag rests\n",
-                label, count, longest, BenchProcess::median(waits), exact);
+                "%.1f ms after the drag rests; CPU %.0f ms\n",
+                label, count, longest, BenchProcess::median(waits), exact, (cpuSeconds() - cpuBefore) * 1000.0);
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The wall and own-CPU milliseconds of `work` on this thread, kOpens times, each followed by `after` (not timed):
+// medians and the most wall time.
+struct OpenCost {
+    double wallMs = 0, cpuMs = 0, maxWallMs = 0;
+};
+OpenCost timed(const std::function<void()>& work, const std::function<void()>& after) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < kOpens; ++i) {
+        QElapsedTimer timer;
+        const double cpuBefore = threadCpuMs();
+        timer.start();
+        work();
+        wall.push_back(timer.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - cpuBefore);
+        after();
+    }
+    return {BenchProcess::median(wall), BenchProcess::median(cpu), *std::max_element(wall.begin(), wall.end())};
+}
+
+// What opening a player costs the main thread (its constructor), from the path alone (the player reads the
+// container's header) and from what a window's probe of the file tells (it reads nothing), how long its first
+// picture takes, and what the opening was made of before it moved off the main thread: the header, the sound
+// output. Each player is let go once its first picture is shown, so no decoding thread weighs on the next.
+void openCost(const std::string& clip, const char* label) {
+    QWidget window;
+    window.resize(960, 540);
+    window.show();
+    mediacore::Demuxer probe;
+    if (probe.open(clip) < 0)
+        return;
+    const LQMoviePlayer::KnownMedia known{probe.durationUs(), probe.firstVideoStream() >= 0, probe.audioStreams()};
+    std::unique_ptr<LQMoviePlayer> player;
+    QElapsedTimer sinceOpen;
+    std::vector<double> firstPicture;
+    bool sound = false;
+    auto letGo = [&] {
+        player->view()->setParent(&window);
+        runUntil([&] { return !player->isSeeking(); }, 10000);
+        firstPicture.push_back(sinceOpen.nsecsElapsed() / 1e6);
+        runUntil([&] { return !player->opensSoundOutput(); }, 10000);
+        sound = player->hasSoundOutput();
+        player.reset();
+    };
+    const OpenCost fromPath = timed(
+        [&] {
+            sinceOpen.start();
+            player = std::make_unique<LQMoviePlayer>(QString::fromStdString(clip), ViewRect{0, 0, 960, 540});
+        },
+        letGo);
+    const OpenCost fromProbe = timed(
+        [&] {
+            sinceOpen.start();
+            player = std::make_unique<LQMoviePlayer>(QString::fromStdString(clip), ViewRect{0, 0, 960, 540}, known);
+        },
+        letGo);
+    const OpenCost header = timed(
+        [&] {
+            mediacore::Demuxer demuxer;
+            demuxer.openHeader(clip);
+        },
+        [] {});
+    AudioSampleBuffer buffer;
+    const OpenCost output = timed([&] { AudioOutput::open(buffer); }, [] {});
+    std::printf("open %-20s from its path %5.2f ms (most %5.2f), from a probe %5.2f ms (most %5.2f); first picture "
+                "after %6.1f ms; header alone %5.2f ms, sound output alone %5.2f ms (most %5.2f)%s\n",
+                label, fromPath.wallMs, fromPath.maxWallMs, fromProbe.wallMs, fromProbe.maxWallMs,
+                BenchProcess::median(firstPicture), header.wallMs, output.wallMs, output.maxWallMs,
+                sound ? "" : " [no sound output]");
 }
 
 void pausedCpu(const std::string& clip) {
@@ -266,7 +355,7 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::string folder = (fs::temp_directory_path() / "clipwright-bench").string();
     int cores = 2;
-    bool seeksOnly = false, dragsOnly = false;
+    bool seeksOnly = false, dragsOnly = false, openOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cores") == 0 && i + 1 < argc)
             cores = std::atoi(argv[++i]);
@@ -274,6 +363,8 @@ int main(int argc, char** argv) {
             seeksOnly = true;
         else if (std::strcmp(argv[i], "--drags") == 0)
             seeksOnly = dragsOnly = true;
+        else if (std::strcmp(argv[i], "--open") == 0)
+            openOnly = true;
         else
             folder = argv[i];
     }
@@ -296,6 +387,33 @@ int main(int argc, char** argv) {
     holdToCores(cores);
     QApplication app(argc, argv);
     std::printf("bench_player: %s CPUs, view 960x540\n", cores > 0 ? std::to_string(cores).c_str() : "all");
+
+    if (openOnly) {
+        const std::string small = "-f lavfi -i testsrc2=size=1280x720:rate=25 -f lavfi -i sine=frequency=440:"
+                                  "sample_rate=48000 -t 20 -shortest ";
+        struct Kind {
+            std::string path;
+            std::string args;
+            const char* label;
+        };
+        const std::vector<Kind> kinds = {
+            {playClip, "", "H.264 .mp4 1080p"},
+            {folder + "/player_open.mkv", small + "-c:v libx264 -preset veryfast -c:a aac", "H.264 .mkv 720p"},
+            {folder + "/player_open.mpg", small + "-c:v mpeg2video -b:v 4M -c:a mp2 -f mpeg", "program stream .mpg"},
+            {folder + "/player_open_silent.mp4",
+             "-f lavfi -i testsrc2=size=1280x720:rate=25 -t 20 -c:v libx264 "
+             "-preset veryfast",
+             "no sound .mp4"},
+        };
+        for (const Kind& kind : kinds) {
+            if (!kind.args.empty() && !BenchProcess::makeOnce(kind.path, kind.args)) {
+                std::fprintf(stderr, "bench_player: could not make %s\n", kind.path.c_str());
+                return 1;
+            }
+            openCost(kind.path, kind.label);
+        }
+        return 0;
+    }
 
     if (!seeksOnly)
         playback(playClip, "1080p30", [](LQMoviePlayer&) {});

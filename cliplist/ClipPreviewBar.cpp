@@ -178,7 +178,7 @@ void ClipPreviewBar::initPlayer() {
         return;
     _boundClip = clip;
     if (!clip->path().isEmpty()) {
-        _lqPlayer = std::make_unique<LQMoviePlayer>(clip->path(), ViewFrame::bounds(_playerView));
+        _lqPlayer = PreviewPlayer::open(*clip, ViewFrame::bounds(_playerView));
         _lqPlayer->SetVolume(clip->volume());
         _lqPlayer->seekTime(MediaTime::make(1, 30));
         QPointer<ClipPreviewBar> self(this);

@@ -379,7 +379,7 @@ void EasyCutterWindowcontroller::initPlayer() {
     // The old player stops and goes, with its tick and play state, so only one preview ever plays.
     takeDownPlayer();
     setPlayButtonsStopped();
-    _lqPlayer = std::make_unique<LQMoviePlayer>(_fileData->path(), ViewFrame::bounds(_playerView));
+    _lqPlayer = PreviewPlayer::open(*_fileData, ViewFrame::bounds(_playerView));
     _lqPlayer->SetVolume(_fileData->volume());
     _lqPlayer->seekTime(MediaTime::make(1, 30));
     QPointer<EasyCutterWindowcontroller> self(this);

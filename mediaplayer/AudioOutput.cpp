@@ -124,7 +124,8 @@ bool AudioOutput::connectStream(int sampleRate, int channels, bool isFloat) {
 }
 
 void AudioOutput::feed() {
-    if (_failed || !_stream || pa_stream_get_state(_stream) != PA_STREAM_READY)
+    // No serial named yet: a read would drop the buffer's sound as older than the serial it asked for.
+    if (_failed || !_stream || pa_stream_get_state(_stream) != PA_STREAM_READY || _feed->serial() == 0)
         return;
     size_t wanted = pa_stream_writable_size(_stream);
     if (wanted == static_cast<size_t>(-1))

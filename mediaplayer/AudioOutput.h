@@ -26,7 +26,8 @@ public:
     static constexpr int64_t kServerBufferUs = 150000;
 
     // An output on the default sink, paused, in the format `format()` tells; nothing when there is no sound
-    // server (the player then runs on the wall clock).
+    // server (the player then runs on the wall clock). It takes no sound from the buffer before the first flush
+    // names the serial to play. May be called on any thread; the output then belongs to the calling thread.
     static std::unique_ptr<AudioOutput> open(AudioSampleBuffer& buffer);
     ~AudioOutput() override;
 
@@ -35,7 +36,7 @@ public:
 
     void play();
     void pause();
-    // Drops what the server holds; the sound of `serial` follows.
+    // Drops what the server holds; the sound of `serial` (never 0) follows.
     void flush(uint64_t serial);
     void setGain(double gain);
 

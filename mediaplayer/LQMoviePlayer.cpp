@@ -7,6 +7,7 @@
 #include "MoviePlayerView.h"
 #include "PictureConverter.h"
 #include "PlaybackWorker.h"
+#include "SoundOutputOpening.h"
 #include "WorkerRetirement.h"
 
 extern "C" {
@@ -34,11 +35,16 @@ LQMoviePlayer::LQMoviePlayer(const QString& path, const ViewRect& frame) : LQMov
     initWithString(path, frame);
 }
 
+LQMoviePlayer::LQMoviePlayer(const QString& path, const ViewRect& frame, const KnownMedia& known) : LQMoviePlayer() {
+    initWithString(path, frame, known);
+}
+
 LQMoviePlayer::~LQMoviePlayer() {
     // The thread first. It may push into the queue until it is gone; the queue's wake-up reaches the presenter
     // only through a guard, checked on the main thread.
     retireWorker();
     _audio.reset();
+    _soundOpening.reset();
     _presenter.reset();
     if (_view)
         delete _view.data();
@@ -52,13 +58,26 @@ LQMoviePlayer* LQMoviePlayer::initWithString(const QString& path, const ViewRect
     auto probe = std::make_unique<mediacore::Demuxer>();
     if (probe->openHeader(path.toStdString()) < 0)
         return this; // no media: every call is ignored
-    _path = path;
-    _hasMedia = true;
-    _durationUs = std::max<int64_t>(0, probe->durationUs());
-    _hasVideo = probe->firstVideoStream() >= 0;
-    _audioStreams = probe->audioStreams();
+    const KnownMedia known{probe->durationUs(), probe->firstVideoStream() >= 0, probe->audioStreams()};
     if (!probe->headerOnly())
         _probe = std::move(probe);
+    open(path, known);
+    return this;
+}
+
+LQMoviePlayer* LQMoviePlayer::initWithString(const QString& path, const ViewRect& frame, const KnownMedia& known) {
+    _view->setFrameRect(frame);
+    if (!_hasMedia && !_closed)
+        open(path, known);
+    return this;
+}
+
+void LQMoviePlayer::open(const QString& path, const KnownMedia& known) {
+    _path = path;
+    _hasMedia = true;
+    _durationUs = std::max<int64_t>(0, known.durationUs);
+    _hasVideo = known.hasVideo;
+    _audioStreams = known.audioStreams;
 
     _presenter = std::make_unique<FramePresenter>(*_pictures, _clock, _hasVideo);
     _presenter->onShow = [this](const DecodedPicture& picture) { show(picture); };
@@ -75,32 +94,48 @@ LQMoviePlayer* LQMoviePlayer::initWithString(const QString& path, const ViewRect
             _worker->wake();
     });
     // Also for a file without sound: its background music plays through the output.
-    _audio = AudioOutput::open(*_sound);
-    if (_audio) {
-        _audioFormat = _audio->format();
-        _audio->onFailure = [guard = QPointer<LQMoviePlayer>(this)] {
-            // Not from inside the output's own call: dropping the output deletes it.
-            Dispatch::main([guard] {
-                if (guard)
-                    guard->dropAudio();
-            });
-        };
-        _sound->setOnConsumed([guard = QPointer<LQMoviePlayer>(this)] {
-            if (!guard)
-                return;
-            QMetaObject::invokeMethod(
-                guard.data(),
-                [guard] {
-                    if (guard && guard->_worker)
-                        guard->_worker->wake();
-                },
-                Qt::QueuedConnection);
-        });
-        _clock.setMaster([this]() -> std::optional<int64_t> { return _audio ? _audio->positionUs() : std::nullopt; });
-    }
+    _soundPending = true;
+    _soundOpening = SoundOutputOpening::start(_sound, [guard = QPointer<LQMoviePlayer>(this)] {
+        if (guard)
+            guard->soundOutputOpened();
+    });
+    _clock.setMaster([this]() -> std::optional<int64_t> { return _audio ? _audio->positionUs() : std::nullopt; });
     newGeneration(_hasVideo);
     ensureWorker();
-    return this;
+}
+
+void LQMoviePlayer::soundOutputOpened() {
+    _soundPending = false;
+    if (!_soundOpening)
+        return; // closed meanwhile
+    _audio = _soundOpening->take();
+    if (!_audio) {
+        _soundOpening.reset(); // no sound server
+        return;
+    }
+    _audio->onFailure = [guard = QPointer<LQMoviePlayer>(this)] {
+        // Not from inside the output's own call: dropping the output deletes it.
+        Dispatch::main([guard] {
+            if (guard)
+                guard->dropAudio();
+        });
+    };
+    _sound->setOnConsumed([guard = QPointer<LQMoviePlayer>(this)] {
+        if (!guard)
+            return;
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [guard] {
+                if (guard && guard->_worker)
+                    guard->_worker->wake();
+            },
+            Qt::QueuedConnection);
+    });
+    _audio->setGain(_edits.silent() ? 0.0 : 1.0);
+    _audio->flush(_serial);
+    // Played on the wall clock until now, the playhead goes on from the sound heard.
+    if (_presenter->playing())
+        _audio->play();
 }
 
 QWidget* LQMoviePlayer::view() const {
@@ -127,8 +162,11 @@ uint64_t LQMoviePlayer::newGeneration(bool awaitResult) {
 void LQMoviePlayer::ensureWorker() {
     if (_worker || !usable())
         return;
+    PlaybackWorker::SoundFormat soundFormat;
+    if (_soundOpening)
+        soundFormat = [opening = _soundOpening] { return opening->format(); };
     _worker = std::make_unique<PlaybackWorker>(_path.toStdString(), std::move(_probe), *_pictures, *_sound,
-                                               _audio ? _audioFormat : std::nullopt);
+                                               std::move(soundFormat));
     _worker->setDisplayBox(_displayBox);
     _worker->setEdits(_edits.settings(), _edits.pictureVersion(), _edits.soundVersion());
     _worker->setPlaying(_presenter && _presenter->playing());
@@ -191,6 +229,8 @@ void LQMoviePlayer::closePlayer() {
         return;
     stop();
     _audio.reset();
+    _soundOpening.reset();
+    _soundPending = false;
     _closed = true;
 }
 
@@ -262,8 +302,8 @@ void LQMoviePlayer::reachedEnd() {
 void LQMoviePlayer::dropAudio() {
     if (!_audio)
         return;
-    _clock.setMaster(nullptr);
     _audio.reset();
+    _soundOpening.reset(); // a later decoding thread decodes no sound
     if (_worker)
         _worker->dropAudio();
 }

@@ -30,26 +30,41 @@ class FramePresenter;
 class MoviePlayerView;
 class PlaybackWorker;
 class QWidget;
+class SoundOutputOpening;
 
 // The preview player: shows one media file in a view, plays it with its sound and shows the same picture and
 // sound edits an export would write (they go through the engine's filter-graph builder).
 //
-// Every call comes from the main thread and returns at once; decoding runs on a thread of the player's own. The
-// picture is upright (the stream's rotation applied) and then turned by SetRotateAngle. A file that cannot be
-// opened gives a player without media (playerStatus 0, duration 0) that ignores its calls.
+// Every call comes from the main thread and returns at once; decoding runs on a thread of the player's own, which
+// opens the file, and the sound output is opened on a thread of its own. The picture is upright (the stream's
+// rotation applied) and then turned by SetRotateAngle. A file that cannot be opened gives a player without media
+// (playerStatus 0, duration 0) that ignores its calls.
 class LQMoviePlayer : public QObject {
     Q_OBJECT
 public:
     // playerStatus values.
     enum Status { NoMedia = 0, Playing = 1, Paused = 2 };
 
+    // What a caller that probed the file already knows of it.
+    struct KnownMedia {
+        int64_t durationUs = 0;
+        bool hasVideo = false;         // pictures over time (not only a cover)
+        std::vector<int> audioStreams; // container indices of the audio streams, in the file's order
+    };
+
     LQMoviePlayer();
-    // The same as LQMoviePlayer() followed by initWithString(path, frame).
+    // The same as LQMoviePlayer() followed by initWithString(path, frame) or initWithString(path, frame, known).
     LQMoviePlayer(const QString& path, const ViewRect& frame);
+    LQMoviePlayer(const QString& path, const ViewRect& frame, const KnownMedia& known);
     ~LQMoviePlayer() override;
 
     // Opens `path` paused at its start, with `duration` known on return; `frame` is the view's frame in its host.
+    // The main thread reads the container's header (where the header tells the duration and the streams; other
+    // files are probed in full).
     LQMoviePlayer* initWithString(const QString& path, const ViewRect& frame);
+    // The same for a file the caller probed: the player takes `known` as the file's and reads nothing of it on the
+    // main thread. A file that cannot be opened after all shows nothing and reaches its end at once.
+    LQMoviePlayer* initWithString(const QString& path, const ViewRect& frame, const KnownMedia& known);
 
     // The view to add to the host; the player deletes it unless the host deleted it first.
     QWidget* view() const;
@@ -111,6 +126,8 @@ public:
     double volume() const { return _volume; } // as SetVolume last gave it
     bool hasDecodingThread() const { return _worker != nullptr; }
     bool hasSoundOutput() const { return _audio != nullptr; }
+    // The sound output is still being opened (hasSoundOutput() tells the outcome once this is false).
+    bool opensSoundOutput() const { return _soundPending; }
     // The time of the picture on screen; -1 when none is shown.
     int64_t shownPictureUs() const { return _shown ? _shown->ptsUs : -1; }
     // A seek's or a refresh's picture is still on its way.
@@ -121,6 +138,8 @@ public:
 
 private:
     bool usable() const { return _hasMedia && !_closed; }
+    void open(const QString& path, const KnownMedia& known);
+    void soundOutputOpened();
     void ensureWorker();
     uint64_t newGeneration(bool awaitResult);
     void editsChanged();
@@ -153,8 +172,11 @@ private:
     std::shared_ptr<VideoFrameQueue> _pictures = std::make_shared<VideoFrameQueue>(6);
     std::shared_ptr<AudioSampleBuffer> _sound = std::make_shared<AudioSampleBuffer>();
     PlaybackClock _clock;
-    std::optional<mediacore::AudioTarget> _audioFormat;
     std::unique_ptr<FramePresenter> _presenter;
+    // Shared with the decoding threads, which wait for the output's format; null once the output is lost or the
+    // player closed (no later thread gets sound).
+    std::shared_ptr<SoundOutputOpening> _soundOpening;
+    bool _soundPending = false;
     std::unique_ptr<AudioOutput> _audio;
     std::unique_ptr<PlaybackWorker> _worker;
     uint64_t _serial = 0;

@@ -44,9 +44,9 @@ constexpr int kWarmUpExtraPackets = 4;
 } // namespace
 
 PlaybackWorker::PlaybackWorker(std::string path, std::unique_ptr<mediacore::Demuxer> opened, VideoFrameQueue& pictures,
-                               AudioSampleBuffer& sound, std::optional<mediacore::AudioTarget> audioOutput)
-    : _path(std::move(path)), _pictures(pictures), _sound(sound), _demuxer(std::move(opened)),
-      _audioOutput(std::move(audioOutput)) {}
+                               AudioSampleBuffer& sound, SoundFormat soundFormat)
+    : _path(std::move(path)), _pictures(pictures), _sound(sound), _soundFormat(std::move(soundFormat)),
+      _demuxer(std::move(opened)) {}
 
 PlaybackWorker::~PlaybackWorker() {
     requestStop();
@@ -153,6 +153,9 @@ bool PlaybackWorker::openStages() {
             _video.reset();
     }
     _soundStream = chosenAudioStream(_edits.settings.get());
+    // The sound output is opened meanwhile on a thread of its own; its format is needed from here on.
+    if (_soundFormat)
+        _audioOutput = _soundFormat();
     if (_audioOutput) {
         if (int index = _soundStream; index >= 0) {
             _audio = std::make_unique<AudioStage>(*_demuxer, index, _sound);

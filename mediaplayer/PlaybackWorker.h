@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,10 +39,14 @@ class VideoStage;
 // Destroying the worker ends the thread and frees its demuxer, decoders and filter graphs.
 class PlaybackWorker {
 public:
+    // The format of the sound output, asked on the decoding thread once the file is open (it may wait for the
+    // output to be opened); nothing: there is no output.
+    using SoundFormat = std::function<std::optional<mediacore::AudioTarget>()>;
+
     // `opened` is the demuxer the player probed the file with (handed over, so the file is not opened twice);
-    // null: the thread opens the file itself. `sound` is fed only when an audio output format is given.
+    // null: the thread opens the file itself. `sound` is fed only when `soundFormat` is given and gives a format.
     PlaybackWorker(std::string path, std::unique_ptr<mediacore::Demuxer> opened, VideoFrameQueue& pictures,
-                   AudioSampleBuffer& sound, std::optional<mediacore::AudioTarget> audioOutput);
+                   AudioSampleBuffer& sound, SoundFormat soundFormat);
     ~PlaybackWorker();
     PlaybackWorker(const PlaybackWorker&) = delete;
     PlaybackWorker& operator=(const PlaybackWorker&) = delete;
@@ -99,6 +104,7 @@ private:
     const std::string _path;
     VideoFrameQueue& _pictures;
     AudioSampleBuffer& _sound;
+    const SoundFormat _soundFormat;
 
     // Shared with the main thread, under _mutex.
     std::mutex _mutex;

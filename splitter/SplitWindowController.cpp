@@ -388,7 +388,7 @@ void SplitWindowController::initPlayer() {
     takeDownPlayer();
     _playBtn->setSelected(false);
     _volumeBtn->setSelected(false);
-    _lqPlayer = std::make_unique<LQMoviePlayer>(_fileData->path(), ViewFrame::bounds(_playerView));
+    _lqPlayer = PreviewPlayer::open(*_fileData, ViewFrame::bounds(_playerView));
     _lqPlayer->SetVolume(_fileData->volume());
     _lqPlayer->seekTime(MediaTime::make(1, 30));
     QPointer<SplitWindowController> self(this);

@@ -73,10 +73,10 @@ void EditVideoWindowController::initPlayer() {
         _watermarks->watermarkView()->setParent(nullptr);
     takeDownPlayer();
     setPlayButtonLook(false);
-    if (!_filePath.isEmpty()) {
+    if (!_filePath.isEmpty() && _fileData) {
         QWidget* host = _toolItemType == ToolItemTypeMusic ? static_cast<QWidget*>(_musicRightPlayerView)
                                                            : static_cast<QWidget*>(_playerView);
-        _lqPlayer = std::make_unique<LQMoviePlayer>(_filePath, ViewFrame::bounds(host));
+        _lqPlayer = PreviewPlayer::open(*_fileData, ViewFrame::bounds(host));
         _lqPlayer->seekTime(MediaTime::make(1, 30));
         QPointer<EditVideoWindowController> self(this);
         _lqPlayer->setPlayerDidEndBlock([self] {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -275,6 +276,8 @@ TEST(LQMoviePlayerTest, AFileThatBreaksOffPlaysToTheBreakAndEnds) {
 }
 
 TEST(LQMoviePlayerTest, StopAndDestructionReleaseEveryThread) {
+    // The threads of the players of earlier tests end first; one that ends just after the count leaves fewer.
+    ASSERT_TRUE(WorkerRetirement::waitForAll(10000));
     const int before = threadCount();
     {
         auto player = openPlayer(longGopClip());
@@ -286,7 +289,7 @@ TEST(LQMoviePlayerTest, StopAndDestructionReleaseEveryThread) {
         EXPECT_FALSE(player->hasDecodingThread());
         // The thread is ended off the main thread, at once.
         EXPECT_TRUE(WorkerRetirement::waitForAll(5000));
-        EXPECT_TRUE(Dispatch::runUntil([&] { return threadCount() == before; }, 5000)) << threadCount();
+        EXPECT_TRUE(Dispatch::runUntil([&] { return threadCount() <= before; }, 5000)) << threadCount();
         EXPECT_EQ(player->playerStatus(), LQMoviePlayer::Paused);
         // The joiner's stop rewinds: the player opens its decoding again for that.
         player->seekTime(MediaTime::zero());
@@ -297,13 +300,15 @@ TEST(LQMoviePlayerTest, StopAndDestructionReleaseEveryThread) {
         // Destroyed while playing.
     }
     EXPECT_TRUE(WorkerRetirement::waitForAll(5000));
-    EXPECT_TRUE(Dispatch::runUntil([&] { return threadCount() == before; }, 5000)) << threadCount();
+    EXPECT_TRUE(Dispatch::runUntil([&] { return threadCount() <= before; }, 5000)) << threadCount();
 }
 
 TEST(LQMoviePlayerTest, StoppedOrDroppedInTheMiddleOfASeekWhileItsThreadStillEnds) {
     // The decoding thread is ended off the main thread: it may still be decoding toward the seek's frame, and
     // writing into the player's queue, when the player plays on from elsewhere or is gone.
     const std::string path = longGopClip();
+    // The threads of the players of earlier tests end first; one that ends just after the count leaves fewer.
+    ASSERT_TRUE(WorkerRetirement::waitForAll(10000));
     const int before = threadCount();
     for (int round = 0; round < 6; ++round) {
         auto player = openPlayer(path);
@@ -320,7 +325,7 @@ TEST(LQMoviePlayerTest, StoppedOrDroppedInTheMiddleOfASeekWhileItsThreadStillEnd
     }
     EXPECT_TRUE(WorkerRetirement::waitForAll(10000));
     runFor(50); // wake-ups posted by the ended threads find no player
-    EXPECT_TRUE(Dispatch::runUntil([&] { return threadCount() == before; }, 5000)) << threadCount();
+    EXPECT_TRUE(Dispatch::runUntil([&] { return threadCount() <= before; }, 5000)) << threadCount();
 }
 
 TEST(LQMoviePlayerTest, SnapshotNeverWritesPastTheBufferOrRaisesTheSize) {
@@ -364,6 +369,59 @@ TEST(LQMoviePlayerTest, SoundOnlyFilePlaysToItsEnd) {
     int w = 8, h = 8;
     std::vector<uint8_t> buffer(8 * 8 * 4);
     EXPECT_EQ(player->Snapshot(&w, &h, buffer.data()), 0); // a cover is not a picture of the media
+}
+
+TEST(LQMoviePlayerTest, APlayerGivenWhatTheCallerProbedTakesItAndPlaysTheFile) {
+    struct Case {
+        std::string path;
+        bool pictures;
+    };
+    const Case cases[] = {{MediaFixtures::mp4(), true},
+                          {MediaFixtures::noAudio(), true},
+                          {MediaFixtures::twoAudioMkv(), true},
+                          {MediaFixtures::mp3WithCover(), false}};
+    for (const Case& c : cases) {
+        const FfprobeResult probe = ffprobe(c.path);
+        ASSERT_TRUE(probe.ok) << c.path;
+        LQMoviePlayer::KnownMedia known;
+        known.durationUs = std::llround(probe.duration * 1e6);
+        known.hasVideo = probe.firstVideo() != nullptr;
+        for (const FfprobeStream& stream : probe.streams)
+            if (stream.codecType == "audio")
+                known.audioStreams.push_back(stream.index);
+        ASSERT_EQ(known.hasVideo, c.pictures) << c.path;
+        auto player = std::make_unique<LQMoviePlayer>(QString::fromStdString(c.path), kFrame, known);
+        EXPECT_EQ(player->duration().microseconds(), known.durationUs) << c.path;
+        EXPECT_EQ(player->playerStatus(), LQMoviePlayer::Paused) << c.path;
+
+        player->seekTime(MediaTime::withSeconds(1, 1));
+        ASSERT_TRUE(waitUntilShown(*player)) << c.path;
+        if (c.pictures) {
+            const std::vector<uint8_t> shown = snapshot(*player, 320, 240);
+            ASSERT_FALSE(shown.empty()) << c.path;
+            EXPECT_LT(meanDifference(shown, engineSnapshot(c.path, 1.0, 320, 240)), 2.0) << c.path;
+        } else {
+            EXPECT_EQ(player->shownPictureUs(), -1) << c.path;
+        }
+        int calls = 0;
+        player->setPlayerDidEndBlock([&] { ++calls; });
+        player->play();
+        ASSERT_TRUE(Dispatch::runUntil([&] { return calls > 0; }, 10000)) << c.path;
+        EXPECT_EQ(calls, 1) << c.path;
+        EXPECT_EQ(player->currentTime().microseconds(), known.durationUs) << c.path;
+    }
+
+    // The file went away after it was probed: the player shows nothing and reaches its end at once.
+    LQMoviePlayer::KnownMedia gone{2000000, true, {1}};
+    auto player = std::make_unique<LQMoviePlayer>(
+        QString::fromStdString(MediaFixtures::freshDir("player_gone") + "/gone.mp4"), kFrame, gone);
+    EXPECT_EQ(player->duration().microseconds(), gone.durationUs);
+    ASSERT_TRUE(waitUntilShown(*player));
+    int calls = 0;
+    player->setPlayerDidEndBlock([&] { ++calls; });
+    player->play();
+    ASSERT_TRUE(Dispatch::runUntil([&] { return calls > 0; }, 10000));
+    EXPECT_EQ(player->shownPictureUs(), -1);
 }
 
 TEST(LQMoviePlayerTest, ViewShowsThePictureAspectFitAndCentredInItsHost) {

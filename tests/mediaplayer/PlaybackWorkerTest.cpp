@@ -32,7 +32,8 @@ protected:
         target.sampleRate = kRate;
         target.channels = 2;
         target.sampleFormats = {AV_SAMPLE_FMT_S16};
-        auto worker = std::make_unique<PlaybackWorker>(path, nullptr, pictures, sound, target);
+        auto worker = std::make_unique<PlaybackWorker>(
+            path, nullptr, pictures, sound, [target] { return std::optional<mediacore::AudioTarget>(target); });
         sound.setOnConsumed([w = worker.get()] { w->wake(); });
         pictures.setOnPopped([w = worker.get()] { w->wake(); });
         worker->setEdits(edits, 1, 1);

@@ -159,7 +159,7 @@ protected:
         ASSERT_FALSE(clip.empty());
         ASSERT_TRUE(recorder.start(&error)) << error;
         player = std::make_unique<LQMoviePlayer>(QString::fromStdString(clip), ViewRect{0, 0, 96, 64});
-        ASSERT_TRUE(player->hasSoundOutput()) << "the player found no sound server";
+        ASSERT_TRUE(PlayerTestSupport::waitForSoundOutput(*player)) << "the player found no sound server";
         ASSERT_TRUE(PlayerTestSupport::waitUntilShown(*player));
         // Paused, the player decodes its sound ahead: playing then starts with more at hand than the server holds.
         ASSERT_TRUE(Dispatch::runUntil([this] { return player->soundAheadUs() >= kSoundAtHandUs; }, 10000))
@@ -387,6 +387,26 @@ TEST_F(PlayerSoundServerTest, ASeekAndAVolumeChangeAreHeardSoonAfter) {
     }
 }
 
+TEST_F(PlayerSoundServerTest, PlayedWhileItsSoundOutputIsBeingOpenedThePlayheadIsTheSoundHeard) {
+    // A new player played at once: its sound output is opened on a thread of its own meanwhile.
+    player = std::make_unique<LQMoviePlayer>(QString::fromStdString(toneClip()), ViewRect{0, 0, 96, 64});
+    play();
+    ASSERT_TRUE(PlayerTestSupport::waitForSoundOutput(*player)) << "the player found no sound server";
+    watch(30, 5500000);
+    player->pause();
+    recorder.stop();
+    int heardMarks = 0;
+    for (const Onset& onset : onsets(recorder.samples())) {
+        const std::optional<double> clock = clockAt(readings, recorder.timeOfSample(onset.sample));
+        if (!onset.mark || !clock || *clock < 1.0 || *clock > 5.5)
+            continue;
+        const int second = static_cast<int>(std::lround(*clock - kGapS));
+        EXPECT_LT(std::abs(*clock - (second + kGapS)), 0.060) << "the playhead is not the sound heard, at " << second;
+        ++heardMarks;
+    }
+    EXPECT_GE(heardMarks, 1) << "no marks heard";
+}
+
 TEST(PlayerWithoutSoundServerTest, PlaysOnTheWallClockAndCarriesOnWhenTheServerGoes) {
     const std::string clip = toneClip();
     ASSERT_FALSE(clip.empty());
@@ -394,7 +414,8 @@ TEST(PlayerWithoutSoundServerTest, PlaysOnTheWallClockAndCarriesOnWhenTheServerG
     setenv("PULSE_SERVER", "unix:/nonexistent/clipwright-no-sound-server", 1);
     {
         LQMoviePlayer player(QString::fromStdString(clip), ViewRect{0, 0, 96, 64});
-        EXPECT_FALSE(player.hasSoundOutput());
+        EXPECT_FALSE(PlayerTestSupport::waitForSoundOutput(player));
+        EXPECT_FALSE(player.opensSoundOutput());
         ASSERT_TRUE(PlayerTestSupport::waitUntilShown(player));
         player.play();
         EXPECT_TRUE(Dispatch::runUntil([&] { return player.currentTime().seconds() >= 0.5; }, 10000));
@@ -408,7 +429,7 @@ TEST(PlayerWithoutSoundServerTest, PlaysOnTheWallClockAndCarriesOnWhenTheServerG
     ASSERT_TRUE(server.start(&error)) << error;
     setenv("PULSE_SERVER", server.address().c_str(), 1);
     LQMoviePlayer player(QString::fromStdString(clip), ViewRect{0, 0, 96, 64});
-    ASSERT_TRUE(player.hasSoundOutput());
+    ASSERT_TRUE(PlayerTestSupport::waitForSoundOutput(player));
     ASSERT_TRUE(PlayerTestSupport::waitUntilShown(player));
     player.play();
     ASSERT_TRUE(Dispatch::runUntil([&] { return player.currentTime().seconds() >= 0.5; }, 10000));

@@ -30,6 +30,11 @@ bool waitUntilShown(const LQMoviePlayer& player, int timeoutMs) {
     return Dispatch::runUntil([&] { return !player.isSeeking(); }, timeoutMs);
 }
 
+bool waitForSoundOutput(const LQMoviePlayer& player, int timeoutMs) {
+    Dispatch::runUntil([&] { return !player.opensSoundOutput(); }, timeoutMs);
+    return player.hasSoundOutput();
+}
+
 void runFor(int ms) {
     QElapsedTimer timer;
     timer.start();

@@ -17,6 +17,8 @@ std::string draggingClip();
 
 // Runs the event loop until the picture of the player's latest seek or refresh is shown (or timeoutMs passed).
 bool waitUntilShown(const LQMoviePlayer& player, int timeoutMs = 10000);
+// Runs the event loop until the player's sound output has been opened or found missing; whether it has one.
+bool waitForSoundOutput(const LQMoviePlayer& player, int timeoutMs = 10000);
 // Runs the event loop for ms milliseconds.
 void runFor(int ms);
 
