@@ -25,6 +25,9 @@ namespace mediacore {
 namespace {
 // Sound is mixed and encoded in pieces of at most this many samples.
 constexpr int kSoundChunk = 4096;
+// The video time base of a join that keeps each picture's own time: fine enough for any source's picture times
+// (90 kHz is the transport stream's clock), and one every container of such encoders stores or rescales.
+constexpr AVRational kPictureTimeBase{1, 90000};
 
 int64_t toUnits(int64_t us, AVRational unit) {
     return av_rescale_q_rnd(us, AV_TIME_BASE_Q, unit, static_cast<AVRounding>(AV_ROUND_NEAR_INF));
@@ -86,6 +89,10 @@ int EncodingJoin::planOutput(const AVOutputFormat* format) {
         _shape.width = plan.video.width;
         _shape.height = plan.video.height;
         _shape.frameRate = plan.video.frameRate;
+        const bool transitions =
+            std::any_of(clips.begin(), clips.end(), [](const JoinClip& c) { return c.transition != JoinClip::kNone; });
+        _ownTimes = plan.video.keepsPictureTimes && !transitions;
+        _videoTimeBase = _ownTimes ? kPictureTimeBase : av_inv_q(_shape.frameRate);
         _shape.pixelFormat =
             FrameCompositor::composable(_encoderPixelFormat) ? _encoderPixelFormat : AV_PIX_FMT_YUV444P;
     }
@@ -116,7 +123,7 @@ int EncodingJoin::openOutput(const std::string& path, const AVOutputFormat* form
         video.width = _shape.width;
         video.height = _shape.height;
         video.pixelFormat = _encoderPixelFormat;
-        video.timeBase = av_inv_q(_shape.frameRate);
+        video.timeBase = _videoTimeBase;
         video.frameRate = _shape.frameRate;
         video.bitRate = _videoBitRate;
         video.globalHeader = _muxer.needsGlobalHeader();
@@ -198,6 +205,8 @@ int EncodingJoin::layOut() {
     const AVRational frame = av_inv_q(_shape.frameRate);
     const AVRational sample{1, _shape.sampleRate};
     for (const JoinTimeline::Placement& p : timeline.placements()) {
+        _startUs.push_back(p.startUs);
+        _endUs.push_back(p.endUs());
         _firstFrame.push_back(toUnits(p.startUs, frame));
         _endFrame.push_back(toUnits(p.endUs(), frame));
         _firstSample.push_back(toUnits(p.startUs, sample));
@@ -217,7 +226,10 @@ int EncodingJoin::run(const std::string& path, const AVOutputFormat* format) {
         return rc;
     if ((rc = layOut()) < 0)
         return rc;
-    if (_shape.video) {
+    if (_shape.video && _ownTimes) {
+        if ((rc = writeOwnTimes()) < 0)
+            return rc;
+    } else if (_shape.video) {
         for (int64_t frame = 0; frame < _totalFrames; ++frame) {
             if (_stop.load(std::memory_order_relaxed))
                 return AVERROR_EXIT;
@@ -294,9 +306,75 @@ int EncodingJoin::writePicture(int64_t frame) {
             picture = FrameCompositor::transition(picture.get(), incoming.get(), _settings.clips[_videoClip].transition,
                                                   progress);
     }
+    return encodePicture(std::move(picture), frame);
+}
+
+int EncodingJoin::writeOwnTimes() {
+    const int64_t totalUs = _endUs.back();
+    for (size_t clip = 0; clip < _settings.clips.size(); ++clip) {
+        _videoClip = clip;
+        JoinClipReader* reader = nullptr;
+        int rc = readerFor(clip, reader);
+        if (rc < 0)
+            return rc;
+        bool any = false;
+        while (true) {
+            if (_stop.load(std::memory_order_relaxed))
+                return AVERROR_EXIT;
+            FramePtr picture;
+            int64_t sinceOriginUs = 0;
+            if ((rc = reader->nextOwnPicture(picture, sinceOriginUs)) < 0)
+                return rc;
+            if (!picture)
+                break;
+            any = true;
+            const int64_t atUs = _startUs[clip] + sinceOriginUs;
+            if ((rc = writeAt(fullSize(std::move(picture)), atUs)) < 0)
+                return rc;
+            releasePassedReaders();
+            _progress.store(std::min(99.9, 100.0 * static_cast<double>(atUs) / static_cast<double>(totalUs)));
+        }
+        // A clip without pictures shows black for its length, a frame of the output's rate at a time.
+        if (!any && (rc = writeBlackFrames(clip)) < 0)
+            return rc;
+    }
+    // The last picture lasts to the end of the join.
+    if (_lastPts != AV_NOPTS_VALUE)
+        _pictureDurations[_lastPts] = std::max<int64_t>(1, toUnits(totalUs, _videoTimeBase) - _lastPts);
+    return 0;
+}
+
+int EncodingJoin::writeBlackFrames(size_t clip) {
+    const int64_t frameUs = av_rescale_q(1, av_inv_q(_shape.frameRate), AV_TIME_BASE_Q);
+    for (int64_t atUs = _startUs[clip]; atUs < _endUs[clip]; atUs += frameUs) {
+        if (_stop.load(std::memory_order_relaxed))
+            return AVERROR_EXIT;
+        if (int rc = writeAt(fullSize(nullptr), atUs); rc < 0)
+            return rc;
+    }
+    return 0;
+}
+
+int EncodingJoin::writeAt(FramePtr picture, int64_t atUs) {
+    int64_t pts = toUnits(atUs, _videoTimeBase);
+    // Times must rise: a picture rounded onto the one before it goes a tick later.
+    if (_lastPts != AV_NOPTS_VALUE) {
+        pts = std::max(pts, _lastPts + 1);
+        _pictureDurations[_lastPts] = pts - _lastPts;
+    }
+    _lastPts = pts;
+    // The sound up to this picture, so the muxer interleaves without holding much back.
+    if (_shape.audio) {
+        if (int rc = writeSound(toUnits(atUs, AVRational{1, _shape.sampleRate})); rc < 0)
+            return rc;
+    }
+    return encodePicture(std::move(picture), pts);
+}
+
+int EncodingJoin::encodePicture(FramePtr picture, int64_t pts) {
     if (!picture)
         return EngineLog::failure("compose picture", AVERROR(ENOMEM));
-    picture->pts = frame;
+    picture->pts = pts;
     picture->sample_aspect_ratio = AVRational{1, 1};
     return encode(_videoEncoder, _videoOut, picture.get(), _videoStream);
 }
@@ -376,6 +454,12 @@ int EncodingJoin::drainEncoder(Encoder& encoder, int stream) {
     PacketPtr packet = makePacket();
     int rc;
     while ((rc = encoder.pull(packet.get())) >= 0) {
+        if (_ownTimes && stream == _videoStream && packet->duration <= 0) {
+            if (const auto known = _pictureDurations.find(packet->pts); known != _pictureDurations.end()) {
+                packet->duration = known->second;
+                _pictureDurations.erase(known);
+            }
+        }
         if ((rc = _muxer.write(packet.get(), stream, encoder.context()->time_base)) < 0)
             return rc;
         av_packet_unref(packet.get());

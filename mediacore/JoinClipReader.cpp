@@ -472,6 +472,28 @@ int JoinClipReader::nextPicture(FramePtr& picture) {
     return 0;
 }
 
+int JoinClipReader::nextOwnPicture(FramePtr& picture, int64_t& sinceOriginUs) {
+    picture.reset();
+    if (!_video)
+        return 0;
+    while (_pictures.empty() && !_video->ended)
+        if (int rc = pump(*_video); rc < 0)
+            return rc;
+    if (_pictures.empty())
+        return 0;
+    picture = std::move(_pictures.front());
+    _pictures.pop_front();
+    // A picture the decoder could not time follows the one before by a frame of the output's rate.
+    const int64_t frameUs = av_rescale_q(1, av_inv_q(_shape.frameRate), AV_TIME_BASE_Q);
+    if (picture->pts != AV_NOPTS_VALUE)
+        sinceOriginUs = av_rescale_q(picture->pts, _pictureTimeBase, AV_TIME_BASE_Q) - _pictureOriginUs;
+    else
+        sinceOriginUs = _lastOwnUs < 0 ? 0 : _lastOwnUs + frameUs;
+    sinceOriginUs = std::max<int64_t>(0, sinceOriginUs);
+    _lastOwnUs = sinceOriginUs;
+    return 0;
+}
+
 int JoinClipReader::readSound(float* const* planes, int count) {
     int got = 0;
     if (_audio) {

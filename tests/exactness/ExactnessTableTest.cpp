@@ -404,13 +404,7 @@ std::string fallingTimes(const std::string& path) {
 // wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
     static const std::map<std::string, std::string> open = {
-        {"VideoLate/JoinEncoded", "the encoded join holds the first picture through the sound before late video"},
-        {"VideoLate/JoinRemoved", "the encoded join holds the first picture through the sound before late video"},
-        {"Variable/JoinEncoded", "the encoded join writes a constant frame rate"},
-        {"Variable/JoinRemoved", "the encoded join writes a constant frame rate"},
-        {"Variable/EasyMerged", "the merge is an encoded join, which writes a constant frame rate"},
         {"Slideshow/SplitSize", "the size budget keeps no room for a slideshow's first picture"},
-        {"EditList/JoinRemoved", "the part after the range repeats the edit list's long last picture"},
         {"ProgramStream/SplitPoints", "after a seek into a group, pictures timed by decoding time come one early"},
     };
     return open;

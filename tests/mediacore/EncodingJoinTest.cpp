@@ -97,9 +97,18 @@ TEST(EncodingJoin, LengthsWithAndWithoutTransitions) {
     }
 }
 
-// Another shape is fitted inside the first clip's, with black bars, never stretched.
+// Another shape is fitted inside the first clip's, with black bars, never stretched. With no rate asked, each clip's
+// pictures keep their own rate.
 TEST(EncodingJoin, ClipsOfOtherSizesTakeTheFirstClipsShape) {
     std::string dir = MediaFixtures::freshDir("join-sizes");
+    // `first` pictures `1 / firstRate` apart, then `second` pictures `1 / secondRate` apart.
+    auto expectSteps = [](const std::string& path, size_t first, double firstRate, size_t second, double secondRate) {
+        const std::vector<double> t = PictureNumbers::times(path);
+        ASSERT_EQ(t.size(), first + second) << path;
+        EXPECT_NEAR(t[1] - t[0], 1 / firstRate, 0.001) << path;
+        EXPECT_NEAR(t[first + 1] - t[first], 1 / secondRate, 0.001) << path;
+        EXPECT_NEAR(t.back() - t[t.size() - 2], 1 / secondRate, 0.001) << path;
+    };
     {
         Join join;
         ASSERT_NE(join.add(sixSeconds(), 0, 1.0), nullptr);
@@ -110,7 +119,7 @@ TEST(EncodingJoin, ClipsOfOtherSizesTakeTheFirstClipsShape) {
     ASSERT_NE(narrow.firstVideo(), nullptr);
     EXPECT_EQ(narrow.firstVideo()->width, 320);
     EXPECT_EQ(narrow.firstVideo()->height, 240);
-    EXPECT_NEAR(narrow.firstVideo()->frameRate, 25.0, 0.01);
+    expectSteps(dir + "/narrow.mp4", 25, 25.0, 90, 30.0);
     EXPECT_EQ(narrow.firstAudio()->sampleRate, 44100);
     EXPECT_EQ(narrow.firstAudio()->channels, 2);
     EXPECT_NEAR(narrow.duration, 4.0, 0.05);
@@ -132,7 +141,7 @@ TEST(EncodingJoin, ClipsOfOtherSizesTakeTheFirstClipsShape) {
     ASSERT_NE(wide.firstVideo(), nullptr);
     EXPECT_EQ(wide.firstVideo()->width, 640);
     EXPECT_EQ(wide.firstVideo()->height, 360);
-    EXPECT_NEAR(wide.firstVideo()->frameRate, 30.0, 0.01);
+    expectSteps(dir + "/wide.mp4", 90, 30.0, 25, 25.0);
     EXPECT_EQ(wide.firstAudio()->sampleRate, 48000);
     EXPECT_EQ(wide.firstAudio()->channels, 1);
     // 4:3 inside 16:9: 480x360 with bars of 80 columns left and right.
@@ -282,6 +291,65 @@ TEST(EncodingJoin, EveryPictureOnceWhateverTheVideoStartAndEnd) {
         ASSERT_GE(start(join, output), 0);
         const std::vector<int> got = PictureNumbers::read(output);
         EXPECT_EQ(got, wanted) << PictureNumbers::describe(got);
+    }
+}
+
+// With no frame rate asked, each picture is written once at its own time: a variable rate stays variable in every
+// container, and video that starts after the sound keeps its lead-in as sound only, in each clip of the join.
+TEST(EncodingJoin, EachPictureKeepsItsOwnTime) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string args;
+    };
+    // Steps of 0.055 and 0.025 s, in turn.
+    std::string variable = PictureNumbers::videoSource("25", 3.0);
+    variable.insert(variable.size() - 1, ",settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'");
+    const Case cases[] = {
+        {"a variable rate", "numbers_variable.mp4",
+         variable + " -f lavfi -i sine=sample_rate=48000:duration=3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+                    "-c:a aac -fps_mode passthrough -shortest"},
+        {"video 0.3 s after the sound", "numbers_late.mkv",
+         "-itsoffset 0.3 " + PictureNumbers::videoSource("25", 3.0) +
+             " -f lavfi -i sine=sample_rate=48000:duration=3.3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+             "-c:a aac -map 0:v -map 1:a"},
+    };
+    std::vector<int> wanted = PictureNumbers::range(0, 74);
+    wanted.insert(wanted.end(), wanted.begin(), wanted.end());
+    for (const Case& c : cases) {
+        const std::string source = MediaFixtures::make(c.file, c.args);
+        ASSERT_EQ(PictureNumbers::read(source), PictureNumbers::range(0, 74)) << c.what;
+        const std::vector<double> sourceTimes = PictureNumbers::times(source);
+        ASSERT_EQ(sourceTimes.size(), 75u) << c.what;
+        for (const char* container : {"mp4", "mkv", "mov", "webm"}) {
+            SCOPED_TRACE(std::string(c.what) + " into ." + container);
+            const std::string output = MediaFixtures::freshDir("join-own-times") + "/out." + container;
+            Join join;
+            ASSERT_NE(join.add(source), nullptr);
+            ASSERT_NE(join.add(source), nullptr);
+            ASSERT_GE(start(join, output), 0);
+            const std::vector<int> got = PictureNumbers::read(output);
+            EXPECT_EQ(got, wanted) << PictureNumbers::describe(got);
+            const std::vector<double> times = PictureNumbers::times(output);
+            ASSERT_EQ(times.size(), 150u);
+            // Each clip's pictures with the source's steps, from the clip's place: the second clip starts half-way
+            // through the join. (Matroska moves every stream by the sound encoder's priming: times are compared
+            // from the output's first picture.)
+            const double secondClipAt = times[75] - times[0];
+            EXPECT_NEAR(secondClipAt, ffprobe(output).duration / 2, 0.05);
+            for (size_t i = 0; i < times.size(); ++i)
+                EXPECT_NEAR(times[i] - times[0], sourceTimes[i % 75] - sourceTimes[0] + (i < 75 ? 0 : secondClipAt),
+                            0.0025)
+                    << "picture " << i;
+            // The first picture as far after the sound's start as in the source: late video keeps its lead-in as
+            // sound only.
+            const double lead = times[0] - ffprobePacketTimes(output, "a:0").front();
+            EXPECT_NEAR(lead, sourceTimes[0] - ffprobePacketTimes(source, "a:0").front(), 0.025);
+            // Timestamps of every packet rise (the container held the times).
+            const std::vector<double> decoding = ffprobePacketTimes(output, "v:0", "dts_time");
+            for (size_t i = 1; i < decoding.size(); ++i)
+                ASSERT_GT(decoding[i], decoding[i - 1]) << "packet " << i;
+        }
     }
 }
 
