@@ -327,8 +327,11 @@ int EncodingJoin::writeOwnTimes() {
                 return rc;
             if (!picture)
                 break;
-            any = true;
             const int64_t atUs = _startUs[clip] + sinceOriginUs;
+            // A picture past the clip's measured end would land among the next clip's: it is not the clip's.
+            if (atUs >= _endUs[clip])
+                continue;
+            any = true;
             if ((rc = writeAt(fullSize(std::move(picture)), atUs)) < 0)
                 return rc;
             releasePassedReaders();

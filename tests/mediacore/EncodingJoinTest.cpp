@@ -40,6 +40,21 @@ int start(Join& join, const std::string& output) {
     return apiMediaJoinStart(join.h);
 }
 
+// The numbers of the pictures of `source` joined to itself into `output`; nothing when the join fails.
+std::vector<int> joinedTwice(const std::string& source, const std::string& output) {
+    Join join;
+    if (!join.add(source) || !join.add(source) || start(join, output) < 0)
+        return {};
+    return PictureNumbers::read(output);
+}
+
+// Pictures 0 to 74 twice: a 3 s clip of 25 pictures a second joined to itself.
+std::vector<int> numbersTwice() {
+    std::vector<int> wanted = PictureNumbers::range(0, 74);
+    wanted.insert(wanted.end(), wanted.begin(), wanted.end());
+    return wanted;
+}
+
 // Mean of one RGB channel over a rectangle of an RGB24 picture.
 double meanOf(const std::vector<unsigned char>& rgb, int width, int x0, int y0, int x1, int y1) {
     double sum = 0;
@@ -278,18 +293,12 @@ TEST(EncodingJoin, EveryPictureOnceWhateverTheVideoStartAndEnd) {
          pictures + " -f lavfi -i sine=sample_rate=48000:duration=3.02 -c:v libx264 -preset ultrafast "
                     "-pix_fmt yuv420p -c:a aac"},
     };
-    std::vector<int> wanted = PictureNumbers::range(0, 74);
-    wanted.insert(wanted.end(), wanted.begin(), wanted.end());
+    const std::vector<int> wanted = numbersTwice();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string source = MediaFixtures::make(c.file, c.args);
         ASSERT_EQ(PictureNumbers::read(source), PictureNumbers::range(0, 74));
-        const std::string output = MediaFixtures::freshDir("join-numbers") + "/out.mp4";
-        Join join;
-        ASSERT_NE(join.add(source), nullptr);
-        ASSERT_NE(join.add(source), nullptr);
-        ASSERT_GE(start(join, output), 0);
-        const std::vector<int> got = PictureNumbers::read(output);
+        const std::vector<int> got = joinedTwice(source, MediaFixtures::freshDir("join-numbers") + "/out.mp4");
         EXPECT_EQ(got, wanted) << PictureNumbers::describe(got);
     }
 }
@@ -314,8 +323,7 @@ TEST(EncodingJoin, EachPictureKeepsItsOwnTime) {
              " -f lavfi -i sine=sample_rate=48000:duration=3.3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
              "-c:a aac -map 0:v -map 1:a"},
     };
-    std::vector<int> wanted = PictureNumbers::range(0, 74);
-    wanted.insert(wanted.end(), wanted.begin(), wanted.end());
+    const std::vector<int> wanted = numbersTwice();
     for (const Case& c : cases) {
         const std::string source = MediaFixtures::make(c.file, c.args);
         ASSERT_EQ(PictureNumbers::read(source), PictureNumbers::range(0, 74)) << c.what;
@@ -324,11 +332,7 @@ TEST(EncodingJoin, EachPictureKeepsItsOwnTime) {
         for (const char* container : {"mp4", "mkv", "mov", "webm"}) {
             SCOPED_TRACE(std::string(c.what) + " into ." + container);
             const std::string output = MediaFixtures::freshDir("join-own-times") + "/out." + container;
-            Join join;
-            ASSERT_NE(join.add(source), nullptr);
-            ASSERT_NE(join.add(source), nullptr);
-            ASSERT_GE(start(join, output), 0);
-            const std::vector<int> got = PictureNumbers::read(output);
+            const std::vector<int> got = joinedTwice(source, output);
             EXPECT_EQ(got, wanted) << PictureNumbers::describe(got);
             const std::vector<double> times = PictureNumbers::times(output);
             ASSERT_EQ(times.size(), 150u);
