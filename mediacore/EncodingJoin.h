@@ -26,12 +26,13 @@ class JoinClipReader;
 // The output's shape is the first clip's unless the settings say otherwise: its upright frame size and frame rate
 // (of the first clip with pictures) and its sample rate and channels (of the first clip with sound), with the
 // codecs chosen as a conversion chooses them (OutputPlan). Sound is counted in samples from the clip boundaries.
-// Where no frame rate is asked, no transition composes two clips' pictures and the encoder and container take any
-// picture times (as a conversion keeps them), each picture is written once at its own time: the clip's place on
-// the output plus the picture's time since the clip's picture origin. A variable rate stays variable and video that
-// starts late starts late in the output, its lead-in sound only. Otherwise pictures are counted in output frames,
-// one picture per frame, from the same clip boundaries as the sound, so picture and sound stay in step across any
-// number of clips. At most two clips are open at a time: the one playing and, during a transition, the next.
+// Where no frame rate is asked and the encoder and container take any picture times (as a conversion keeps them),
+// each picture is written once at its own time: the clip's place on the output plus the picture's time since the
+// clip's picture origin. A variable rate stays variable, and video that starts late starts late in the output, its
+// lead-in sound only. A transition, which composes two clips' pictures, writes one picture a frame of the output's
+// rate while it lasts. Otherwise pictures are counted in output frames, one picture per frame, from the same clip
+// boundaries as the sound, so picture and sound stay in step across any number of clips. At most two clips are
+// open at a time: the one playing and, during a transition, the next.
 class EncodingJoin {
 public:
     EncodingJoin(const JoinSettings& settings, const std::atomic<bool>& stop, std::atomic<double>& progress);
@@ -50,7 +51,9 @@ private:
     int clipLength(size_t clip, int64_t& lengthUs);
     int writePicture(int64_t frame);
     int writeOwnTimes();
-    int writeBlackFrames(size_t clip);
+    int writeOwnPart(size_t clip, int64_t fromUs, int64_t toUs, bool transitionAfter);
+    int writeTransition(size_t clip);
+    FramePtr composed(size_t clip, FramePtr outgoing, FramePtr incoming, double progress);
     int writeAt(FramePtr picture, int64_t atUs);
     int encodePicture(FramePtr picture, int64_t pts);
     int writeSound(int64_t upToSample);
@@ -87,6 +90,7 @@ private:
     // neighbours overlap where a transition joins them.
     std::vector<int64_t> _firstFrame, _endFrame, _firstSample, _endSample;
     std::vector<int64_t> _startUs, _endUs; // each clip's place on the output, in µs
+    std::vector<int64_t> _transitionUs;    // each clip's overlap with the next, in µs
     std::vector<int64_t> _pictureOriginUs; // each clip's (JoinClipReader::pictureOrigin)
     int64_t _totalFrames = 0;
     int64_t _totalSamples = 0;

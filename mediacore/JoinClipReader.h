@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -43,6 +44,12 @@ public:
     // picture on screen at the range's start counts as starting there); nullptr after the last. For a join that
     // keeps every picture's own time instead of one picture per output frame. 0 or a negative AVERROR.
     int nextOwnPicture(FramePtr& picture, int64_t& sinceOriginUs);
+    // The picture on screen `sinceOriginUs` after the picture origin (before the first picture is due, that one), for
+    // a transition's frames, which compose two clips' pictures on the output's frame grid; nullptr when the clip has
+    // no picture. The pictures before it are passed; the one on screen is what nextOwnPicture() gives next.
+    int pictureAt(int64_t sinceOriginUs, FramePtr& picture);
+    // Gives back a picture nextOwnPicture() gave: the next call of either sees it again.
+    void putBack(FramePtr picture);
 
     // The clip's next `count` samples into planar float `planes` (the output's channels); silence where the
     // clip has no sound left. 0 or a negative AVERROR.
@@ -86,6 +93,10 @@ private:
     int deliverSound(AVFrame* frame, AVRational timeBase);
     int queueSilence(int wanted);
     int64_t slotOf(const AVFrame* picture) const;
+    int64_t sinceOriginOf(const AVFrame* picture) const;
+    // Passes the pictures `due` says are due, the last of them then on screen, and gives a copy of the picture on
+    // screen (before the first is due, that one).
+    int showDue(const std::function<bool(const AVFrame*)>& due, FramePtr& picture);
 
     const JoinClip& _clip;
     const JoinOutputShape& _shape;

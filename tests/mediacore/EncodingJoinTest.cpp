@@ -55,6 +55,15 @@ std::vector<int> numbersTwice() {
     return wanted;
 }
 
+// 3 s of numbered pictures in steps of 0.055 and 0.025 s, in turn, and a tone, in .mp4.
+std::string variableNumbers() {
+    std::string pictures = PictureNumbers::videoSource("25", 3.0);
+    pictures.insert(pictures.size() - 1, ",settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'");
+    return MediaFixtures::make("numbers_variable.mp4",
+                               pictures + " -f lavfi -i sine=sample_rate=48000:duration=3 -c:v libx264 -preset "
+                                          "ultrafast -pix_fmt yuv420p -c:a aac -fps_mode passthrough -shortest");
+}
+
 // Mean of one RGB channel over a rectangle of an RGB24 picture.
 double meanOf(const std::vector<unsigned char>& rgb, int width, int x0, int y0, int x1, int y1) {
     double sum = 0;
@@ -308,24 +317,18 @@ TEST(EncodingJoin, EveryPictureOnceWhateverTheVideoStartAndEnd) {
 TEST(EncodingJoin, EachPictureKeepsItsOwnTime) {
     struct Case {
         const char* what;
-        const char* file;
-        std::string args;
+        std::string source;
     };
-    // Steps of 0.055 and 0.025 s, in turn.
-    std::string variable = PictureNumbers::videoSource("25", 3.0);
-    variable.insert(variable.size() - 1, ",settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'");
     const Case cases[] = {
-        {"a variable rate", "numbers_variable.mp4",
-         variable + " -f lavfi -i sine=sample_rate=48000:duration=3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
-                    "-c:a aac -fps_mode passthrough -shortest"},
-        {"video 0.3 s after the sound", "numbers_late.mkv",
-         "-itsoffset 0.3 " + PictureNumbers::videoSource("25", 3.0) +
-             " -f lavfi -i sine=sample_rate=48000:duration=3.3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
-             "-c:a aac -map 0:v -map 1:a"},
+        {"a variable rate", variableNumbers()},
+        {"video 0.3 s after the sound",
+         MediaFixtures::make("numbers_late.mkv", "-itsoffset 0.3 " + PictureNumbers::videoSource("25", 3.0) +
+                                                     " -f lavfi -i sine=sample_rate=48000:duration=3.3 -c:v libx264 "
+                                                     "-preset ultrafast -pix_fmt yuv420p -c:a aac -map 0:v -map 1:a")},
     };
     const std::vector<int> wanted = numbersTwice();
     for (const Case& c : cases) {
-        const std::string source = MediaFixtures::make(c.file, c.args);
+        const std::string& source = c.source;
         ASSERT_EQ(PictureNumbers::read(source), PictureNumbers::range(0, 74)) << c.what;
         const std::vector<double> sourceTimes = PictureNumbers::times(source);
         ASSERT_EQ(sourceTimes.size(), 75u) << c.what;
@@ -355,6 +358,49 @@ TEST(EncodingJoin, EachPictureKeepsItsOwnTime) {
                 ASSERT_GT(decoding[i], decoding[i - 1]) << "packet " << i;
         }
     }
+}
+
+// A fade between two variable-rate clips composes one picture a frame of the first clip's rate while both play;
+// before and after it each picture is written once at its own time, the one on screen when the fade ends from there.
+TEST(EncodingJoin, PicturesKeepTheirOwnTimesAroundATransition) {
+    const std::string source = variableNumbers();
+    const std::vector<double> sourceTimes = PictureNumbers::times(source);
+    ASSERT_EQ(sourceTimes.size(), 75u);
+    const std::string output = MediaFixtures::freshDir("join-own-times-fade") + "/out.mp4";
+    Join join;
+    JOIN_CLIP_HANDLE first = join.add(source);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(join.add(source), nullptr);
+    ASSERT_GT(apiMediaJoinSetTransition(join.h, first, 3, 500'000), 0);
+    ASSERT_GE(start(join, output), 0);
+    // Each clip lasts as long as half of the output and the fade together.
+    const double clipSeconds = (ffprobe(output).duration + 0.5) / 2;
+    int before = 0; // the first clip's pictures before the fade
+    while (before < 75 && sourceTimes[before] - sourceTimes[0] < clipSeconds - 0.5 - 0.001)
+        ++before;
+    int onScreen = 0; // the second clip's picture on screen when the fade ends
+    while (onScreen + 1 < 75 && sourceTimes[onScreen + 1] - sourceTimes[0] <= 0.5 + 0.001)
+        ++onScreen;
+    const std::vector<int> got = PictureNumbers::read(output);
+    const std::vector<double> times = PictureNumbers::times(output);
+    const size_t after = 75 - onScreen;
+    ASSERT_EQ(got.size(), times.size());
+    // 0.5 s of the output's frames (the first clip's average rate, 25 a second) in between.
+    ASSERT_NEAR(static_cast<double>(got.size()), before + 12.5 + after, 1.0) << PictureNumbers::describe(got);
+    EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + before), PictureNumbers::range(0, before - 1))
+        << PictureNumbers::describe(got);
+    EXPECT_EQ(std::vector<int>(got.end() - after, got.end()), PictureNumbers::range(onScreen, 74))
+        << PictureNumbers::describe(got);
+    for (int i = 0; i < before; ++i)
+        EXPECT_NEAR(times[i] - times[0], sourceTimes[i] - sourceTimes[0], 0.0025) << "picture " << i;
+    const size_t firstAfter = got.size() - after;
+    EXPECT_NEAR(times[firstAfter] - times[0], clipSeconds, 0.0025);
+    for (size_t i = firstAfter + 1; i < got.size(); ++i)
+        EXPECT_NEAR(times[i] - times[0], clipSeconds - 0.5 + sourceTimes[onScreen + i - firstAfter] - sourceTimes[0],
+                    0.0025)
+            << "picture " << i;
+    for (size_t i = 1; i < times.size(); ++i)
+        ASSERT_GT(times[i], times[i - 1]) << "picture " << i;
 }
 
 // Black into white: the middle of each transition shows what the kind promises.
