@@ -375,11 +375,17 @@ int Demuxer::read(AVPacket* packet) {
     if (packet->dts != AV_NOPTS_VALUE)
         packet->dts += offset;
     // A picture is shown at most a few frames after it is decoded: a presentation time before its decoding time,
-    // or further after it than any jump, is a damaged timestamp, and the decoding time stands in for it.
-    if (_discontinuous && packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE &&
-        (packet->pts < packet->dts ||
-         av_rescale_q(packet->pts - packet->dts, timeBase, AV_TIME_BASE_Q) > kForwardJumpUs))
-        packet->pts = packet->dts;
+    // or further after it than any jump, is a damaged timestamp, and the decoding time stands in for it. Other
+    // formats keep a presentation time before the decoding time (an edit list's), and one that is more than any
+    // jump after it and further than the most pictures a stream reorders (16) is damaged too: an .mp4 picture
+    // stamped a day ahead would otherwise end the file there.
+    if (packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE) {
+        const int64_t shownAfterUs = av_rescale_q(packet->pts - packet->dts, timeBase, AV_TIME_BASE_Q);
+        const int64_t reorderUs = 16 * StreamRecords::frameLengthUs(stream(packet->stream_index));
+        if (_discontinuous ? packet->pts < packet->dts || shownAfterUs > kForwardJumpUs
+                           : shownAfterUs > std::max(kForwardJumpUs, reorderUs))
+            packet->pts = packet->dts;
+    }
     int64_t lengthUs = packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, AV_TIME_BASE_Q) : 0;
     // A packet that states no length (MPEG-2 video in a transport stream) is expected one frame later.
     if (_discontinuous && lengthUs == 0)

@@ -74,7 +74,8 @@ public:
     // -PS: a recording whose clock reset, files joined end to end), a jump back, or forward by more than 10 s, is
     // taken out, so the timeline runs on from where it was. In every other format a span of more than 10 s in which
     // no stream has anything is taken out the same way, unless the packets after it come back to the time before
-    // it: then the jump was a damaged packet's, and the rest of the file keeps its times.
+    // it: then the jump was a damaged packet's, and the rest of the file keeps its times. A picture shown further
+    // after its decoding than any jump and than a stream reorders is damaged: its decoding time stands in.
     int read(AVPacket* packet);
     static bool endsReading(int rc);
     // The time taken out by forward jumps since the last seek or rewind.

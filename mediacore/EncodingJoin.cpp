@@ -25,6 +25,9 @@ namespace mediacore {
 namespace {
 // Sound is mixed and encoded in pieces of at most this many samples.
 constexpr int kSoundChunk = 4096;
+// The video time base of a join that keeps each picture's own time: fine enough for any source's picture times
+// (90 kHz is the transport stream's clock), and one every container of such encoders stores or rescales.
+constexpr AVRational kPictureTimeBase{1, 90000};
 
 int64_t toUnits(int64_t us, AVRational unit) {
     return av_rescale_q_rnd(us, AV_TIME_BASE_Q, unit, static_cast<AVRounding>(AV_ROUND_NEAR_INF));
@@ -86,6 +89,8 @@ int EncodingJoin::planOutput(const AVOutputFormat* format) {
         _shape.width = plan.video.width;
         _shape.height = plan.video.height;
         _shape.frameRate = plan.video.frameRate;
+        _ownTimes = plan.video.keepsPictureTimes;
+        _videoTimeBase = _ownTimes ? kPictureTimeBase : av_inv_q(_shape.frameRate);
         _shape.pixelFormat =
             FrameCompositor::composable(_encoderPixelFormat) ? _encoderPixelFormat : AV_PIX_FMT_YUV444P;
     }
@@ -116,7 +121,7 @@ int EncodingJoin::openOutput(const std::string& path, const AVOutputFormat* form
         video.width = _shape.width;
         video.height = _shape.height;
         video.pixelFormat = _encoderPixelFormat;
-        video.timeBase = av_inv_q(_shape.frameRate);
+        video.timeBase = _videoTimeBase;
         video.frameRate = _shape.frameRate;
         video.bitRate = _videoBitRate;
         video.globalHeader = _muxer.needsGlobalHeader();
@@ -198,6 +203,9 @@ int EncodingJoin::layOut() {
     const AVRational frame = av_inv_q(_shape.frameRate);
     const AVRational sample{1, _shape.sampleRate};
     for (const JoinTimeline::Placement& p : timeline.placements()) {
+        _startUs.push_back(p.startUs);
+        _endUs.push_back(p.endUs());
+        _transitionUs.push_back(p.transitionUs);
         _firstFrame.push_back(toUnits(p.startUs, frame));
         _endFrame.push_back(toUnits(p.endUs(), frame));
         _firstSample.push_back(toUnits(p.startUs, sample));
@@ -217,7 +225,10 @@ int EncodingJoin::run(const std::string& path, const AVOutputFormat* format) {
         return rc;
     if ((rc = layOut()) < 0)
         return rc;
-    if (_shape.video) {
+    if (_shape.video && _ownTimes) {
+        if ((rc = writeOwnTimes()) < 0)
+            return rc;
+    } else if (_shape.video) {
         for (int64_t frame = 0; frame < _totalFrames; ++frame) {
             if (_stop.load(std::memory_order_relaxed))
                 return AVERROR_EXIT;
@@ -281,22 +292,150 @@ int EncodingJoin::writePicture(int64_t frame) {
     int rc = readerFor(_videoClip, reader);
     if (rc < 0 || (rc = reader->nextPicture(picture)) < 0)
         return rc;
-    picture = fullSize(std::move(picture));
     const size_t next = _videoClip + 1;
     if (next <= last && frame >= _firstFrame[next]) {
         FramePtr incoming;
         if ((rc = readerFor(next, reader)) < 0 || (rc = reader->nextPicture(incoming)) < 0)
             return rc;
-        incoming = fullSize(std::move(incoming));
         const double span = static_cast<double>(_endFrame[_videoClip] - _firstFrame[next]);
         const double progress = (static_cast<double>(frame - _firstFrame[next]) + 0.5) / span;
-        if (picture && incoming)
-            picture = FrameCompositor::transition(picture.get(), incoming.get(), _settings.clips[_videoClip].transition,
-                                                  progress);
+        picture = composed(_videoClip, std::move(picture), std::move(incoming), progress);
+    } else {
+        picture = fullSize(std::move(picture));
     }
+    return encodePicture(std::move(picture), frame);
+}
+
+FramePtr EncodingJoin::composed(size_t clip, FramePtr outgoing, FramePtr incoming, double progress) {
+    outgoing = fullSize(std::move(outgoing));
+    incoming = fullSize(std::move(incoming));
+    if (!outgoing || !incoming)
+        return outgoing;
+    return FrameCompositor::transition(outgoing.get(), incoming.get(), _settings.clips[clip].transition, progress);
+}
+
+int EncodingJoin::writeOwnTimes() {
+    const size_t count = _settings.clips.size();
+    for (size_t clip = 0; clip < count; ++clip) {
+        _videoClip = clip;
+        // The clip's own part lies between the transitions that overlap it with its neighbours.
+        const bool out = clip + 1 < count && _transitionUs[clip] > 0;
+        const int64_t fromUs = clip > 0 && _transitionUs[clip - 1] > 0 ? _endUs[clip - 1] : _startUs[clip];
+        const int64_t toUs = out ? _startUs[clip + 1] : _endUs[clip];
+        if (int rc = writeOwnPart(clip, fromUs, toUs, out); rc < 0)
+            return rc;
+        if (out) {
+            if (int rc = writeTransition(clip); rc < 0)
+                return rc;
+        }
+    }
+    // The last picture lasts to the end of the join.
+    if (_lastPts != AV_NOPTS_VALUE)
+        _pictureDurations[_lastPts] = std::max<int64_t>(1, toUnits(_endUs.back(), _videoTimeBase) - _lastPts);
+    return 0;
+}
+
+int EncodingJoin::writeOwnPart(size_t clip, int64_t fromUs, int64_t toUs, bool transitionAfter) {
+    JoinClipReader* reader = nullptr;
+    int rc = readerFor(clip, reader);
+    if (rc < 0)
+        return rc;
+    const int64_t totalUs = _endUs.back();
+    bool any = false;
+    FramePtr onScreen; // a picture that started during the transition before: on screen at fromUs
+    while (true) {
+        if (_stop.load(std::memory_order_relaxed))
+            return AVERROR_EXIT;
+        FramePtr picture;
+        int64_t sinceOriginUs = 0;
+        if ((rc = reader->nextOwnPicture(picture, sinceOriginUs)) < 0)
+            return rc;
+        if (!picture)
+            break;
+        const int64_t atUs = _startUs[clip] + sinceOriginUs;
+        if (atUs >= toUs) {
+            // Shown in the transition after. Past the clip's measured end it would land among the next clip's
+            // pictures: it is not the clip's.
+            if (transitionAfter) {
+                reader->putBack(std::move(picture));
+                break;
+            }
+            continue;
+        }
+        if (atUs < fromUs) {
+            onScreen = std::move(picture);
+            continue;
+        }
+        if (onScreen && atUs > fromUs && (rc = writeAt(fullSize(std::move(onScreen)), fromUs)) < 0)
+            return rc;
+        onScreen.reset();
+        any = true;
+        if ((rc = writeAt(fullSize(std::move(picture)), atUs)) < 0)
+            return rc;
+        releasePassedReaders();
+        _progress.store(std::min(99.9, 100.0 * static_cast<double>(atUs) / static_cast<double>(totalUs)));
+    }
+    if (onScreen && fromUs < toUs) {
+        any = true;
+        if ((rc = writeAt(fullSize(std::move(onScreen)), fromUs)) < 0)
+            return rc;
+    }
+    // A clip without pictures shows black for its part, a frame of the output's rate at a time.
+    const int64_t frameUs = av_rescale_q(1, av_inv_q(_shape.frameRate), AV_TIME_BASE_Q);
+    for (int64_t atUs = fromUs; !any && atUs < toUs; atUs += frameUs) {
+        if (_stop.load(std::memory_order_relaxed))
+            return AVERROR_EXIT;
+        if ((rc = writeAt(fullSize(nullptr), atUs)) < 0)
+            return rc;
+    }
+    return 0;
+}
+
+int EncodingJoin::writeTransition(size_t clip) {
+    // One composed picture a frame of the output's rate, on the output's grid, while both clips play.
+    const size_t next = clip + 1;
+    const AVRational frame = av_inv_q(_shape.frameRate);
+    const double spanUs = static_cast<double>(_endUs[clip] - _startUs[next]);
+    const int64_t frameUs = av_rescale_q(1, frame, AV_TIME_BASE_Q);
+    int64_t index = av_rescale_q_rnd(_startUs[next], AV_TIME_BASE_Q, frame, AV_ROUND_UP);
+    for (int64_t atUs = av_rescale_q(index, frame, AV_TIME_BASE_Q); atUs < _endUs[clip];
+         atUs = av_rescale_q(++index, frame, AV_TIME_BASE_Q)) {
+        if (_stop.load(std::memory_order_relaxed))
+            return AVERROR_EXIT;
+        JoinClipReader* reader = nullptr;
+        FramePtr outgoing, incoming;
+        int rc = readerFor(clip, reader);
+        if (rc < 0 || (rc = reader->pictureAt(atUs - _startUs[clip], outgoing)) < 0)
+            return rc;
+        if ((rc = readerFor(next, reader)) < 0 || (rc = reader->pictureAt(atUs - _startUs[next], incoming)) < 0)
+            return rc;
+        const double progress = (static_cast<double>(atUs - _startUs[next]) + frameUs / 2.0) / spanUs;
+        if ((rc = writeAt(composed(clip, std::move(outgoing), std::move(incoming), progress), atUs)) < 0)
+            return rc;
+    }
+    return 0;
+}
+
+int EncodingJoin::writeAt(FramePtr picture, int64_t atUs) {
+    int64_t pts = toUnits(atUs, _videoTimeBase);
+    // Times must rise: a picture rounded onto the one before it goes a tick later.
+    if (_lastPts != AV_NOPTS_VALUE) {
+        pts = std::max(pts, _lastPts + 1);
+        _pictureDurations[_lastPts] = pts - _lastPts;
+    }
+    _lastPts = pts;
+    // The sound up to this picture, so the muxer interleaves without holding much back.
+    if (_shape.audio) {
+        if (int rc = writeSound(toUnits(atUs, AVRational{1, _shape.sampleRate})); rc < 0)
+            return rc;
+    }
+    return encodePicture(std::move(picture), pts);
+}
+
+int EncodingJoin::encodePicture(FramePtr picture, int64_t pts) {
     if (!picture)
         return EngineLog::failure("compose picture", AVERROR(ENOMEM));
-    picture->pts = frame;
+    picture->pts = pts;
     picture->sample_aspect_ratio = AVRational{1, 1};
     return encode(_videoEncoder, _videoOut, picture.get(), _videoStream);
 }
@@ -376,6 +515,12 @@ int EncodingJoin::drainEncoder(Encoder& encoder, int stream) {
     PacketPtr packet = makePacket();
     int rc;
     while ((rc = encoder.pull(packet.get())) >= 0) {
+        if (_ownTimes && stream == _videoStream && packet->duration <= 0) {
+            if (const auto known = _pictureDurations.find(packet->pts); known != _pictureDurations.end()) {
+                packet->duration = known->second;
+                _pictureDurations.erase(known);
+            }
+        }
         if ((rc = _muxer.write(packet.get(), stream, encoder.context()->time_base)) < 0)
             return rc;
         av_packet_unref(packet.get());

@@ -375,7 +375,11 @@ int JoinClipReader::queueSilence(int wanted) {
 int64_t JoinClipReader::slotOf(const AVFrame* picture) const {
     if (picture->pts == AV_NOPTS_VALUE)
         return 0;
-    return slotAt(av_rescale_q(picture->pts, _pictureTimeBase, AV_TIME_BASE_Q) - _pictureOriginUs, _shape.frameRate);
+    return slotAt(sinceOriginOf(picture), _shape.frameRate);
+}
+
+int64_t JoinClipReader::sinceOriginOf(const AVFrame* picture) const {
+    return av_rescale_q(picture->pts, _pictureTimeBase, AV_TIME_BASE_Q) - _pictureOriginUs;
 }
 
 int64_t JoinClipReader::pictureOrigin(int64_t firstPictureUs, AVRational frameRate) {
@@ -451,9 +455,13 @@ int JoinClipReader::nextPicture(FramePtr& picture) {
     const int64_t slot = _nextSlot++;
     if (!_video)
         return 0;
+    // The picture on screen at this frame's time: the last one whose start falls in it or before.
+    return showDue([&](const AVFrame* p) { return slotOf(p) <= slot; }, picture);
+}
+
+int JoinClipReader::showDue(const std::function<bool(const AVFrame*)>& due, FramePtr& picture) {
     while (true) {
-        // The picture on screen at this frame's time: the last one whose start falls in it or before.
-        while (!_pictures.empty() && slotOf(_pictures.front().get()) <= slot) {
+        while (!_pictures.empty() && due(_pictures.front().get())) {
             _shown = std::move(_pictures.front());
             _pictures.pop_front();
         }
@@ -470,6 +478,48 @@ int JoinClipReader::nextPicture(FramePtr& picture) {
             return AVERROR(ENOMEM);
     }
     return 0;
+}
+
+int JoinClipReader::nextOwnPicture(FramePtr& picture, int64_t& sinceOriginUs) {
+    picture.reset();
+    if (!_video)
+        return 0;
+    if (_shown) {
+        // On screen at the end of a transition.
+        picture = std::move(_shown);
+    } else {
+        while (_pictures.empty() && !_video->ended)
+            if (int rc = pump(*_video); rc < 0)
+                return rc;
+        if (_pictures.empty())
+            return 0;
+        picture = std::move(_pictures.front());
+        _pictures.pop_front();
+    }
+    // A picture the decoder could not time follows the one before by a frame of the output's rate.
+    const int64_t frameUs = av_rescale_q(1, av_inv_q(_shape.frameRate), AV_TIME_BASE_Q);
+    if (picture->pts != AV_NOPTS_VALUE)
+        sinceOriginUs = sinceOriginOf(picture.get());
+    else
+        sinceOriginUs = _lastOwnUs < 0 ? 0 : _lastOwnUs + frameUs;
+    sinceOriginUs = std::max<int64_t>(0, sinceOriginUs);
+    _lastOwnUs = sinceOriginUs;
+    return 0;
+}
+
+int JoinClipReader::pictureAt(int64_t sinceOriginUs, FramePtr& picture) {
+    picture.reset();
+    if (!_video)
+        return 0;
+    // As slotAt(): a picture stored a millisecond early is due.
+    return showDue(
+        [&](const AVFrame* p) { return p->pts == AV_NOPTS_VALUE || sinceOriginOf(p) <= sinceOriginUs + 1000; },
+        picture);
+}
+
+void JoinClipReader::putBack(FramePtr picture) {
+    if (picture)
+        _pictures.push_front(std::move(picture));
 }
 
 int JoinClipReader::readSound(float* const* planes, int count) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -16,11 +17,11 @@ namespace mediacore {
 
 // Reads one clip of a re-encoded join, already in the output's shape: its range decoded exactly (frame-accurate
 // cut), pictures turned upright and fitted inside the output size, sound at the output's rate and channels with
-// the clip's volume applied. The join asks for one picture per output frame and for sound by the sample; the
-// reader picks the picture on screen at each output frame's time (dropping or repeating pictures where the frame
-// rates differ) and gives silence where the clip has no sound. A picture belongs to the output frame its start
-// time falls in, counted from the clip's picture origin (pictureOrigin()), so each picture of a clip at the
-// output's rate is written once.
+// the clip's volume applied. The join asks for sound by the sample and for pictures either each once with its own
+// time, or one per output frame: the reader then picks the picture on screen at each output frame's time (dropping
+// or repeating pictures where the frame rates differ); a picture belongs to the output frame its start time falls
+// in, counted from the clip's picture origin (pictureOrigin()), so each picture of a clip at the output's rate is
+// written once. It gives silence where the clip has no sound.
 //
 // Each stream is read through its own demuxer, so a file whose streams are stored far apart never makes one
 // stream's frames pile up while the other is looked for.
@@ -38,6 +39,17 @@ public:
     // The picture of the clip's next output frame (the first call gives frame 0 of the clip), fitted inside the
     // output size but not padded; nullptr when the clip has no picture. 0 or a negative AVERROR.
     int nextPicture(FramePtr& picture);
+
+    // The clip's next picture as the clip holds it, each once, with its start in µs since the picture origin (a
+    // picture on screen at the range's start counts as starting there); nullptr after the last. For a join that
+    // keeps every picture's own time instead of one picture per output frame. 0 or a negative AVERROR.
+    int nextOwnPicture(FramePtr& picture, int64_t& sinceOriginUs);
+    // The picture on screen `sinceOriginUs` after the picture origin (before the first picture is due, that one), for
+    // a transition's frames, which compose two clips' pictures on the output's frame grid; nullptr when the clip has
+    // no picture. The pictures before it are passed; the one on screen is what nextOwnPicture() gives next.
+    int pictureAt(int64_t sinceOriginUs, FramePtr& picture);
+    // Gives back a picture nextOwnPicture() gave: the next call of either sees it again.
+    void putBack(FramePtr picture);
 
     // The clip's next `count` samples into planar float `planes` (the output's channels); silence where the
     // clip has no sound left. 0 or a negative AVERROR.
@@ -81,6 +93,10 @@ private:
     int deliverSound(AVFrame* frame, AVRational timeBase);
     int queueSilence(int wanted);
     int64_t slotOf(const AVFrame* picture) const;
+    int64_t sinceOriginOf(const AVFrame* picture) const;
+    // Passes the pictures `due` says are due, the last of them then on screen, and gives a copy of the picture on
+    // screen (before the first is due, that one).
+    int showDue(const std::function<bool(const AVFrame*)>& due, FramePtr& picture);
 
     const JoinClip& _clip;
     const JoinOutputShape& _shape;
@@ -92,6 +108,7 @@ private:
     std::deque<FramePtr> _pictures; // fitted pictures not yet shown, on the clip's timeline
     FramePtr _shown;                // the picture on screen
     int64_t _nextSlot = 0;          // the clip's next output frame
+    int64_t _lastOwnUs = -1;        // the start nextOwnPicture() gave last
     int64_t _pictureOriginUs = 0;
     std::unique_ptr<AVAudioFifo, FifoDeleter> _sound;
     int64_t _soundQueued = 0; // samples put into _sound since the clip's start, silence for gaps included

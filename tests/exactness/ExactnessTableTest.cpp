@@ -402,17 +402,10 @@ std::string fallingTimes(const std::string& path) {
     return "";
 }
 
-// Cells where a tool does not hold the rule yet, each with the reason. Such a cell still runs and prints what it
-// wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
+// Cells where a tool does not hold the rule yet, each with the reason (none today). Such a cell still runs and
+// prints what it wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
-    static const std::map<std::string, std::string> open = {
-        {"VideoLate/JoinEncoded", "the encoded join holds the first picture through the sound before late video"},
-        {"VideoLate/JoinRemoved", "the encoded join holds the first picture through the sound before late video"},
-        {"Variable/JoinEncoded", "the encoded join writes a constant frame rate"},
-        {"Variable/JoinRemoved", "the encoded join writes a constant frame rate"},
-        {"Variable/EasyMerged", "the merge is an encoded join, which writes a constant frame rate"},
-        {"EditList/JoinRemoved", "the part after the range repeats the edit list's long last picture"},
-    };
+    static const std::map<std::string, std::string> open = {};
     return open;
 }
 

@@ -22,31 +22,36 @@ using faulttest::countedFrames;
 
 namespace {
 
-// 3 s of 75 pictures and a tone in Matroska, one packet of `stream` ("v" or "a") moved `seconds` ahead.
-std::string oneTimestampMoved(const char* stream, int seconds) {
-    const std::string ahead = std::to_string(seconds * 1000);
-    return MediaFixtures::make("timing_jump" + std::to_string(seconds) + "_" + stream + ".mkv",
+// 3 s of 75 pictures and a tone in Matroska or MP4 (`extension`), one packet of `stream` ("v" or "a") moved
+// `seconds` ahead. In MP4 only its presentation time moves: its decoding time stays in order.
+std::string oneTimestampMoved(const char* stream, int seconds, const std::string& extension) {
+    // Ticks of the stream's time base as each muxer sets it: 1/1000 in Matroska, 1/12800 for 25 pictures a second
+    // in MP4.
+    const std::string ahead = std::to_string(static_cast<int64_t>(seconds) * (extension == "mkv" ? 1000 : 12800));
+    return MediaFixtures::make("timing_jump" + std::to_string(seconds) + "_" + stream + "." + extension,
                                std::string("-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 "
                                            "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 "
-                                           "-c:v libx264 -preset ultrafast -bf 0 -pix_fmt yuv420p -c:a libopus "
-                                           "-bsf:") +
-                                   stream + " 'setts=pts=if(eq(N\\,30)\\,PTS+" + ahead + "\\,PTS)'");
+                                           "-c:v libx264 -preset ultrafast -bf 0 -pix_fmt yuv420p -c:a ") +
+                                   (extension == "mkv" ? "libopus" : "aac") + " -bsf:" + stream +
+                                   " 'setts=pts=if(eq(N\\,30)\\,PTS+" + ahead + "\\,PTS)'");
 }
 
 } // namespace
 
 // One block's timestamp far ahead in a 3 s Matroska file is a damaged packet, not a gap: the file is probed as
 // 3 s, a conversion keeps all 75 pictures and 3 s, and a join with it keeps its 3 s. The header counts the block
-// (it declares the jump's length); where the file holds enough bytes for that length, only its end tells.
+// (it declares the jump's length); where the file holds enough bytes for that length, only its end tells. An MP4
+// picture shown 100,000 s after it is decoded is damaged the same way.
 TEST(DamagedTiming, OneTimestampFarAheadKeepsTheRestOfTheFile) {
     const std::string dir = MediaFixtures::freshDir("timing-jump");
     const struct {
         const char* stream;
         int seconds;
-    } cases[] = {{"v", 16}, {"a", 16}, {"v", 2000}};
+        const char* extension;
+    } cases[] = {{"v", 16, "mkv"}, {"a", 16, "mkv"}, {"v", 2000, "mkv"}, {"v", 100000, "mp4"}};
     for (const auto& c : cases) {
-        const std::string source = oneTimestampMoved(c.stream, c.seconds);
-        const std::string name = std::string(c.stream) + std::to_string(c.seconds);
+        const std::string source = oneTimestampMoved(c.stream, c.seconds, c.extension);
+        const std::string name = std::string(c.stream) + std::to_string(c.seconds) + "_" + c.extension;
         ASSERT_FALSE(source.empty());
         {
             enginetest::Job job;

@@ -40,6 +40,30 @@ int start(Join& join, const std::string& output) {
     return apiMediaJoinStart(join.h);
 }
 
+// The numbers of the pictures of `source` joined to itself into `output`; nothing when the join fails.
+std::vector<int> joinedTwice(const std::string& source, const std::string& output) {
+    Join join;
+    if (!join.add(source) || !join.add(source) || start(join, output) < 0)
+        return {};
+    return PictureNumbers::read(output);
+}
+
+// Pictures 0 to 74 twice: a 3 s clip of 25 pictures a second joined to itself.
+std::vector<int> numbersTwice() {
+    std::vector<int> wanted = PictureNumbers::range(0, 74);
+    wanted.insert(wanted.end(), wanted.begin(), wanted.end());
+    return wanted;
+}
+
+// 3 s of numbered pictures in steps of 0.055 and 0.025 s, in turn, and a tone, in .mp4.
+std::string variableNumbers() {
+    std::string pictures = PictureNumbers::videoSource("25", 3.0);
+    pictures.insert(pictures.size() - 1, ",settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'");
+    return MediaFixtures::make("numbers_variable.mp4",
+                               pictures + " -f lavfi -i sine=sample_rate=48000:duration=3 -c:v libx264 -preset "
+                                          "ultrafast -pix_fmt yuv420p -c:a aac -fps_mode passthrough -shortest");
+}
+
 // Mean of one RGB channel over a rectangle of an RGB24 picture.
 double meanOf(const std::vector<unsigned char>& rgb, int width, int x0, int y0, int x1, int y1) {
     double sum = 0;
@@ -97,9 +121,18 @@ TEST(EncodingJoin, LengthsWithAndWithoutTransitions) {
     }
 }
 
-// Another shape is fitted inside the first clip's, with black bars, never stretched.
+// Another shape is fitted inside the first clip's, with black bars, never stretched. With no rate asked, each clip's
+// pictures keep their own rate.
 TEST(EncodingJoin, ClipsOfOtherSizesTakeTheFirstClipsShape) {
     std::string dir = MediaFixtures::freshDir("join-sizes");
+    // `first` pictures `1 / firstRate` apart, then `second` pictures `1 / secondRate` apart.
+    auto expectSteps = [](const std::string& path, size_t first, double firstRate, size_t second, double secondRate) {
+        const std::vector<double> t = PictureNumbers::times(path);
+        ASSERT_EQ(t.size(), first + second) << path;
+        EXPECT_NEAR(t[1] - t[0], 1 / firstRate, 0.001) << path;
+        EXPECT_NEAR(t[first + 1] - t[first], 1 / secondRate, 0.001) << path;
+        EXPECT_NEAR(t.back() - t[t.size() - 2], 1 / secondRate, 0.001) << path;
+    };
     {
         Join join;
         ASSERT_NE(join.add(sixSeconds(), 0, 1.0), nullptr);
@@ -110,7 +143,7 @@ TEST(EncodingJoin, ClipsOfOtherSizesTakeTheFirstClipsShape) {
     ASSERT_NE(narrow.firstVideo(), nullptr);
     EXPECT_EQ(narrow.firstVideo()->width, 320);
     EXPECT_EQ(narrow.firstVideo()->height, 240);
-    EXPECT_NEAR(narrow.firstVideo()->frameRate, 25.0, 0.01);
+    expectSteps(dir + "/narrow.mp4", 25, 25.0, 90, 30.0);
     EXPECT_EQ(narrow.firstAudio()->sampleRate, 44100);
     EXPECT_EQ(narrow.firstAudio()->channels, 2);
     EXPECT_NEAR(narrow.duration, 4.0, 0.05);
@@ -132,7 +165,7 @@ TEST(EncodingJoin, ClipsOfOtherSizesTakeTheFirstClipsShape) {
     ASSERT_NE(wide.firstVideo(), nullptr);
     EXPECT_EQ(wide.firstVideo()->width, 640);
     EXPECT_EQ(wide.firstVideo()->height, 360);
-    EXPECT_NEAR(wide.firstVideo()->frameRate, 30.0, 0.01);
+    expectSteps(dir + "/wide.mp4", 90, 30.0, 25, 25.0);
     EXPECT_EQ(wide.firstAudio()->sampleRate, 48000);
     EXPECT_EQ(wide.firstAudio()->channels, 1);
     // 4:3 inside 16:9: 480x360 with bars of 80 columns left and right.
@@ -269,20 +302,105 @@ TEST(EncodingJoin, EveryPictureOnceWhateverTheVideoStartAndEnd) {
          pictures + " -f lavfi -i sine=sample_rate=48000:duration=3.02 -c:v libx264 -preset ultrafast "
                     "-pix_fmt yuv420p -c:a aac"},
     };
-    std::vector<int> wanted = PictureNumbers::range(0, 74);
-    wanted.insert(wanted.end(), wanted.begin(), wanted.end());
+    const std::vector<int> wanted = numbersTwice();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string source = MediaFixtures::make(c.file, c.args);
         ASSERT_EQ(PictureNumbers::read(source), PictureNumbers::range(0, 74));
-        const std::string output = MediaFixtures::freshDir("join-numbers") + "/out.mp4";
-        Join join;
-        ASSERT_NE(join.add(source), nullptr);
-        ASSERT_NE(join.add(source), nullptr);
-        ASSERT_GE(start(join, output), 0);
-        const std::vector<int> got = PictureNumbers::read(output);
+        const std::vector<int> got = joinedTwice(source, MediaFixtures::freshDir("join-numbers") + "/out.mp4");
         EXPECT_EQ(got, wanted) << PictureNumbers::describe(got);
     }
+}
+
+// With no frame rate asked, each picture is written once at its own time: a variable rate stays variable in every
+// container, and video that starts after the sound keeps its lead-in as sound only, in each clip of the join.
+TEST(EncodingJoin, EachPictureKeepsItsOwnTime) {
+    struct Case {
+        const char* what;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"a variable rate", variableNumbers()},
+        {"video 0.3 s after the sound",
+         MediaFixtures::make("numbers_late.mkv", "-itsoffset 0.3 " + PictureNumbers::videoSource("25", 3.0) +
+                                                     " -f lavfi -i sine=sample_rate=48000:duration=3.3 -c:v libx264 "
+                                                     "-preset ultrafast -pix_fmt yuv420p -c:a aac -map 0:v -map 1:a")},
+    };
+    const std::vector<int> wanted = numbersTwice();
+    for (const Case& c : cases) {
+        const std::string& source = c.source;
+        ASSERT_EQ(PictureNumbers::read(source), PictureNumbers::range(0, 74)) << c.what;
+        const std::vector<double> sourceTimes = PictureNumbers::times(source);
+        ASSERT_EQ(sourceTimes.size(), 75u) << c.what;
+        for (const char* container : {"mp4", "mkv", "mov", "webm"}) {
+            SCOPED_TRACE(std::string(c.what) + " into ." + container);
+            const std::string output = MediaFixtures::freshDir("join-own-times") + "/out." + container;
+            const std::vector<int> got = joinedTwice(source, output);
+            EXPECT_EQ(got, wanted) << PictureNumbers::describe(got);
+            const std::vector<double> times = PictureNumbers::times(output);
+            ASSERT_EQ(times.size(), 150u);
+            // Each clip's pictures with the source's steps, from the clip's place: the second clip starts half-way
+            // through the join. (Matroska moves every stream by the sound encoder's priming: times are compared
+            // from the output's first picture.)
+            const double secondClipAt = times[75] - times[0];
+            EXPECT_NEAR(secondClipAt, ffprobe(output).duration / 2, 0.05);
+            for (size_t i = 0; i < times.size(); ++i)
+                EXPECT_NEAR(times[i] - times[0], sourceTimes[i % 75] - sourceTimes[0] + (i < 75 ? 0 : secondClipAt),
+                            0.0025)
+                    << "picture " << i;
+            // The first picture as far after the sound's start as in the source: late video keeps its lead-in as
+            // sound only.
+            const double lead = times[0] - ffprobePacketTimes(output, "a:0").front();
+            EXPECT_NEAR(lead, sourceTimes[0] - ffprobePacketTimes(source, "a:0").front(), 0.025);
+            // Timestamps of every packet rise (the container held the times).
+            const std::vector<double> decoding = ffprobePacketTimes(output, "v:0", "dts_time");
+            for (size_t i = 1; i < decoding.size(); ++i)
+                ASSERT_GT(decoding[i], decoding[i - 1]) << "packet " << i;
+        }
+    }
+}
+
+// A fade between two variable-rate clips composes one picture a frame of the first clip's rate while both play;
+// before and after it each picture is written once at its own time, the one on screen when the fade ends from there.
+TEST(EncodingJoin, PicturesKeepTheirOwnTimesAroundATransition) {
+    const std::string source = variableNumbers();
+    const std::vector<double> sourceTimes = PictureNumbers::times(source);
+    ASSERT_EQ(sourceTimes.size(), 75u);
+    const std::string output = MediaFixtures::freshDir("join-own-times-fade") + "/out.mp4";
+    Join join;
+    JOIN_CLIP_HANDLE first = join.add(source);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(join.add(source), nullptr);
+    ASSERT_GT(apiMediaJoinSetTransition(join.h, first, 3, 500'000), 0);
+    ASSERT_GE(start(join, output), 0);
+    // Each clip lasts as long as half of the output and the fade together.
+    const double clipSeconds = (ffprobe(output).duration + 0.5) / 2;
+    int before = 0; // the first clip's pictures before the fade
+    while (before < 75 && sourceTimes[before] - sourceTimes[0] < clipSeconds - 0.5 - 0.001)
+        ++before;
+    int onScreen = 0; // the second clip's picture on screen when the fade ends
+    while (onScreen + 1 < 75 && sourceTimes[onScreen + 1] - sourceTimes[0] <= 0.5 + 0.001)
+        ++onScreen;
+    const std::vector<int> got = PictureNumbers::read(output);
+    const std::vector<double> times = PictureNumbers::times(output);
+    const size_t after = 75 - onScreen;
+    ASSERT_EQ(got.size(), times.size());
+    // 0.5 s of the output's frames (the first clip's average rate, 25 a second) in between.
+    ASSERT_NEAR(static_cast<double>(got.size()), before + 12.5 + after, 1.0) << PictureNumbers::describe(got);
+    EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + before), PictureNumbers::range(0, before - 1))
+        << PictureNumbers::describe(got);
+    EXPECT_EQ(std::vector<int>(got.end() - after, got.end()), PictureNumbers::range(onScreen, 74))
+        << PictureNumbers::describe(got);
+    for (int i = 0; i < before; ++i)
+        EXPECT_NEAR(times[i] - times[0], sourceTimes[i] - sourceTimes[0], 0.0025) << "picture " << i;
+    const size_t firstAfter = got.size() - after;
+    EXPECT_NEAR(times[firstAfter] - times[0], clipSeconds, 0.0025);
+    for (size_t i = firstAfter + 1; i < got.size(); ++i)
+        EXPECT_NEAR(times[i] - times[0], clipSeconds - 0.5 + sourceTimes[onScreen + i - firstAfter] - sourceTimes[0],
+                    0.0025)
+            << "picture " << i;
+    for (size_t i = 1; i < times.size(); ++i)
+        ASSERT_GT(times[i], times[i - 1]) << "picture " << i;
 }
 
 // Black into white: the middle of each transition shows what the kind promises.
