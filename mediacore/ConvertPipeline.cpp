@@ -40,6 +40,7 @@ struct ConvertPipeline::Lane {
     int64_t phaseTicks = 0;          // video: how far after the cut's start the first picture starts
     int64_t bytes = 0;               // written so far
     int64_t packets = 0;
+    bool readInRange = false; // a packet reaching into the cut was read (sound that ended before it never is)
     std::map<int64_t, int64_t> pictureDurations; // video: a picture's start -> how long it shows, as decoded (µs)
     bool generated = false; // sound made inside the graph (music without main audio): pulled, never fed
     int64_t madeUs = 0;     // generated: end of the sound made so far (µs); INT64_MAX once the graph has ended
@@ -118,7 +119,11 @@ int ConvertPipeline::run(const std::string& outputFile) {
         return rc;
     _heldSound.clear();
     for (const auto& lane : _lanes) {
-        if (lane->packets > 0)
+        // Sound that ended before the cut's start, where the file's pictures go on into the range, leaves the file
+        // without sound, as a copy of the range does (an .mp4 leaves the empty track out): a range after the end of
+        // a clip's sound is still cut. A range past the readable part of a damaged file holds neither and fails.
+        if (lane->packets > 0 ||
+            (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->readInRange && _pictureInRange))
             continue;
         if (_budget.enabled())
             return EngineLog::failure("convert", AVERROR(EFBIG), "the size limit leaves no room for a frame");
@@ -316,12 +321,19 @@ int64_t ConvertPipeline::pendingBytes() const {
     return pending;
 }
 
-void ConvertPipeline::noteRead(const Lane& lane, const AVPacket& packet) {
+void ConvertPipeline::noteRead(Lane& lane, const AVPacket& packet) {
     // Where the sound read has got to (the packet's start): the sound decoded and held reaches about as far once
     // the lanes are drained.
     const int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (time == AV_NOPTS_VALUE || time + std::max<int64_t>(packet.duration, 0) > lane.startTicks)
+        lane.readInRange = true;
+    if (lane.type == AVMEDIA_TYPE_VIDEO && time != AV_NOPTS_VALUE && time >= lane.startTicks && time < lane.stopTicks)
+        _pictureInRange = true;
     if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE)
         _soundReadUs = std::max(_soundReadUs, _source.toMicroseconds(lane.source, time));
+    if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE)
+        _soundReadEndUs = std::max(_soundReadEndUs, _source.toMicroseconds(lane.source, time + std::max<int64_t>(
+                                                                                               packet.duration, 0)));
 }
 
 int64_t ConvertPipeline::heldSoundBytes() const {
@@ -761,10 +773,18 @@ bool ConvertPipeline::holdsSound() const {
 }
 
 bool ConvertPipeline::soundCovers(int64_t endUs) const {
-    for (const auto& lane : _lanes)
-        if (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->done && _heldSoundEndUs < endUs &&
-            _soundReadUs < endUs)
-            return false;
+    for (const auto& lane : _lanes) {
+        if (lane->type != AVMEDIA_TYPE_AUDIO || lane->generated || lane->done || _heldSoundEndUs >= endUs ||
+            _soundReadUs >= endUs)
+            continue;
+        // Sound that ends before the video (a clip whose sound stops early) has nothing more to give once it was
+        // read to the end its stream declares: the pictures after it need none.
+        const AVStream* stream = _source.stream(lane->source);
+        if (stream->start_time != AV_NOPTS_VALUE && stream->duration > 0 &&
+            _soundReadEndUs >= _source.toMicroseconds(lane->source, stream->start_time + stream->duration))
+            continue;
+        return false;
+    }
     return true;
 }
 

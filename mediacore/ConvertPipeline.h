@@ -72,7 +72,7 @@ private:
     bool admits(const AVPacket& packet, bool video, int64_t videoEnd);
     // Whether the sound up to endUs has been read (or the source has none left to give there).
     bool soundCovers(int64_t endUs) const;
-    void noteRead(const Lane& lane, const AVPacket& packet);
+    void noteRead(Lane& lane, const AVPacket& packet);
     int64_t heldSoundBytes() const;
     // Under a size limit the sound is held back until the video has been written up to its time, so that a
     // file the limit ends early does not carry sound beyond its last frame (which the next piece starts with).
@@ -111,6 +111,8 @@ private:
     std::deque<HeldPacket> _heldSound;
     int64_t _heldSoundEndUs = 0; // the end of the sound held so far, on the source's timeline
     int64_t _soundReadUs = 0;    // the start of the last sound packet read, on the source's timeline
+    int64_t _soundReadEndUs = 0; // the end of the sound packets read so far, on the source's timeline
+    bool _pictureInRange = false; // a picture starting inside the cut was read
 };
 
 } // namespace mediacore

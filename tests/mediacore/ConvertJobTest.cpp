@@ -3,6 +3,7 @@
 
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -504,4 +505,50 @@ TEST_F(ConvertJobTest, JobRunsWhileAnotherThreadProbes) {
     EXPECT_GT(b, 0);
     EXPECT_GT(probes.load(), 0);
     EXPECT_EQ(failures.load(), 0);
+}
+
+// A clip whose sound ends at 3 s of its 10 s: an encoded cut of a range after the sound's end is written without
+// sound, and pieces under a size limit, each starting where the one before ended, hold every picture once, also
+// those after the sound.
+TEST_F(ConvertJobTest, RangesAfterTheSoundsEndAreCutWithoutSound) {
+    const std::string clip = MediaFixtures::make(
+        "numbered_sound_ends_at_3s.mp4", PictureNumbers::videoSource("25", 10) +
+                                             " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 "
+                                             "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+    ASSERT_FALSE(clip.empty());
+    const std::vector<int> all = PictureNumbers::read(clip);
+    ASSERT_EQ(all, PictureNumbers::range(0, 249));
+
+    const std::string cut = out("after_the_sound.mp4");
+    ASSERT_GT(convert(clip, cut,
+                      [](CONVERT_HANDLE h) {
+                          apiMediaConvertSetCutTime(h, 5000000, 8000000);
+                          apiMediaConvertSetVcodec(h, "mpeg4");
+                      }),
+              0);
+    EXPECT_EQ(PictureNumbers::read(cut), PictureNumbers::range(125, 199));
+    const FfprobeResult probe = ffprobe(cut);
+    ASSERT_TRUE(probe.ok);
+    EXPECT_FALSE(probe.firstAudio());
+
+    const int64_t limit = static_cast<int64_t>(fs::file_size(clip)) / 2;
+    std::vector<int> pieces;
+    int64_t start = 0;
+    for (int piece = 0; piece < 40 && start < 10000000; ++piece) {
+        const std::string file = out("piece" + std::to_string(piece) + ".mp4");
+        Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
+        ASSERT_GT(apiMediaConvertSetCutTime(job.h, start, 10000000), 0);
+        ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
+        ASSERT_GT(apiMediaConvertStart(job.h), 0) << "piece " << piece << " from " << start;
+        EXPECT_LE(static_cast<int64_t>(fs::file_size(file)), limit);
+        const std::vector<int> numbers = PictureNumbers::read(file);
+        pieces.insert(pieces.end(), numbers.begin(), numbers.end());
+        const int64_t end = apiMediaConvertGetLimitedEnd(job.h);
+        if (end <= start)
+            break; // the file's end
+        start = end;
+    }
+    EXPECT_EQ(pieces, all) << PictureNumbers::describe(pieces);
 }
