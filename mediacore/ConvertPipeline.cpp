@@ -332,8 +332,8 @@ void ConvertPipeline::noteRead(Lane& lane, const AVPacket& packet) {
     if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE)
         _soundReadUs = std::max(_soundReadUs, _source.toMicroseconds(lane.source, time));
     if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE)
-        _soundReadEndUs = std::max(_soundReadEndUs, _source.toMicroseconds(lane.source, time + std::max<int64_t>(
-                                                                                               packet.duration, 0)));
+        _soundReadEndUs = std::max(_soundReadEndUs,
+                                   _source.toMicroseconds(lane.source, time + std::max<int64_t>(packet.duration, 0)));
 }
 
 int64_t ConvertPipeline::heldSoundBytes() const {

@@ -109,9 +109,9 @@ private:
         int64_t endUs = 0; // on the source's timeline
     };
     std::deque<HeldPacket> _heldSound;
-    int64_t _heldSoundEndUs = 0; // the end of the sound held so far, on the source's timeline
-    int64_t _soundReadUs = 0;    // the start of the last sound packet read, on the source's timeline
-    int64_t _soundReadEndUs = 0; // the end of the sound packets read so far, on the source's timeline
+    int64_t _heldSoundEndUs = 0;  // the end of the sound held so far, on the source's timeline
+    int64_t _soundReadUs = 0;     // the start of the last sound packet read, on the source's timeline
+    int64_t _soundReadEndUs = 0;  // the end of the sound packets read so far, on the source's timeline
     bool _pictureInRange = false; // a picture starting inside the cut was read
 };
 

@@ -511,10 +511,10 @@ TEST_F(ConvertJobTest, JobRunsWhileAnotherThreadProbes) {
 // sound, and pieces under a size limit, each starting where the one before ended, hold every picture once, also
 // those after the sound.
 TEST_F(ConvertJobTest, RangesAfterTheSoundsEndAreCutWithoutSound) {
-    const std::string clip = MediaFixtures::make(
-        "numbered_sound_ends_at_3s.mp4", PictureNumbers::videoSource("25", 10) +
-                                             " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 "
-                                             "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+    const std::string clip = MediaFixtures::make("numbered_sound_ends_at_3s.mp4",
+                                                 PictureNumbers::videoSource("25", 10) +
+                                                     " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 "
+                                                     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
     ASSERT_FALSE(clip.empty());
     const std::vector<int> all = PictureNumbers::read(clip);
     ASSERT_EQ(all, PictureNumbers::range(0, 249));
