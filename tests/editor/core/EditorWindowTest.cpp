@@ -287,7 +287,9 @@ TEST(EditorWindow, ClosingStopsThePreviewAndAnExport) {
     w.exportOneJobNamed("closing");
     c.play();
     w.click(c.startExportBtn());
-    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.isRunning(); }, 5000));
+    // The job is set up on a worker first; a close before it starts never starts it. Here it runs.
+    ASSERT_TRUE(WindowShots::waitUntil(
+        [&] { return c.isRunning() && !factory.made.empty() && factory.made[0]->started; }, 10000));
     c.close();
     EXPECT_FALSE(c.isRunning());
     EXPECT_EQ(c.lqPlayer(), nullptr);
