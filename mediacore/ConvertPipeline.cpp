@@ -329,11 +329,11 @@ void ConvertPipeline::noteRead(Lane& lane, const AVPacket& packet) {
         lane.readInRange = true;
     if (lane.type == AVMEDIA_TYPE_VIDEO && time != AV_NOPTS_VALUE && time >= lane.startTicks && time < lane.stopTicks)
         _pictureInRange = true;
-    if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE)
+    if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE) {
         _soundReadUs = std::max(_soundReadUs, _source.toMicroseconds(lane.source, time));
-    if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE)
         _soundReadEndUs = std::max(_soundReadEndUs,
                                    _source.toMicroseconds(lane.source, time + std::max<int64_t>(packet.duration, 0)));
+    }
 }
 
 int64_t ConvertPipeline::heldSoundBytes() const {
