@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace mediacore {
 
@@ -238,12 +239,29 @@ int Demuxer::rewind() {
     const AVInputFormat* format = _context->iformat;
     const bool fromFirstByte =
         format && (format->flags & (AVFMT_TS_DISCONT | AVFMT_NOTIMESTAMPS)) && !(format->flags & AVFMT_NO_BYTE_SEEK);
-    if ((fromFirstByte && av_seek_frame(_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0) || seekQuietly(0) >= 0) {
+    // A Matroska seek passes over every block timed before the cue it lands on, and a block whose time is
+    // unknown or before 0 (sound stamped seconds before the pictures) always is: opened again, the file gives
+    // every block from its first.
+    const bool matroska = format && std::string_view(format->name).starts_with("matroska,");
+    if (!matroska &&
+        ((fromFirstByte && av_seek_frame(_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0) || seekQuietly(0) >= 0)) {
         _atStart = true;
         return 0;
     }
+    return reopen();
+}
+
+int Demuxer::reopen() {
+    // The streams a reader left out stay left out.
+    std::vector<AVDiscard> discards;
+    for (unsigned i = 0; i < _context->nb_streams; ++i)
+        discards.push_back(_context->streams[i]->discard);
     const std::string path = _path;
-    return openContext(path, _stop.load());
+    if (int rc = openContext(path, _stop.load(), !_headerOnly); rc < 0)
+        return rc;
+    for (unsigned i = 0; i < _context->nb_streams && i < discards.size(); ++i)
+        _context->streams[i]->discard = discards[i];
+    return 0;
 }
 
 std::vector<bool> Demuxer::countedStreams() const {

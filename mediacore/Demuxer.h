@@ -65,7 +65,7 @@ public:
     // Back to the file's start, so that the next read gives the file's first packet: nothing to do before the
     // first read, the first byte for program and transport streams, a seek by time for other files where the file
     // allows it, else the file opened again (a file without an index, such as a truncated Matroska without cues,
-    // can only be read from its start once).
+    // can only be read from its start once; a Matroska seek passes over blocks timed before where it lands).
     int rewind();
 
     // The next packet of any stream; AVERROR_EOF at the end, AVERROR_INVALIDDATA where a damaged file's readable
@@ -92,6 +92,8 @@ private:
     // No key frame of the index (the default stream's) lies at or before timeUs.
     bool beforeFirstKeyFrame(int64_t timeUs) const;
     int readFailure(int rc);
+    // Opens the file again, at its start, keeping which streams are discarded.
+    int reopen();
     int openContext(const std::string& path, const std::atomic<bool>* stop, bool probeStreams = true);
     bool headerTellsAll() const;
     int measureWhereUnbelievable();
