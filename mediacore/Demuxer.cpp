@@ -404,6 +404,15 @@ int Demuxer::read(AVPacket* packet) {
                            : shownAfterUs > std::max(kForwardJumpUs, reorderUs))
             packet->pts = packet->dts;
     }
+    // A packet of sound in frames of a fixed size (AAC's 1024 samples) holds one frame: a length of many more is a
+    // damaged sample table's (an MP4 whose sound jumps seconds ahead stretches the packet before the jump over
+    // it). The timestamps still place what follows; believed, the length would stretch a piece copied around it.
+    const AVCodecParameters* par = stream(packet->stream_index)->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->frame_size > 0 && par->sample_rate > 0) {
+        const int64_t frame = av_rescale_q(par->frame_size, AVRational{1, par->sample_rate}, timeBase);
+        if (frame > 0 && packet->duration > kLongestSoundFrames * frame)
+            packet->duration = frame;
+    }
     int64_t lengthUs = packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, AV_TIME_BASE_Q) : 0;
     // A packet that states no length (MPEG-2 video in a transport stream) is expected one frame later.
     if (_discontinuous && lengthUs == 0)
