@@ -334,6 +334,12 @@ int Demuxer::readFailure(int rc) {
 int Demuxer::read(AVPacket* packet) {
     _atStart = false;
     int rc = av_read_frame(_context.get(), packet);
+    // An MP4 whose index places a sample past the file's end (a damaged chunk offset) reports the end of the file
+    // at that sample, and gives the next one when asked again: the samples after it are read, not given up. (The
+    // probe passes over such a sample unseen, so a reading from the first packet that never seeks keeps them too.)
+    if (rc == AVERROR_EOF && _context->iformat && std::string_view(_context->iformat->name).starts_with("mov,"))
+        for (int skipped = 0; rc == AVERROR_EOF && skipped < kSkippedSamples; ++skipped)
+            rc = av_read_frame(_context.get(), packet);
     if (rc < 0)
         return readFailure(rc);
     if (packet->stream_index >= static_cast<int>(_nextDtsUs.size()))

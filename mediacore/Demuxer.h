@@ -110,6 +110,8 @@ private:
     void restartUntimed(int64_t timeUs);
     static constexpr int64_t kBackwardJumpUs = 100'000;
     static constexpr int64_t kForwardJumpUs = 10'000'000;
+    // Samples an MP4's index places past the file's end in a row that read() passes over before it believes the end.
+    static constexpr int kSkippedSamples = 64;
     // A packet of sound with a fixed frame size stating more frames than this is damaged (see read()).
     static constexpr int64_t kLongestSoundFrames = 4;
 
