@@ -180,10 +180,12 @@ int EncodingJoin::clipLength(size_t clip, int64_t& lengthUs) {
     _pictureOriginUs[clip] = JoinClipReader::pictureOrigin(span.firstUs, _shape.frameRate);
     // A clip whose pictures run to its end lasts as many frames as it has pictures: its length in time, rounded to
     // frames, would repeat its last picture or lose it. Sound that runs on after the pictures keeps its length,
-    // the last picture showing meanwhile.
-    const int64_t frameUs = av_rescale_q(1, av_inv_q(_shape.frameRate), AV_TIME_BASE_Q);
-    const int64_t frames = JoinClipReader::slotAt(span.lastUs - _pictureOriginUs[clip], _shape.frameRate) + 1;
-    const int64_t picturesUs = av_rescale_q(frames, av_inv_q(_shape.frameRate), AV_TIME_BASE_Q);
+    // the last picture showing meanwhile. Pictures that keep their own times are counted at the clip's own rate:
+    // at the output's, the first clip's, a 2 s clip after a slideshow of one picture every 10 s would last 10 s.
+    const AVRational rate = _ownTimes && span.frameRate.num > 0 ? span.frameRate : _shape.frameRate;
+    const int64_t frameUs = av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
+    const int64_t frames = JoinClipReader::slotAt(span.lastUs - _pictureOriginUs[clip], rate) + 1;
+    const int64_t picturesUs = av_rescale_q(frames, av_inv_q(rate), AV_TIME_BASE_Q);
     if (lengthUs - _pictureOriginUs[clip] - picturesUs < frameUs)
         lengthUs = picturesUs;
     return 0;

@@ -445,6 +445,7 @@ int JoinClipReader::pictureSpan(const JoinClip& clip, const std::atomic<bool>& s
     if (last < startTicks)
         return 0;
     span.found = true;
+    span.frameRate = StreamRecords::frameRate(input.stream(index));
     span.firstUs = onScreenAtStart ? 0 : input.toMicroseconds(index, first) - clip.startUs;
     span.lastUs = std::max<int64_t>(0, input.toMicroseconds(index, last) - clip.startUs);
     return 0;

@@ -67,6 +67,7 @@ public:
         bool found = false;
         int64_t firstUs = 0;
         int64_t lastUs = 0;
+        AVRational frameRate{0, 1}; // the clip's own, as far as it is believable (0/1 when unknown)
     };
     static int pictureSpan(const JoinClip& clip, const std::atomic<bool>& stop, PictureSpan& span);
 
