@@ -22,6 +22,22 @@ bool usable(const AVStream* stream) {
         return par->sample_rate > 0 && par->ch_layout.nb_channels > 0;
     return false;
 }
+
+// Sound codecs whose every packet is one frame of a fixed number of samples (frame_size). Opus and Vorbis vary theirs;
+// PCM's packets hold any number of samples.
+bool oneFixedFramePerPacket(AVCodecID id) {
+    switch (id) {
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_MP1:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3:
+    case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_EAC3:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 int Demuxer::interrupted(void* self) {
@@ -414,7 +430,7 @@ int Demuxer::read(AVPacket* packet) {
     // damaged sample table's (an MP4 whose sound jumps seconds ahead stretches the packet before the jump over
     // it). The timestamps still place what follows; believed, the length would stretch a piece copied around it.
     const AVCodecParameters* par = stream(packet->stream_index)->codecpar;
-    if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->frame_size > 0 && par->sample_rate > 0) {
+    if (oneFixedFramePerPacket(par->codec_id) && par->frame_size > 0 && par->sample_rate > 0) {
         const int64_t frame = av_rescale_q(par->frame_size, AVRational{1, par->sample_rate}, timeBase);
         if (frame > 0 && packet->duration > kLongestSoundFrames * frame)
             packet->duration = frame;
