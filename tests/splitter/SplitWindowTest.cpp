@@ -583,3 +583,42 @@ TEST(SplitterWindow, SplitAtStartsAgainForANewFileAndIconButtonsSayWhatTheyDo) {
     c.pauseAction();
     EXPECT_FALSE(c.playBtn()->selected()) << "paused: the button offers play";
 }
+
+TEST(SplitterWindow, AMarkerPutBackAtTheStartTakesTheTimeAndTheSplitTimeWithIt) {
+    Window w(splitLevelClip());
+    SplitWindowController& c = w.controller;
+    w.load();
+    const QString zero = HelpClass::returnTimeToStr(0);
+    struct Case {
+        const char* name;
+        QRadioButton* before;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"by time", c.split_manuallyBtn(), [&] { w.click(c.split_timeBtn()); }},
+        {"by size", c.split_manuallyBtn(), [&] { w.click(c.split_sizeBtn()); }},
+        {"in equal parts", c.split_manuallyBtn(), [&] { w.click(c.split_averageBtn()); }},
+        {"by hand", c.split_timeBtn(), [&] { w.click(c.split_manuallyBtn()); }},
+        {"a typed count", c.split_averageBtn(), [&] { w.typeCount("3"); }},
+        {"a stepped count", c.split_averageBtn(),
+         [&] {
+             c.averagestepper()->step(true);
+             w.settle();
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        w.click(k.before);
+        dragBeginMarker(w, 120);
+        ASSERT_GT(c.playerSlider()->beginProgress(), 0.1f);
+        ASSERT_NE(c.splitTimeLabel()->text(), zero);
+        ASSERT_EQ(c.playerCurrentTimeLabel()->text(), c.splitTimeLabel()->text());
+        k.change();
+        EXPECT_FLOAT_EQ(c.playerSlider()->beginProgress(), 0.0f);
+        EXPECT_FLOAT_EQ(c.playerSlider()->progress(), 0.0f);
+        EXPECT_EQ(c.splitTimeLabel()->text(), zero) << "Split at shows where the marker is";
+        EXPECT_EQ(c.playerCurrentTimeLabel()->text(), zero) << "the time label shows where the marker is";
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.lqPlayer()->isSeeking(); }, 5000));
+        EXPECT_LT(c.lqPlayer()->currentTime().seconds(), 0.05) << "the preview shows the marker's picture";
+    }
+}
