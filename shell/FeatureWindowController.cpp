@@ -1,6 +1,7 @@
 #include "FeatureWindowController.h"
 
 #include "Alert.h"
+#include "ClickPause.h"
 #include "ControlFont.h"
 #include "Dispatch.h"
 #include "EngineJobFactory.h"
@@ -37,6 +38,7 @@ constexpr char kControllerProperty[] = "clipwright.featureWindowController";
 constexpr double kOutputLabelWidth = 96;
 constexpr int kGiveBackDelayMs = 1000; // a stopped player's decoding thread ends on a thread of its own
 constexpr int kMaxStillFrameSide = 16384;
+constexpr qint64 kQuestionAftermathMs = 1000; // a result this soon after the close question opens where it was
 
 QString localized(const QString& key) {
     return ResourceBundle::localizedStringForKey(key);
@@ -207,6 +209,9 @@ void FeatureWindowController::showSimpleAlert(const QString& text, qint64 tag) {
             if (openFolder && self)
                 self->revealOutputFolder();
         });
+        // It opens where the close question was: a click meant for the question must not tick its check box.
+        if (questionJustWent())
+            new ClickPause(alert.window());
         const ViewRect owner = ViewFrame::frame(w);
         ViewFrame::setFrame(alert.window(),
                             ViewRect{double(float(owner.x + (owner.width - MOQOpenAlert::kWidth) / 2)),
@@ -247,6 +252,7 @@ bool FeatureWindowController::windowShouldClose() {
     _jobEndedWhileAsking = false;
     const int answer = Alert::run(request, window());
     _askingToStop = false;
+    _questionEndedAt = ClickPause::now();
     // A job that ended while the question was open took the question away and showed its result; an answer the
     // question got meanwhile was meant for a job that is no more, and closes nothing.
     if (_jobEndedWhileAsking)
@@ -259,6 +265,11 @@ void FeatureWindowController::jobEndedUnderTheCloseQuestion() {
         return;
     _jobEndedWhileAsking = true;
     Alert::dismiss(window());
+    _questionEndedAt = ClickPause::now();
+}
+
+bool FeatureWindowController::questionJustWent() const {
+    return _askingToStop || (_questionEndedAt && ClickPause::now() - *_questionEndedAt < kQuestionAftermathMs);
 }
 
 QString FeatureWindowController::stopAndCloseQuestion() const {
