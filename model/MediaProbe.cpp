@@ -114,15 +114,26 @@ template <typename Record, typename Call> bool readRecords(CONVERT_HANDLE h, Cal
 }
 } // namespace
 
-std::shared_ptr<SimpleData> MediaProbe::getVideoInfomation(const QString& path, Variant variant) {
-    return variant == Variant::Editor ? probeEditor(path) : probeList(path, variant);
+std::shared_ptr<SimpleData> MediaProbe::getVideoInfomation(const QString& path, Variant variant,
+                                                           MediaRefusal::Reason* why) {
+    MediaRefusal::Reason reason = MediaRefusal::Reason::None;
+    std::shared_ptr<SimpleData> record =
+        variant == Variant::Editor ? probeEditor(path, reason) : probeList(path, variant, reason);
+    if (why)
+        *why = record ? MediaRefusal::Reason::None : reason;
+    return record;
 }
 
-std::shared_ptr<SimpleData> MediaProbe::probeList(const QString& path, Variant variant) {
+std::shared_ptr<SimpleData> MediaProbe::probeList(const QString& path, Variant variant, MediaRefusal::Reason& why) {
     const QByteArray utf8 = path.toUtf8();
     ConvertHandle job;
-    if (!job.h || apiMediaConvertSetInputMedia(job.h, utf8.constData()) <= 0)
+    why = MediaRefusal::Reason::Unreadable;
+    if (!job.h)
         return nullptr;
+    if (apiMediaConvertSetInputMedia(job.h, utf8.constData()) <= 0) {
+        why = MediaRefusal::ofRefusedFile(path);
+        return nullptr;
+    }
     const int64_t durationUs = apiMediaConvertGetDuration(job.h);
 
     auto data = std::make_shared<SimpleData>();
@@ -143,6 +154,10 @@ std::shared_ptr<SimpleData> MediaProbe::probeList(const QString& path, Variant v
     std::vector<VIDEO_STREAM_INFO> video;
     if (!readRecords(job.h, apiMediaConvertGetVideoStreamInfo, video))
         return nullptr;
+    if (video.empty() && audio.empty()) {
+        why = MediaRefusal::Reason::NoPictureOrSound;
+        return nullptr;
+    }
     if (video.empty()) {
         if (variant == Variant::TrimEndAndIcon)
             data->setThumbImage(ResourceBundle::imageWithfileName("Cut/musicIconB.png"));
@@ -158,16 +173,23 @@ std::shared_ptr<SimpleData> MediaProbe::probeList(const QString& path, Variant v
     return data;
 }
 
-std::shared_ptr<SimpleData> MediaProbe::probeEditor(const QString& path) {
+std::shared_ptr<SimpleData> MediaProbe::probeEditor(const QString& path, MediaRefusal::Reason& why) {
     const QByteArray utf8 = path.toUtf8();
     MediaHandle media;
     media.h = MediaOpen(utf8.constData());
-    if (!media.h)
+    if (!media.h) {
+        why = MediaRefusal::ofRefusedFile(path);
         return nullptr;
+    }
+    why = MediaRefusal::Reason::Unreadable;
     AUDIO_STREAM_INFO audio{};
     VIDEO_STREAM_INFO video{};
     if (MediaGetInfo(media.h, &audio, &video) < 0)
         return nullptr;
+    if (!video.exist && !audio.exist) {
+        why = MediaRefusal::Reason::NoPictureOrSound;
+        return nullptr;
+    }
     if (video.exist && (video.width <= 0 || video.height <= 0))
         return nullptr;
     if (audio.exist && (audio.channel <= 0 || audio.samplerate <= 0))

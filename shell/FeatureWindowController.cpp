@@ -10,6 +10,7 @@
 #include "MOQButton.h"
 #include "MOQOpenAlert.h"
 #include "MediaProbe.h"
+#include "MediaRefusal.h"
 #include "Modal.h"
 #include "Notification.h"
 #include "NotificationCenter.h"
@@ -23,7 +24,6 @@
 #include "WindowStyle.h"
 #include "Workspace.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -183,13 +183,13 @@ void FeatureWindowController::probeSourceFile(const QString& path, ProbeDone don
     const int request = ++_probeSerial;
     QPointer<FeatureWindowController> self(this);
     Dispatch::background([self, path, request, done = std::move(done)] {
-        std::shared_ptr<SimpleData> record = MediaProbe::getVideoInfomation(path, MediaProbe::Variant::Plain);
-        Dispatch::main([self, path, request, record, done] {
+        MediaRefusal::Reason why = MediaRefusal::Reason::None;
+        std::shared_ptr<SimpleData> record = MediaProbe::getVideoInfomation(path, MediaProbe::Variant::Plain, &why);
+        Dispatch::main([self, path, request, record, why, done] {
             if (!self || request != self->_probeSerial)
                 return;
             if (!record) {
-                self->showSimpleAlert(
-                    localized(QStringLiteral("nonsupportfilesstringValue")) + QFileInfo(path).fileName(), 2);
+                self->showSimpleAlert(MediaRefusal::alertText({MediaRefusal::line(path, why)}), 2);
                 return;
             }
             done(path, record);

@@ -102,8 +102,9 @@ TEST(JoinerWindow, UnreadableFilesAreNamedOnceWhileTheOthersAreAdded) {
     Window w(chosen);
     w.add(3);
     ASSERT_EQ(w.alerts.size(), 1);
-    EXPECT_TRUE(w.alerts.first().endsWith("b.xyz,c.xyz")) << w.alerts.first().toStdString();
-    EXPECT_FALSE(w.alerts.first().endsWith(","));
+    const QString notMedia = ResourceBundle::localizedStringForKey("fileRefusedNotMedia");
+    EXPECT_TRUE(w.alerts.first().endsWith("\nb.xyz: " + notMedia + "\nc.xyz: " + notMedia))
+        << w.alerts.first().toStdString();
     EXPECT_EQ(w.names().size(), 3);
     EXPECT_TRUE(w.controller.fileListTableView()->isVisible());
     EXPECT_FALSE(w.controller.emailIconView()->isVisible());
@@ -122,8 +123,40 @@ TEST(JoinerWindow, UnreadableFilesAreNamedOnceWhileTheOthersAreAdded) {
     w.paths = {unreadable("d.xyz")};
     w.click(w.controller.addfileBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return !w.controller.isAdding() && !w.alerts.isEmpty(); }, 10000));
-    EXPECT_TRUE(w.alerts.first().endsWith("d.xyz"));
+    EXPECT_TRUE(w.alerts.first().endsWith("d.xyz: " + notMedia));
     EXPECT_EQ(w.names().size(), 3);
+}
+
+TEST(JoinerWindow, EachFileThatCannotBeOpenedIsNamedWithWhy) {
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("joiner_refused"));
+    const QString empty = folder + "/empty.mp4";
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString inner = folder + "/clips.mp4";
+    QDir().mkpath(inner);
+    struct Case {
+        QString path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {folder + "/gone.mp4", "fileRefusedMissing"},
+        {inner, "fileRefusedFolder"},
+        {empty, "fileRefusedEmpty"},
+        {unreadable("broken.mp4"), "fileRefusedNotMedia"},
+    };
+    QStringList chosen;
+    QStringList lines;
+    for (const Case& c : cases) {
+        chosen << c.path;
+        lines << QFileInfo(c.path).fileName() + ": " + ResourceBundle::localizedStringForKey(c.why);
+    }
+    Window w(chosen);
+    w.click(w.controller.addfileBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !w.controller.isAdding() && !w.alerts.isEmpty(); }, 10000));
+    ASSERT_EQ(w.alerts.size(), 1);
+    EXPECT_EQ(w.alerts.first(), "These files cannot be opened:\n" + lines.join("\n"));
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.endsWith(": ")) << "every reason has words";
+    EXPECT_TRUE(w.controller.fileList()->isEmpty());
 }
 
 TEST(JoinerWindow, UpDownRemoveAndClearKeepTheRightClipSelected) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -111,5 +112,40 @@ TEST(MediaProbe, UnusableFilesGiveNothing) {
     for (Variant variant : {Variant::Plain, Variant::TrimEndAndIcon, Variant::Editor}) {
         EXPECT_FALSE(MediaProbe::getVideoInfomation(QStringLiteral("/no/such/file.mp4"), variant));
         EXPECT_FALSE(MediaProbe::getVideoInfomation(QString::fromStdString(MediaFixtures::srt()), variant));
+    }
+}
+TEST(MediaProbe, EveryRefusalSaysWhy) {
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("probe_refusals"));
+    const QString empty = folder + "/empty.mp4";
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString junk = folder + "/junk.mp4";
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    using Reason = MediaRefusal::Reason;
+    struct Case {
+        QString path;
+        Reason why;
+    };
+    const Case cases[] = {
+        {folder + "/gone.mp4", Reason::Missing},
+        {folder, Reason::Folder},
+        {empty, Reason::Empty},
+        {junk, Reason::NotMedia},
+        {QString::fromStdString(MediaFixtures::srt()), Reason::NotMedia},
+        {QString::fromStdString(MediaFixtures::mp4()), Reason::None},
+    };
+    for (const Case& c : cases) {
+        for (Variant variant : {Variant::Plain, Variant::TrimEndAndIcon, Variant::Editor}) {
+            SCOPED_TRACE(c.path.toStdString() + " variant " + std::to_string(int(variant)));
+            Reason why = Reason::Unreadable;
+            const bool usable = MediaProbe::getVideoInfomation(c.path, variant, &why) != nullptr;
+            EXPECT_EQ(usable, c.why == Reason::None);
+            EXPECT_EQ(why, c.why);
+        }
+        if (c.why != Reason::None)
+            EXPECT_FALSE(MediaRefusal::text(c.why).isEmpty());
     }
 }

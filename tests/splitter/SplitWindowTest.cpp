@@ -450,7 +450,8 @@ TEST(SplitterWindow, StartWithoutAFileSaysSoAndAnUnreadableFileKeepsTheLoadedOne
     OpenPanel::setProvider([junk](const OpenPanelOptions&, QWidget*) { return QStringList{junk}; });
     w.click(c.addfileBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return !w.alerts.isEmpty(); }, 10000));
-    EXPECT_TRUE(w.alerts.first().contains("junk.mp4"));
+    EXPECT_EQ(w.alerts.first(), "These files cannot be opened:\njunk.mp4: " +
+                                    ResourceBundle::localizedStringForKey("fileRefusedNotMedia"));
     EXPECT_EQ(c.fileData()->path(), loaded);
     EXPECT_TRUE(c.split_timeBtn()->isChecked());
 }

@@ -139,14 +139,18 @@ TEST(EditorWindow, AFileThatCannotBeUsedLeavesTheWindowAsItWasAndSaysWhy) {
     const int tracks = c.audiochanelPopBtn()->count();
 
     const std::string folder = MediaFixtures::freshDir("editor_folder");
+    const auto refused = [](const std::string& path, const char* why) {
+        return "These files cannot be opened:\n" + QFileInfo(QString::fromStdString(path)).fileName() + ": " +
+               ResourceBundle::localizedStringForKey(why);
+    };
     struct Case {
         std::string path;
         QString why;
     } cases[] = {
-        {garbageFile(), ResourceBundle::localizedStringForKey("nonsupportfilesstringValue")},
+        {garbageFile(), refused(garbageFile(), "fileRefusedNotMedia")},
         {MediaFixtures::dir() + "/editor_missing.mp4",
-         ResourceBundle::localizedStringForKey("nonsupportfilesstringValue")},
-        {folder, ResourceBundle::localizedStringForKey("nonsupportfilesstringValue")},
+         refused(MediaFixtures::dir() + "/editor_missing.mp4", "fileRefusedMissing")},
+        {folder, refused(folder, "fileRefusedFolder")},
         {MediaFixtures::mp3WithCover(), ResourceBundle::localizedStringForKey("Pleaseselectedvideo'sfilestring")},
     };
     for (const Case& bad : cases) {
@@ -154,7 +158,7 @@ TEST(EditorWindow, AFileThatCannotBeUsedLeavesTheWindowAsItWasAndSaysWhy) {
         w.alerts.clear();
         w.add(bad.path);
         ASSERT_EQ(w.alerts.size(), 1);
-        EXPECT_TRUE(w.alerts.first().startsWith(bad.why)) << w.alerts.first().toStdString();
+        EXPECT_EQ(w.alerts.first().left(bad.why.size()), bad.why) << "the file is named with why";
         EXPECT_EQ(c.fileData(), record);
         EXPECT_EQ(c.lqPlayer(), player);
         EXPECT_EQ(c.scrLabel()->text(), label);
