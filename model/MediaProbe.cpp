@@ -1,10 +1,13 @@
 #include "MediaProbe.h"
 
+#include "PictureSize.h"
 #include "ResourceBundle.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -83,6 +86,22 @@ QImage snapshot(MEDIA_HANDLE media, int width, int height) {
         std::memcpy(image.scanLine(y), pixels.data() + static_cast<size_t>(y) * width * 4,
                     static_cast<size_t>(width) * 4);
     return image;
+}
+
+// A kThumbWidth x kThumbHeight thumbnail: the upright picture in its own shape, centred, the rest transparent.
+QImage boxedSnapshot(MEDIA_HANDLE media, const QSize& upright) {
+    const QSize box(MediaProbe::kThumbWidth, MediaProbe::kThumbHeight);
+    const QSize shown = PictureSize::fitted(upright, box);
+    const QImage picture = snapshot(media, shown.width(), shown.height());
+    if (picture.isNull() || shown == box)
+        return picture;
+    QImage boxed(box, QImage::Format_ARGB32_Premultiplied);
+    if (boxed.isNull())
+        return QImage();
+    boxed.fill(Qt::transparent);
+    QPainter painter(&boxed);
+    painter.drawImage(QPoint((box.width() - shown.width()) / 2, (box.height() - shown.height()) / 2), picture);
+    return boxed;
 }
 
 // Closes a conversion handle when the probe leaves, on every path.
@@ -169,7 +188,8 @@ std::shared_ptr<SimpleData> MediaProbe::probeList(const QString& path, Variant v
     MediaHandle media;
     media.h = MediaOpen(utf8.constData());
     if (media.h && video[0].exist)
-        data->setThumbImage(snapshot(media.h, kThumbWidth, kThumbHeight));
+        data->setThumbImage(
+            boxedSnapshot(media.h, PictureSize::upright(video[0].width, video[0].height, video[0].angle)));
     return data;
 }
 
@@ -230,8 +250,9 @@ std::shared_ptr<SimpleData> MediaProbe::probeEditor(const QString& path, MediaRe
     }
 
     if (video.exist) {
-        // 180 pixels high, as wide as the picture's aspect asks.
-        int width = static_cast<int>(video.width / (video.height / static_cast<double>(kThumbHeight)));
+        // 180 pixels high, as wide as the upright picture's aspect asks.
+        const QSize shown = PictureSize::upright(video.width, video.height, video.angle);
+        const int width = std::max(1, static_cast<int>(shown.width() / (shown.height() / double(kThumbHeight))));
         data->setThumbImage(snapshot(media.h, width, kThumbHeight));
     } else {
         data->setThumbImage(ResourceBundle::imageWithfileName("Resources/defaultMusicZoom.png"));

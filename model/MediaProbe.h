@@ -22,7 +22,8 @@ public:
     static std::shared_ptr<SimpleData> getVideoInfomation(const QString& path, Variant variant = Variant::Plain,
                                                           MediaRefusal::Reason* why = nullptr);
 
-    // Thumbnail sizes, pixels.
+    // Thumbnail sizes, pixels: the list's thumbnails fit the box in the picture's upright shape; the editor's are
+    // the height high.
     static constexpr int kThumbWidth = 285;
     static constexpr int kThumbHeight = 180;
 

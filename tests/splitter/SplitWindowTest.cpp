@@ -623,3 +623,24 @@ TEST(SplitterWindow, AMarkerPutBackAtTheStartTakesTheTimeAndTheSplitTimeWithIt) 
         EXPECT_LT(c.lqPlayer()->currentTime().seconds(), 0.05) << "the preview shows the marker's picture";
     }
 }
+
+TEST(SplitterWindow, APortraitClipShowsItsUprightSize) {
+    const std::string portrait = MediaFixtures::make(
+        "split_portrait_320x180.mov",
+        "-i " +
+            MediaFixtures::quote(MediaFixtures::make("split_portrait_320x180_upright_stored.mov",
+                                                     "-f lavfi -i testsrc2=size=320x180:rate=25:duration=1 -c:v "
+                                                     "libx264 -preset ultrafast -pix_fmt yuv420p")) +
+            " -map 0 -c copy -metadata:s:v:0 rotate=90");
+    struct Case {
+        std::string path;
+        QString size;
+    };
+    for (const Case& k : {Case{portrait, "180x320"}, Case{splitLevelClip(), "320x240"}}) {
+        Window w(k.path);
+        w.load();
+        EXPECT_EQ(w.controller.resolutionValueLabel()->text(), k.size);
+        if (k.path == portrait)
+            w.shot("splitter-portrait");
+    }
+}
