@@ -2,19 +2,20 @@
 
 #include "Dispatch.h"
 #include "MediaProbe.h"
-#include "ResourceBundle.h"
+#include "MediaRefusal.h"
 #include "SimpleData.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 void ClipIntake::probeNow(const QStringList& paths, QList<std::shared_ptr<SimpleData>>& added, QStringList& rejected) {
     for (const QString& path : paths) {
-        std::shared_ptr<SimpleData> record = MediaProbe::getVideoInfomation(path, MediaProbe::Variant::TrimEndAndIcon);
+        MediaRefusal::Reason why = MediaRefusal::Reason::None;
+        std::shared_ptr<SimpleData> record =
+            MediaProbe::getVideoInfomation(path, MediaProbe::Variant::TrimEndAndIcon, &why);
         if (record)
             added << record;
         else
-            rejected << QFileInfo(path).fileName();
+            rejected << MediaRefusal::line(path, why);
     }
 }
 
@@ -39,7 +40,6 @@ void ClipIntake::probe(const QStringList& paths, QObject* context, Arrived arriv
     });
 }
 
-QString ClipIntake::rejectedText(const QStringList& names) {
-    return ResourceBundle::localizedStringForKey(QStringLiteral("nonsupportfilesstringValue")) +
-           names.join(QLatin1Char(','));
+QString ClipIntake::rejectedText(const QStringList& lines) {
+    return MediaRefusal::alertText(lines);
 }

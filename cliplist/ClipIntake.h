@@ -12,8 +12,8 @@ class SimpleData;
 
 // Adding clips to the joiner's or the batch cutter's list: every chosen file is probed on a background thread (a
 // long or slow file never holds the window), and each usable record comes back on the main thread as soon as its
-// file is probed, in the order chosen (so the list grows a row at a time), then the names of the files that could
-// not be used.
+// file is probed, in the order chosen (so the list grows a row at a time), then a line for each file that could not
+// be used: its name and why.
 class ClipIntake {
 public:
     using Arrived = std::function<void(const std::shared_ptr<SimpleData>& clip)>;
@@ -25,6 +25,6 @@ public:
     // The same on the calling thread (what the background task runs).
     static void probeNow(const QStringList& paths, QList<std::shared_ptr<SimpleData>>& added, QStringList& rejected);
 
-    // The alert's text for unusable files: the localised "nonsupportfilesstringValue" and the names joined by ",".
-    static QString rejectedText(const QStringList& names);
+    // The alert's text for unusable files: the localised "cannot be opened" heading, then the files' lines.
+    static QString rejectedText(const QStringList& lines);
 };

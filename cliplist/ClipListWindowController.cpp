@@ -113,6 +113,9 @@ void ClipListWindowController::refeedWithClosures() {
                 self->_area->bar()->showSelectedClip();
         });
     });
+    // New items select their first row: the preview, the times and keep/remove are to show that row's clip, also
+    // after a refeed (an edit, a Clear) had turned the report off.
+    view->setDisabelSelectBlock(false);
     view->reloadData();
     fileListViewHidden(false);
 }

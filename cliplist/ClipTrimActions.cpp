@@ -66,6 +66,8 @@ void ClipTrimActions::setTrimControlsEnabled(bool enabled) {
 }
 
 void ClipTrimActions::showNoClip() {
+    // A clip added next starts kept whole; the radios do not keep showing a cleared clip's choice.
+    showInverted(false);
     _cutProgressView->setProgress(0);
     _cutProgressView->setLowerValueUpperValue(0, 1);
     _bar.resetLabels();

@@ -8,6 +8,7 @@
 #include "MOQButton.h"
 #include "MOQImageView.h"
 #include "NSProgressView.h"
+#include "PictureSize.h"
 #include "ResourceBundle.h"
 #include "SimpleData.h"
 #include "ViewFrame.h"
@@ -134,7 +135,7 @@ void JoinnerCell::setFileData(const std::shared_ptr<SimpleData>& data) {
     _thumbImageView->setImage(data->thumbImage());
     if (source) {
         _sourceDurationLabel->setText(HelpClass::returnTimeToStr(source->duration()));
-        _sourceFrameLabel->setText(QString::asprintf("%dx%d", source->width(), source->height()));
+        _sourceFrameLabel->setText(PictureSize::uprightText(source->width(), source->height(), source->angle()));
         _sourceSizeLabel->setText(sizeText(source->fileSize()));
     }
     _cuttedTimeLabel->setText(HelpClass::returnTimeToStr(trimmedSeconds(*data)));

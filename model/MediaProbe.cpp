@@ -1,10 +1,13 @@
 #include "MediaProbe.h"
 
+#include "PictureSize.h"
 #include "ResourceBundle.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -85,6 +88,22 @@ QImage snapshot(MEDIA_HANDLE media, int width, int height) {
     return image;
 }
 
+// A kThumbWidth x kThumbHeight thumbnail: the upright picture in its own shape, centred, the rest transparent.
+QImage boxedSnapshot(MEDIA_HANDLE media, const QSize& upright) {
+    const QSize box(MediaProbe::kThumbWidth, MediaProbe::kThumbHeight);
+    const QSize shown = PictureSize::fitted(upright, box);
+    const QImage picture = snapshot(media, shown.width(), shown.height());
+    if (picture.isNull() || shown == box)
+        return picture;
+    QImage boxed(box, QImage::Format_ARGB32_Premultiplied);
+    if (boxed.isNull())
+        return QImage();
+    boxed.fill(Qt::transparent);
+    QPainter painter(&boxed);
+    painter.drawImage(QPoint((box.width() - shown.width()) / 2, (box.height() - shown.height()) / 2), picture);
+    return boxed;
+}
+
 // Closes a conversion handle when the probe leaves, on every path.
 struct ConvertHandle {
     CONVERT_HANDLE h = apiMediaConvertCreate();
@@ -114,15 +133,26 @@ template <typename Record, typename Call> bool readRecords(CONVERT_HANDLE h, Cal
 }
 } // namespace
 
-std::shared_ptr<SimpleData> MediaProbe::getVideoInfomation(const QString& path, Variant variant) {
-    return variant == Variant::Editor ? probeEditor(path) : probeList(path, variant);
+std::shared_ptr<SimpleData> MediaProbe::getVideoInfomation(const QString& path, Variant variant,
+                                                           MediaRefusal::Reason* why) {
+    MediaRefusal::Reason reason = MediaRefusal::Reason::None;
+    std::shared_ptr<SimpleData> record =
+        variant == Variant::Editor ? probeEditor(path, reason) : probeList(path, variant, reason);
+    if (why)
+        *why = record ? MediaRefusal::Reason::None : reason;
+    return record;
 }
 
-std::shared_ptr<SimpleData> MediaProbe::probeList(const QString& path, Variant variant) {
+std::shared_ptr<SimpleData> MediaProbe::probeList(const QString& path, Variant variant, MediaRefusal::Reason& why) {
     const QByteArray utf8 = path.toUtf8();
     ConvertHandle job;
-    if (!job.h || apiMediaConvertSetInputMedia(job.h, utf8.constData()) <= 0)
+    why = MediaRefusal::Reason::Unreadable;
+    if (!job.h)
         return nullptr;
+    if (apiMediaConvertSetInputMedia(job.h, utf8.constData()) <= 0) {
+        why = MediaRefusal::ofRefusedFile(path);
+        return nullptr;
+    }
     const int64_t durationUs = apiMediaConvertGetDuration(job.h);
 
     auto data = std::make_shared<SimpleData>();
@@ -143,6 +173,10 @@ std::shared_ptr<SimpleData> MediaProbe::probeList(const QString& path, Variant v
     std::vector<VIDEO_STREAM_INFO> video;
     if (!readRecords(job.h, apiMediaConvertGetVideoStreamInfo, video))
         return nullptr;
+    if (video.empty() && audio.empty()) {
+        why = MediaRefusal::Reason::NoPictureOrSound;
+        return nullptr;
+    }
     if (video.empty()) {
         if (variant == Variant::TrimEndAndIcon)
             data->setThumbImage(ResourceBundle::imageWithfileName("Cut/musicIconB.png"));
@@ -154,20 +188,28 @@ std::shared_ptr<SimpleData> MediaProbe::probeList(const QString& path, Variant v
     MediaHandle media;
     media.h = MediaOpen(utf8.constData());
     if (media.h && video[0].exist)
-        data->setThumbImage(snapshot(media.h, kThumbWidth, kThumbHeight));
+        data->setThumbImage(
+            boxedSnapshot(media.h, PictureSize::upright(video[0].width, video[0].height, video[0].angle)));
     return data;
 }
 
-std::shared_ptr<SimpleData> MediaProbe::probeEditor(const QString& path) {
+std::shared_ptr<SimpleData> MediaProbe::probeEditor(const QString& path, MediaRefusal::Reason& why) {
     const QByteArray utf8 = path.toUtf8();
     MediaHandle media;
     media.h = MediaOpen(utf8.constData());
-    if (!media.h)
+    if (!media.h) {
+        why = MediaRefusal::ofRefusedFile(path);
         return nullptr;
+    }
+    why = MediaRefusal::Reason::Unreadable;
     AUDIO_STREAM_INFO audio{};
     VIDEO_STREAM_INFO video{};
     if (MediaGetInfo(media.h, &audio, &video) < 0)
         return nullptr;
+    if (!video.exist && !audio.exist) {
+        why = MediaRefusal::Reason::NoPictureOrSound;
+        return nullptr;
+    }
     if (video.exist && (video.width <= 0 || video.height <= 0))
         return nullptr;
     if (audio.exist && (audio.channel <= 0 || audio.samplerate <= 0))
@@ -208,8 +250,9 @@ std::shared_ptr<SimpleData> MediaProbe::probeEditor(const QString& path) {
     }
 
     if (video.exist) {
-        // 180 pixels high, as wide as the picture's aspect asks.
-        int width = static_cast<int>(video.width / (video.height / static_cast<double>(kThumbHeight)));
+        // 180 pixels high, as wide as the upright picture's aspect asks.
+        const QSize shown = PictureSize::upright(video.width, video.height, video.angle);
+        const int width = std::max(1, static_cast<int>(shown.width() / (shown.height() / double(kThumbHeight))));
         data->setThumbImage(snapshot(media.h, width, kThumbHeight));
     } else {
         data->setThumbImage(ResourceBundle::imageWithfileName("Resources/defaultMusicZoom.png"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaRefusal.h"
 #include "SimpleData.h"
 
 #include <QString>
@@ -17,14 +18,16 @@ public:
         Editor,         // the editor: stricter checks, source record only, every audio track, aspect-kept thumbnail
     };
 
-    // A new record, or nullptr when the engine cannot use the file.
-    static std::shared_ptr<SimpleData> getVideoInfomation(const QString& path, Variant variant = Variant::Plain);
+    // A new record, or nullptr when the engine cannot use the file (and then, when `why` is given, the reason).
+    static std::shared_ptr<SimpleData> getVideoInfomation(const QString& path, Variant variant = Variant::Plain,
+                                                          MediaRefusal::Reason* why = nullptr);
 
-    // Thumbnail sizes, pixels.
+    // Thumbnail sizes, pixels: the list's thumbnails fit the box in the picture's upright shape; the editor's are
+    // the height high.
     static constexpr int kThumbWidth = 285;
     static constexpr int kThumbHeight = 180;
 
 private:
-    static std::shared_ptr<SimpleData> probeList(const QString& path, Variant variant);
-    static std::shared_ptr<SimpleData> probeEditor(const QString& path);
+    static std::shared_ptr<SimpleData> probeList(const QString& path, Variant variant, MediaRefusal::Reason& why);
+    static std::shared_ptr<SimpleData> probeEditor(const QString& path, MediaRefusal::Reason& why);
 };

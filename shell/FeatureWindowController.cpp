@@ -1,6 +1,7 @@
 #include "FeatureWindowController.h"
 
 #include "Alert.h"
+#include "ClickPause.h"
 #include "ControlFont.h"
 #include "Dispatch.h"
 #include "EngineJobFactory.h"
@@ -9,6 +10,7 @@
 #include "MOQButton.h"
 #include "MOQOpenAlert.h"
 #include "MediaProbe.h"
+#include "MediaRefusal.h"
 #include "Modal.h"
 #include "Notification.h"
 #include "NotificationCenter.h"
@@ -22,7 +24,6 @@
 #include "WindowStyle.h"
 #include "Workspace.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +38,7 @@ constexpr char kControllerProperty[] = "clipwright.featureWindowController";
 constexpr double kOutputLabelWidth = 96;
 constexpr int kGiveBackDelayMs = 1000; // a stopped player's decoding thread ends on a thread of its own
 constexpr int kMaxStillFrameSide = 16384;
+constexpr qint64 kQuestionAftermathMs = 1000; // a result this soon after the close question opens where it was
 
 QString localized(const QString& key) {
     return ResourceBundle::localizedStringForKey(key);
@@ -181,13 +183,13 @@ void FeatureWindowController::probeSourceFile(const QString& path, ProbeDone don
     const int request = ++_probeSerial;
     QPointer<FeatureWindowController> self(this);
     Dispatch::background([self, path, request, done = std::move(done)] {
-        std::shared_ptr<SimpleData> record = MediaProbe::getVideoInfomation(path, MediaProbe::Variant::Plain);
-        Dispatch::main([self, path, request, record, done] {
+        MediaRefusal::Reason why = MediaRefusal::Reason::None;
+        std::shared_ptr<SimpleData> record = MediaProbe::getVideoInfomation(path, MediaProbe::Variant::Plain, &why);
+        Dispatch::main([self, path, request, record, why, done] {
             if (!self || request != self->_probeSerial)
                 return;
             if (!record) {
-                self->showSimpleAlert(
-                    localized(QStringLiteral("nonsupportfilesstringValue")) + QFileInfo(path).fileName(), 2);
+                self->showSimpleAlert(MediaRefusal::alertText({MediaRefusal::line(path, why)}), 2);
                 return;
             }
             done(path, record);
@@ -207,6 +209,9 @@ void FeatureWindowController::showSimpleAlert(const QString& text, qint64 tag) {
             if (openFolder && self)
                 self->revealOutputFolder();
         });
+        // It opens where the close question was: a click meant for the question must not tick its check box.
+        if (questionJustWent())
+            new ClickPause(alert.window());
         const ViewRect owner = ViewFrame::frame(w);
         ViewFrame::setFrame(alert.window(),
                             ViewRect{double(float(owner.x + (owner.width - MOQOpenAlert::kWidth) / 2)),
@@ -247,6 +252,7 @@ bool FeatureWindowController::windowShouldClose() {
     _jobEndedWhileAsking = false;
     const int answer = Alert::run(request, window());
     _askingToStop = false;
+    _questionEndedAt = ClickPause::now();
     // A job that ended while the question was open took the question away and showed its result; an answer the
     // question got meanwhile was meant for a job that is no more, and closes nothing.
     if (_jobEndedWhileAsking)
@@ -259,6 +265,11 @@ void FeatureWindowController::jobEndedUnderTheCloseQuestion() {
         return;
     _jobEndedWhileAsking = true;
     Alert::dismiss(window());
+    _questionEndedAt = ClickPause::now();
+}
+
+bool FeatureWindowController::questionJustWent() const {
+    return _askingToStop || (_questionEndedAt && ClickPause::now() - *_questionEndedAt < kQuestionAftermathMs);
 }
 
 QString FeatureWindowController::stopAndCloseQuestion() const {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MOQButton;
@@ -132,5 +133,9 @@ private:
     // The question before closing is open; the job it asks about ended while it was.
     bool _askingToStop = false;
     bool _jobEndedWhileAsking = false;
+    // When the question last went (answered or taken away), on ClickPause's clock; a result alert that opens
+    // where it was soon after pauses its input.
+    std::optional<qint64> _questionEndedAt;
+    bool questionJustWent() const;
     int _probeSerial = 0;
 };

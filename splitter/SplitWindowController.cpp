@@ -12,6 +12,7 @@
 #include "MOQImageView.h"
 #include "MakeLabel.h"
 #include "NSProgressView.h"
+#include "PictureSize.h"
 #include "PreviewButtons.h"
 #include "PreviewPlayer.h"
 #include "ResourceBundle.h"
@@ -372,7 +373,7 @@ void SplitWindowController::fileProbed(const std::shared_ptr<SimpleData>& record
     enableEdit(true);
     hiddenPlayerView(false);
     const FileData& source = *_fileData->sourceData();
-    _resolutionValueLabel->setText(QStringLiteral("%1x%2").arg(source.width()).arg(source.height()));
+    _resolutionValueLabel->setText(PictureSize::uprightText(source.width(), source.height(), source.angle()));
     _resoucefilesizeValueLabel->setText(QString::asprintf("%.2f MB", double(source.fileSize())));
     _resouceTotaltimeValueLabel->setText(HelpClass::returnTimeToStr(source.duration()));
     _volumeSlider->setProgress(float(_fileData->volume() * 0.5));

@@ -128,6 +128,9 @@ private:
     void setVolumeFromSlider(float progress);
     // The mode radios' common work: the others opposite to `on`, the controls of the mode enabled.
     void applyMode(QRadioButton* chosen);
+    // Removes every split point; the begin marker goes back to the start and the playhead, its time and the split
+    // time go with it, as when the marker is dragged there.
+    void clearSplitPoints();
     void popUpAction(QComboBox* popUp, const QString& promptKey);
     void applyPlan(const SplitPlan::Result& result);
     float sizeTotal() const;

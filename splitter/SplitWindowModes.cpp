@@ -63,7 +63,15 @@ void SplitWindowController::applyMode(QRadioButton* chosen) {
         _splitBtn->setHidden(false);
         _splitBtn->setEnabled(_lqPlayer != nullptr);
     }
+    clearSplitPoints();
+}
+
+void SplitWindowController::clearSplitPoints() {
     _playerSlider->removeAllSplitItem();
+    const float at = _playerSlider->beginProgress();
+    _playerSlider->setProgress(at);
+    seekToFraction(at);
+    _splitTimeLabel->setText(HelpClass::returnTimeToStr(float(duration() * double(at))));
 }
 
 void SplitWindowController::limiteachTimeSegmentAction() {
@@ -170,12 +178,12 @@ void SplitWindowController::popUpAction(QComboBox* popUp, const QString& promptK
 
 void SplitWindowController::controlTextDidChange() {
     qCInfo(lcShell).noquote() << QStringLiteral("obj:%1").arg(_averageTextField->objectName());
-    _playerSlider->removeAllSplitItem();
+    clearSplitPoints();
     _averagestepper->setIntegerValue((long long)(fieldValue(_averageTextField)));
 }
 
 void SplitWindowController::averagesplitStepperAction() {
-    _playerSlider->removeAllSplitItem();
+    clearSplitPoints();
     _averageTextField->setText(QString::number(_averagestepper->integerValue()));
     _averagestepper->setIntegerValue((long long)(fieldValue(_averageTextField)));
 }

@@ -13,6 +13,7 @@
 #include "MOQImageView.h"
 #include "MOQPosition.h"
 #include "MakeLabel.h"
+#include "MiddleElidedComboBox.h"
 #include "MusicEditor.h"
 #include "NSProgressView.h"
 #include "OutputFormatBrowser.h"
@@ -245,7 +246,7 @@ void EditVideoWindowController::buildSourceRow() {
     _audioLabel = makeLabel(_backGroundView, ViewRect{kWindowWidth - 300.0, y, 60, 28},
                             localized(QStringLiteral("AudioLabelTitle")));
     _audioLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _audiochanelPopBtn = new QComboBox(_backGroundView);
+    _audiochanelPopBtn = new MiddleElidedComboBox(_backGroundView);
     ViewFrame::setFrame(_audiochanelPopBtn, ViewRect{kWindowWidth - 232.0, y + 1, 220, 26});
     _audiochanelPopBtn->setFont(ControlFont::system(12));
     // The chosen track is read when the preview plays and when the export starts.

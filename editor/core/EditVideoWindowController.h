@@ -6,6 +6,7 @@
 #include "EffectHost.h"
 #include "FeatureWindowController.h"
 #include "LQProgressSliderDelegate.h"
+#include "MediaRefusal.h"
 #include "MusicHost.h"
 #include "OutputFormatOwner.h"
 #include "OutputSelection.h"
@@ -275,7 +276,7 @@ private:
     void movePlayerView();
 
     // Source.
-    void fileProbed(const QString& path, const std::shared_ptr<SimpleData>& record);
+    void fileProbed(const QString& path, const std::shared_ptr<SimpleData>& record, MediaRefusal::Reason why);
     void refreshPlayerView();
     void fillAudioTracks();
     void refreshTimeLabels();

@@ -21,7 +21,6 @@
 #include "WatermarkEditor.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
 
 #include <cmath>
@@ -52,20 +51,22 @@ void EditVideoWindowController::loadFile(const QString& path) {
     qCInfo(lcShell).noquote() << QStringLiteral("fileName:%1").arg(path);
     QPointer<EditVideoWindowController> self(this);
     Dispatch::background([self, path, request] {
-        std::shared_ptr<SimpleData> record = MediaProbe::getVideoInfomation(path, MediaProbe::Variant::Editor);
-        Dispatch::main([self, path, request, record] {
+        MediaRefusal::Reason why = MediaRefusal::Reason::None;
+        std::shared_ptr<SimpleData> record = MediaProbe::getVideoInfomation(path, MediaProbe::Variant::Editor, &why);
+        Dispatch::main([self, path, request, record, why] {
             if (!self || request != self->_probeSerial)
                 return;
             self->_probing = false;
-            self->fileProbed(path, record);
+            self->fileProbed(path, record, why);
         });
     });
 }
 
-void EditVideoWindowController::fileProbed(const QString& path, const std::shared_ptr<SimpleData>& record) {
+void EditVideoWindowController::fileProbed(const QString& path, const std::shared_ptr<SimpleData>& record,
+                                           MediaRefusal::Reason why) {
     // A file that cannot be used changes nothing: the window keeps its file and its settings and says why.
     if (!record) {
-        showSimpleAlert(localized(QStringLiteral("nonsupportfilesstringValue")) + QFileInfo(path).fileName(), 2);
+        showSimpleAlert(MediaRefusal::alertText({MediaRefusal::line(path, why)}), 2);
         return;
     }
     if (record->sourceData()->width() < 1 || record->sourceData()->height() < 1) {

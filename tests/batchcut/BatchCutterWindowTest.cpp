@@ -475,3 +475,40 @@ TEST(BatchCutterWindow, ClosingDuringABatchKeepsTheFinishedFilesAndSaysSo) {
         }
     }
 }
+
+TEST(BatchCutterWindow, APortraitClipIsShownUprightInItsRow) {
+    // A phone's clip: stored 320 x 180, shown turned a quarter (upright 180 x 320).
+    const QString portrait = QString::fromStdString(MediaFixtures::make(
+        "batch_portrait_320x180.mov",
+        "-i " +
+            MediaFixtures::quote(MediaFixtures::make("batch_portrait_320x180_upright_stored.mov",
+                                                     "-f lavfi -i testsrc2=size=320x180:rate=25:duration=1 -c:v "
+                                                     "libx264 -preset ultrafast -pix_fmt yuv420p")) +
+            " -map 0 -c copy -metadata:s:v:0 rotate=90"));
+    const QString landscape = QString::fromStdString(batchClip("landscape.mp4", 1));
+    Window w({portrait, landscape});
+    ASSERT_NO_FATAL_FAILURE(w.add(2));
+    struct Case {
+        int row;
+        QString size;
+        double shape; // width / height of the picture in the thumbnail
+    };
+    for (const Case& c : {Case{0, "180x320", 180.0 / 320.0}, Case{1, "160x120", 160.0 / 120.0}}) {
+        SCOPED_TRACE(c.size.toStdString());
+        JoinnerCell* cell = w.controller.fileListTableView()->cells().at(c.row);
+        EXPECT_EQ(cell->sourceFrameLabel()->text(), c.size);
+        // The thumbnail holds the picture in its own shape; what is left of its box shows nothing.
+        const QImage thumb = w.clip(c.row)->thumbImage();
+        ASSERT_FALSE(thumb.isNull());
+        QRect picture;
+        for (int y = 0; y < thumb.height(); ++y)
+            for (int x = 0; x < thumb.width(); ++x)
+                if (qAlpha(thumb.pixel(x, y)) > 0)
+                    picture |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(picture.isEmpty());
+        EXPECT_NEAR(double(picture.width()) / picture.height(), c.shape, 0.03)
+            << picture.width() << "x" << picture.height();
+    }
+    w.waitForPreview();
+    WindowShots::save(w.window, "batchcut-portrait");
+}

@@ -1,6 +1,7 @@
 #include "ClipIntake.h"
 
 #include "Dispatch.h"
+#include "MediaRefusal.h"
 #include "SimpleData.h"
 #include "support/MediaFixtures.h"
 
@@ -21,7 +22,7 @@ QString fileName(const std::string& path) {
 } // namespace
 
 // Each usable file is handed over alone as soon as it is probed, in the order chosen; after the last, the files
-// that could not be used are named once.
+// that could not be used are named once, each with why.
 TEST(ClipIntake, EachUsableFileArrivesAloneInTheOrderChosenThenTheUnusableAreNamed) {
     const std::string first = MediaFixtures::mp4();
     const std::string second = MediaFixtures::noAudio();
@@ -45,5 +46,5 @@ TEST(ClipIntake, EachUsableFileArrivesAloneInTheOrderChosenThenTheUnusableAreNam
     ASSERT_TRUE(Dispatch::runUntil([&] { return !events.isEmpty() && events.back().startsWith("done"); }, 60000))
         << events.join('|').toStdString();
     EXPECT_EQ(events, (QStringList{"clip " + fileName(first) + " 320x240", "clip " + fileName(second) + " 320x240",
-                                   "done broken.mp4"}));
+                                   "done broken.mp4: " + MediaRefusal::text(MediaRefusal::Reason::NotMedia)}));
 }

@@ -102,8 +102,9 @@ TEST(JoinerWindow, UnreadableFilesAreNamedOnceWhileTheOthersAreAdded) {
     Window w(chosen);
     w.add(3);
     ASSERT_EQ(w.alerts.size(), 1);
-    EXPECT_TRUE(w.alerts.first().endsWith("b.xyz,c.xyz")) << w.alerts.first().toStdString();
-    EXPECT_FALSE(w.alerts.first().endsWith(","));
+    const QString notMedia = ResourceBundle::localizedStringForKey("fileRefusedNotMedia");
+    EXPECT_TRUE(w.alerts.first().endsWith("\nb.xyz: " + notMedia + "\nc.xyz: " + notMedia))
+        << w.alerts.first().toStdString();
     EXPECT_EQ(w.names().size(), 3);
     EXPECT_TRUE(w.controller.fileListTableView()->isVisible());
     EXPECT_FALSE(w.controller.emailIconView()->isVisible());
@@ -122,8 +123,40 @@ TEST(JoinerWindow, UnreadableFilesAreNamedOnceWhileTheOthersAreAdded) {
     w.paths = {unreadable("d.xyz")};
     w.click(w.controller.addfileBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return !w.controller.isAdding() && !w.alerts.isEmpty(); }, 10000));
-    EXPECT_TRUE(w.alerts.first().endsWith("d.xyz"));
+    EXPECT_TRUE(w.alerts.first().endsWith("d.xyz: " + notMedia));
     EXPECT_EQ(w.names().size(), 3);
+}
+
+TEST(JoinerWindow, EachFileThatCannotBeOpenedIsNamedWithWhy) {
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("joiner_refused"));
+    const QString empty = folder + "/empty.mp4";
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString inner = folder + "/clips.mp4";
+    QDir().mkpath(inner);
+    struct Case {
+        QString path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {folder + "/gone.mp4", "fileRefusedMissing"},
+        {inner, "fileRefusedFolder"},
+        {empty, "fileRefusedEmpty"},
+        {unreadable("broken.mp4"), "fileRefusedNotMedia"},
+    };
+    QStringList chosen;
+    QStringList lines;
+    for (const Case& c : cases) {
+        chosen << c.path;
+        lines << QFileInfo(c.path).fileName() + ": " + ResourceBundle::localizedStringForKey(c.why);
+    }
+    Window w(chosen);
+    w.click(w.controller.addfileBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !w.controller.isAdding() && !w.alerts.isEmpty(); }, 10000));
+    ASSERT_EQ(w.alerts.size(), 1);
+    EXPECT_EQ(w.alerts.first(), "These files cannot be opened:\n" + lines.join("\n"));
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.endsWith(": ")) << "every reason has words";
+    EXPECT_TRUE(w.controller.fileList()->isEmpty());
 }
 
 TEST(JoinerWindow, UpDownRemoveAndClearKeepTheRightClipSelected) {
@@ -582,4 +615,48 @@ TEST(JoinerWindow, TheStillFrameFormatChooserAndTheVolumeSliderAreNeverSqueezed)
         EXPECT_EQ(slider->geometry(), sliderBefore);
         ResourceBundle::setLanguage("");
     }
+}
+
+TEST(JoinerWindow, AfterAClearTheWindowShowsTheSelectedClipsOwnStateAndWritesIt) {
+    const QString five = QString::fromStdString(colourClip("red", 160, 120, 5));
+    const QString two = QString::fromStdString(colourClip("green", 160, 120, 2));
+    Window w({five});
+    JoinnerWindowController& c = w.controller;
+    ASSERT_NO_FATAL_FAILURE(w.add(1));
+    w.click(c.trimActions()->unSelectTimeBtn());
+    ASSERT_TRUE(w.clip(0)->isTrimFanxuan());
+    w.answer = 0; // "Clear List"
+    w.click(c.clearBtn());
+    ASSERT_TRUE(c.fileList()->isEmpty());
+    ASSERT_EQ(w.alerts.size(), 1) << "Clear asked first";
+    w.alerts.clear();
+
+    w.paths = {five, two};
+    ASSERT_NO_FATAL_FAILURE(w.add(2)) << "the first row's clip is shown in the preview";
+    ASSERT_EQ(c.fileListTableView()->selectedRow(), 0);
+    EXPECT_EQ(c.previewBar()->rightTimeLabel()->text(), "00:00:05.00");
+    EXPECT_EQ(c.trimEditor()->stopFields()[2]->stringValue(), "05");
+    EXPECT_FALSE(w.clip(0)->isTrimFanxuan());
+    EXPECT_TRUE(c.trimActions()->selectTimeBtn()->isChecked()) << "the new clip is kept, as its row says";
+    EXPECT_FALSE(c.trimActions()->unSelectTimeBtn()->isChecked());
+    EXPECT_FALSE(c.cutProgressView()->isFanxuan());
+
+    // 1.00 to 3.00 removed from the 5 s clip: its row and the file written both lose those 2 s.
+    w.click(c.trimActions()->unSelectTimeBtn());
+    w.type(c.trimEditor()->startFields()[2], "01");
+    w.type(c.trimEditor()->stopFields()[2], "03");
+    EXPECT_TRUE(w.clip(0)->isTrimFanxuan());
+    EXPECT_TRUE(c.trimActions()->unSelectTimeBtn()->isChecked());
+    EXPECT_EQ(w.clip(0)->cutTimeRange_start(), 1000000);
+    EXPECT_EQ(w.clip(0)->cutTimeRange_stop(), 3000000);
+    EXPECT_EQ(c.fileListTableView()->cells().at(0)->cuttedTimeLabel()->text(), "00:00:03.00");
+
+    w.click(c.startJoinnerBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle() && w.finishedDialogs == 1; }, 60000));
+    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+    const QStringList written = QDir(c.outputPath()).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    const FfprobeResult probe = ffprobe((c.outputPath() + "/" + written.first()).toStdString());
+    ASSERT_TRUE(probe.ok);
+    EXPECT_NEAR(probe.duration, 3.0 + 2.0, 0.15) << "kept: 0-1 and 3-5 of the first clip, then the second";
 }

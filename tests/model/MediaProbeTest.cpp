@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -111,5 +112,68 @@ TEST(MediaProbe, UnusableFilesGiveNothing) {
     for (Variant variant : {Variant::Plain, Variant::TrimEndAndIcon, Variant::Editor}) {
         EXPECT_FALSE(MediaProbe::getVideoInfomation(QStringLiteral("/no/such/file.mp4"), variant));
         EXPECT_FALSE(MediaProbe::getVideoInfomation(QString::fromStdString(MediaFixtures::srt()), variant));
+    }
+}
+
+TEST(MediaProbe, APortraitClipsThumbnailIsUpright) {
+    // Stored 1280 x 720 (here 320 x 180), shown turned a quarter: an upright picture 9 wide for 16 high.
+    const QString file = QString::fromStdString(MediaFixtures::make(
+        "probe_portrait_320x180.mov",
+        "-i " +
+            MediaFixtures::quote(MediaFixtures::make("probe_portrait_320x180_upright_stored.mov",
+                                                     "-f lavfi -i testsrc2=size=320x180:rate=25:duration=0.2 -c:v "
+                                                     "libx264 -preset ultrafast -pix_fmt yuv420p")) +
+            " -map 0 -c copy -metadata:s:v:0 rotate=90"));
+    auto editor = MediaProbe::getVideoInfomation(file, Variant::Editor);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->thumbImage().size(), QSize(101, 180));
+    for (Variant variant : {Variant::Plain, Variant::TrimEndAndIcon}) {
+        auto data = MediaProbe::getVideoInfomation(file, variant);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->sourceData()->width(), 320); // the stream's own size stays in the record
+        EXPECT_EQ(data->sourceData()->angle() % 180, 90);
+        const QImage thumb = data->thumbImage();
+        ASSERT_EQ(thumb.size(), QSize(285, 180));
+        // The picture fills the middle 101 columns; the sides show nothing.
+        EXPECT_EQ(qAlpha(thumb.pixel(20, 90)), 0);
+        EXPECT_EQ(qAlpha(thumb.pixel(264, 90)), 0);
+        EXPECT_EQ(qAlpha(thumb.pixel(142, 90)), 255);
+        EXPECT_EQ(qAlpha(thumb.pixel(142, 5)), 255);
+    }
+}
+
+TEST(MediaProbe, EveryRefusalSaysWhy) {
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("probe_refusals"));
+    const QString empty = folder + "/empty.mp4";
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString junk = folder + "/junk.mp4";
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    using Reason = MediaRefusal::Reason;
+    struct Case {
+        QString path;
+        Reason why;
+    };
+    const Case cases[] = {
+        {folder + "/gone.mp4", Reason::Missing},
+        {folder, Reason::Folder},
+        {empty, Reason::Empty},
+        {junk, Reason::NotMedia},
+        {QString::fromStdString(MediaFixtures::srt()), Reason::NotMedia},
+        {QString::fromStdString(MediaFixtures::mp4()), Reason::None},
+    };
+    for (const Case& c : cases) {
+        for (Variant variant : {Variant::Plain, Variant::TrimEndAndIcon, Variant::Editor}) {
+            SCOPED_TRACE(c.path.toStdString() + " variant " + std::to_string(int(variant)));
+            Reason why = Reason::Unreadable;
+            const bool usable = MediaProbe::getVideoInfomation(c.path, variant, &why) != nullptr;
+            EXPECT_EQ(usable, c.why == Reason::None);
+            EXPECT_EQ(why, c.why);
+        }
+        if (c.why != Reason::None)
+            EXPECT_FALSE(MediaRefusal::text(c.why).isEmpty());
     }
 }

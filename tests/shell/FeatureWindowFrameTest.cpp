@@ -3,6 +3,7 @@
 #include "ShellTestEnvironment.h"
 
 #include "Alert.h"
+#include "ClickPause.h"
 #include "Dispatch.h"
 #include "InputFilePanel.h"
 #include "MOQOpenAlert.h"
@@ -15,6 +16,7 @@
 #include "Workspace.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -637,6 +639,84 @@ TEST(FeatureWindowFrame, AJobThatEndsUnderTheCloseQuestionTakesItAwayAndShowsIts
             ASSERT_TRUE(Dispatch::runUntil([&] { return controller.isNull(); }, 3000));
         }
     }
+}
+
+TEST(FeatureWindowFrame, AResultAlertThatOpensWhereTheCloseQuestionWasTakesNoClickForAMoment) {
+    ShellTestEnvironment env;
+    qint64 now = 1000000; // the pause's clock, moved by the test alone
+    ClickPause::setClock([&] { return now; });
+    enum class Before { NoQuestion, QuestionTakenAway, QuestionAnswered, QuestionAnsweredLongAgo };
+    struct Case {
+        const char* name;
+        Before before;
+        bool held; // the first click on "Show the output folder" is not taken
+    };
+    const Case cases[] = {
+        {"no question", Before::NoQuestion, false},
+        {"the job ended under the question", Before::QuestionTakenAway, true},
+        {"Cancel, then the job ended", Before::QuestionAnswered, true},
+        {"Cancel, and the job ended much later", Before::QuestionAnsweredLongAgo, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeJobFactory factory;
+        factory.script.workMs = 20;
+        auto endsAllowed = std::make_shared<std::atomic<int>>(0);
+        factory.script.endsAllowed = endsAllowed;
+        FrameTestWindow controller(factory);
+        controller.window()->setWindowTitle("Joiner");
+        controller.showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+        ASSERT_TRUE(controller.startRun({fakeStep(controller.outputPath())}));
+
+        int resultAlerts = 0;
+        bool firstClickTaken = false;
+        bool laterClickTaken = false;
+        Modal::setProvider(
+            [&](QWidget* alert) {
+                ++resultAlerts;
+                alert->show();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(alert));
+                auto* box = alert->findChild<QCheckBox*>();
+                EXPECT_NE(box, nullptr);
+                if (!box)
+                    return Modal::kModalResponseStop;
+                const bool before = box->isChecked();
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+                firstClickTaken = box->isChecked() != before;
+                now += ClickPause::kPauseMs;
+                const bool after = box->isChecked();
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+                laterClickTaken = box->isChecked() != after;
+                alert->close();
+                return Modal::kModalResponseStop;
+            },
+            [](int) {});
+        int asked = 0;
+        Alert::setProvider([&](const AlertRequest&, QWidget*) {
+            ++asked;
+            if (c.before == Before::QuestionTakenAway) {
+                endsAllowed->store(1);
+                Dispatch::runUntil([&] { return !controller.isRunning(); }, 20000);
+            }
+            return 1; // Cancel
+        });
+        if (c.before != Before::NoQuestion) {
+            QTest::keySequence(controller.window(), QKeySequence(Qt::CTRL | Qt::Key_W));
+            EXPECT_EQ(asked, 1);
+            EXPECT_TRUE(controller.window()->isVisible());
+        }
+        if (c.before == Before::QuestionAnsweredLongAgo)
+            now += 60000;
+        endsAllowed->store(1);
+        ASSERT_TRUE(Dispatch::runUntil([&] { return resultAlerts == 1 && !controller.jobRunner().isBusy(); }, 20000));
+        EXPECT_EQ(firstClickTaken, !c.held);
+        EXPECT_TRUE(laterClickTaken) << "once the moment has passed the alert takes clicks";
+        Alert::resetProvider();
+        Modal::resetProvider();
+        controller.close();
+    }
+    ClickPause::resetClock();
 }
 
 TEST(FeatureWindowFrame, ClosingWithoutAJobAsksNothing) {

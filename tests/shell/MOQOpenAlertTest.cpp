@@ -1,9 +1,12 @@
 #include "MOQOpenAlert.h"
+#include "ClickPause.h"
 #include "ShellTestEnvironment.h"
 
 #include "Dispatch.h"
 #include "Modal.h"
 
+#include <QCheckBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -64,4 +67,36 @@ TEST(MOQOpenAlert, ItsCloseControlEndsTheModalRunWithoutRevealing) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(answers.isEmpty());
     EXPECT_EQ(Modal::depth(), 0);
+}
+
+TEST(MOQOpenAlert, APausedAlertTakesNoClickOrKeyUntilItsMomentHasPassed) {
+    ShellTestEnvironment env;
+    qint64 now = 5000;
+    ClickPause::setClock([&] { return now; });
+    MOQOpenAlert alert;
+    QWidget* window = alert.window();
+    auto* pause = new ClickPause(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QCheckBox* box = alert.openBtn();
+    const QPoint at(8, box->height() / 2);
+    struct Step {
+        qint64 at; // ms after the alert opened
+        bool taken;
+    };
+    for (const Step& step : {Step{0, false}, Step{ClickPause::kPauseMs - 1, false}, Step{ClickPause::kPauseMs, true},
+                             Step{ClickPause::kPauseMs + 5000, true}}) {
+        SCOPED_TRACE(step.at);
+        now = 5000 + step.at;
+        EXPECT_EQ(pause->holding(), !step.taken);
+        const bool before = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, {}, at);
+        EXPECT_EQ(box->isChecked() != before, step.taken);
+        box->setFocus();
+        const bool beforeKey = box->isChecked();
+        QTest::keyClick(box, Qt::Key_Space);
+        EXPECT_EQ(box->isChecked() != beforeKey, step.taken);
+    }
+    ClickPause::resetClock();
+    window->close();
 }

@@ -450,7 +450,8 @@ TEST(SplitterWindow, StartWithoutAFileSaysSoAndAnUnreadableFileKeepsTheLoadedOne
     OpenPanel::setProvider([junk](const OpenPanelOptions&, QWidget*) { return QStringList{junk}; });
     w.click(c.addfileBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return !w.alerts.isEmpty(); }, 10000));
-    EXPECT_TRUE(w.alerts.first().contains("junk.mp4"));
+    EXPECT_EQ(w.alerts.first(), "These files cannot be opened:\njunk.mp4: " +
+                                    ResourceBundle::localizedStringForKey("fileRefusedNotMedia"));
     EXPECT_EQ(c.fileData()->path(), loaded);
     EXPECT_TRUE(c.split_timeBtn()->isChecked());
 }
@@ -582,4 +583,64 @@ TEST(SplitterWindow, SplitAtStartsAgainForANewFileAndIconButtonsSayWhatTheyDo) {
     EXPECT_TRUE(c.playBtn()->selected());
     c.pauseAction();
     EXPECT_FALSE(c.playBtn()->selected()) << "paused: the button offers play";
+}
+
+TEST(SplitterWindow, AMarkerPutBackAtTheStartTakesTheTimeAndTheSplitTimeWithIt) {
+    Window w(splitLevelClip());
+    SplitWindowController& c = w.controller;
+    w.load();
+    const QString zero = HelpClass::returnTimeToStr(0);
+    struct Case {
+        const char* name;
+        QRadioButton* before;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"by time", c.split_manuallyBtn(), [&] { w.click(c.split_timeBtn()); }},
+        {"by size", c.split_manuallyBtn(), [&] { w.click(c.split_sizeBtn()); }},
+        {"in equal parts", c.split_manuallyBtn(), [&] { w.click(c.split_averageBtn()); }},
+        {"by hand", c.split_timeBtn(), [&] { w.click(c.split_manuallyBtn()); }},
+        {"a typed count", c.split_averageBtn(), [&] { w.typeCount("3"); }},
+        {"a stepped count", c.split_averageBtn(),
+         [&] {
+             c.averagestepper()->step(true);
+             w.settle();
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        w.click(k.before);
+        dragBeginMarker(w, 120);
+        ASSERT_GT(c.playerSlider()->beginProgress(), 0.1f);
+        ASSERT_NE(c.splitTimeLabel()->text(), zero);
+        ASSERT_EQ(c.playerCurrentTimeLabel()->text(), c.splitTimeLabel()->text());
+        k.change();
+        EXPECT_FLOAT_EQ(c.playerSlider()->beginProgress(), 0.0f);
+        EXPECT_FLOAT_EQ(c.playerSlider()->progress(), 0.0f);
+        EXPECT_EQ(c.splitTimeLabel()->text(), zero) << "Split at shows where the marker is";
+        EXPECT_EQ(c.playerCurrentTimeLabel()->text(), zero) << "the time label shows where the marker is";
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.lqPlayer()->isSeeking(); }, 5000));
+        EXPECT_LT(c.lqPlayer()->currentTime().seconds(), 0.05) << "the preview shows the marker's picture";
+    }
+}
+
+TEST(SplitterWindow, APortraitClipShowsItsUprightSize) {
+    const std::string portrait = MediaFixtures::make(
+        "split_portrait_320x180.mov",
+        "-i " +
+            MediaFixtures::quote(MediaFixtures::make("split_portrait_320x180_upright_stored.mov",
+                                                     "-f lavfi -i testsrc2=size=320x180:rate=25:duration=1 -c:v "
+                                                     "libx264 -preset ultrafast -pix_fmt yuv420p")) +
+            " -map 0 -c copy -metadata:s:v:0 rotate=90");
+    struct Case {
+        std::string path;
+        QString size;
+    };
+    for (const Case& k : {Case{portrait, "180x320"}, Case{splitLevelClip(), "320x240"}}) {
+        Window w(k.path);
+        w.load();
+        EXPECT_EQ(w.controller.resolutionValueLabel()->text(), k.size);
+        if (k.path == portrait)
+            w.shot("splitter-portrait");
+    }
 }

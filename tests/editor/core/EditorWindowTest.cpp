@@ -7,6 +7,7 @@
 #include "LQProgressSlider.h"
 #include "LayoutCheck.h"
 #include "MOQImageView.h"
+#include "MiddleElidedComboBox.h"
 #include "MusicEditor.h"
 #include "MusicPanel.h"
 #include "ResourceBundle.h"
@@ -138,14 +139,18 @@ TEST(EditorWindow, AFileThatCannotBeUsedLeavesTheWindowAsItWasAndSaysWhy) {
     const int tracks = c.audiochanelPopBtn()->count();
 
     const std::string folder = MediaFixtures::freshDir("editor_folder");
+    const auto refused = [](const std::string& path, const char* why) {
+        return "These files cannot be opened:\n" + QFileInfo(QString::fromStdString(path)).fileName() + ": " +
+               ResourceBundle::localizedStringForKey(why);
+    };
     struct Case {
         std::string path;
         QString why;
     } cases[] = {
-        {garbageFile(), ResourceBundle::localizedStringForKey("nonsupportfilesstringValue")},
+        {garbageFile(), refused(garbageFile(), "fileRefusedNotMedia")},
         {MediaFixtures::dir() + "/editor_missing.mp4",
-         ResourceBundle::localizedStringForKey("nonsupportfilesstringValue")},
-        {folder, ResourceBundle::localizedStringForKey("nonsupportfilesstringValue")},
+         refused(MediaFixtures::dir() + "/editor_missing.mp4", "fileRefusedMissing")},
+        {folder, refused(folder, "fileRefusedFolder")},
         {MediaFixtures::mp3WithCover(), ResourceBundle::localizedStringForKey("Pleaseselectedvideo'sfilestring")},
     };
     for (const Case& bad : cases) {
@@ -153,7 +158,7 @@ TEST(EditorWindow, AFileThatCannotBeUsedLeavesTheWindowAsItWasAndSaysWhy) {
         w.alerts.clear();
         w.add(bad.path);
         ASSERT_EQ(w.alerts.size(), 1);
-        EXPECT_TRUE(w.alerts.first().startsWith(bad.why)) << w.alerts.first().toStdString();
+        EXPECT_EQ(w.alerts.first().left(bad.why.size()), bad.why) << "the file is named with why";
         EXPECT_EQ(c.fileData(), record);
         EXPECT_EQ(c.lqPlayer(), player);
         EXPECT_EQ(c.scrLabel()->text(), label);
@@ -197,6 +202,35 @@ TEST(EditorWindow, TheAudioTrackIsAlwaysAStreamOfTheFile) {
     c.play();
     EXPECT_TRUE(c.isPlaying());
     c.pause();
+}
+
+TEST(EditorWindow, TheClosedAudioPopUpShowsTheWholeTrackTitle) {
+    const std::string clip =
+        MediaFixtures::make("editor_two_tracks_languages.mkv",
+                            "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 "
+                            "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 "
+                            "-f lavfi -i sine=frequency=880:sample_rate=22050:duration=1 "
+                            "-map 0:v -map 1:a -map 2:a -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+                            "-c:a aac -ac:a:0 2 -ac:a:1 1 -metadata:s:a:0 language=eng -metadata:s:a:1 language=por");
+    EditorWindow w(ToolItemTypeTrim);
+    EditVideoWindowController& c = *w.controller;
+    w.add(clip);
+    ASSERT_NE(c.fileData(), nullptr);
+    auto* popUp = qobject_cast<MiddleElidedComboBox*>(c.audiochanelPopBtn());
+    ASSERT_NE(popUp, nullptr);
+    ASSERT_EQ(popUp->count(), 2);
+    for (int row : {1, 0, 1}) {
+        popUp->setCurrentIndex(row);
+        const QString title = popUp->itemText(row);
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_EQ(popUp->toolTip(), title) << "pointing at the closed pop-up shows the whole title";
+        EXPECT_EQ(popUp->itemData(row, Qt::ToolTipRole).toString(), title);
+        const QString shown = popUp->shownText();
+        // The start and the end (the language) are both in the closed box; what does not fit goes from the middle.
+        EXPECT_TRUE(shown.startsWith("Track " + QString::number(row + 1))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(title.right(3))) << shown.toStdString();
+    }
+    EXPECT_EQ(popUp->itemText(1), "Track 2: AAC, mono, 22.05 kHz, Portuguese");
 }
 
 TEST(EditorWindow, TheVideoSizeTurnsWithTheStreamsOwnRotation) {
