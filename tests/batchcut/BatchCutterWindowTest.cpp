@@ -287,8 +287,8 @@ TEST(BatchCutterWindow, ABrokenFileIsNamedAtTheEndAndTheOthersAreWritten) {
     ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 60000));
     ASSERT_EQ(w.alerts.size(), 1) << w.alerts.join("|").toStdString();
     EXPECT_TRUE(w.alerts[0].startsWith(ResourceBundle::localizedStringForKey("batchFailedFilesstringValue")));
-    EXPECT_TRUE(w.alerts[0].contains("part02.mp4: " +
-                                     ResourceBundle::localizedStringForKey("JobFailedUnreadableMessage")))
+    EXPECT_TRUE(
+        w.alerts[0].contains("part02.mp4: " + ResourceBundle::localizedStringForKey("JobFailedUnreadableMessage")))
         << w.alerts[0].toStdString();
     EXPECT_FALSE(w.alerts[0].contains("error:")) << "a sentence, never a bare code";
     EXPECT_FALSE(w.alerts[0].contains("part01.mp4"));
