@@ -1,8 +1,9 @@
 #include "BatchCutPlan.h"
 
 #include "ClipTimes.h"
-#include "EngineLog.h"
+#include "JobFailureMessage.h"
 #include "JoinError.h"
+#include "ResourceBundle.h"
 #include "ShellLog.h"
 #include "SimpleData.h"
 #include "libMediaCore.h"
@@ -103,9 +104,5 @@ float BatchCutPlan::overallProgress(int index, int count, double percent) {
 }
 
 QString BatchCutPlan::failureLine(const QString& name, int code) {
-    const std::string reason = code < 0 ? mediacore::EngineLog::reason(code) : std::string();
-    QString line = QStringLiteral("%1: error:%2").arg(name).arg(code);
-    if (!reason.empty())
-        line += QStringLiteral(" (%1)").arg(QString::fromStdString(reason));
-    return line;
+    return QStringLiteral("%1: %2").arg(name, ResourceBundle::localizedStringForKey(JobFailureMessage::key(code)));
 }

@@ -40,6 +40,6 @@ public:
 
     // The whole batch's progress (0 to 1) while file `index` of `count` is at `percent` (0 to 100).
     static float overallProgress(int index, int count, double percent);
-    // One line of the failure report: "name: error:code (reason)".
+    // One line of the failure report: "name: " and the sentence for the engine's code (JobFailureMessage).
     static QString failureLine(const QString& name, int code);
 };

@@ -4,6 +4,7 @@
 #include "ClipPreviewBar.h"
 #include "ClipTrimActions.h"
 #include "Dispatch.h"
+#include "EngineLog.h"
 #include "JoinnerCell.h"
 #include "LQCutProgressView.h"
 #include "MOQButton.h"
@@ -191,7 +192,10 @@ void BatchCutterWindowController::fileFailed(int index, int code) {
         return;
     const std::shared_ptr<SimpleData>& file = _batchFiles[index];
     const QString line = BatchCutPlan::failureLine(file->name(), code);
-    qCInfo(lcShell).noquote() << QStringLiteral("not written: %1").arg(line);
+    qCInfo(lcShell).noquote() << QStringLiteral("not written: %1 error:%2 (%3)")
+                                     .arg(file->name())
+                                     .arg(code)
+                                     .arg(QString::fromStdString(mediacore::EngineLog::reason(code)));
     _failedFiles << line;
     fileListTableView()->hiddenProgress(fileList()->indexOf(file));
 }

@@ -7,6 +7,7 @@
 #include "Dispatch.h"
 #include "EngineJobFactory.h"
 #include "HelpClass.h"
+#include "JobFailureMessage.h"
 #include "JoinError.h"
 #include "JoinPlan.h"
 #include "LQCutProgressView.h"
@@ -263,7 +264,7 @@ void JoinnerWindowController::joinFailed(int code) {
         _copyRefused = true;
         return;
     }
-    showSimpleAlert(QStringLiteral("error:%1").arg(code), 2);
+    showSimpleAlert(JobFailureMessage::forAlert(code), 2);
 }
 
 void JoinnerWindowController::jobProgress(int, double percent) {

@@ -7,6 +7,7 @@
 #include "EngineJobFactory.h"
 #include "HeapRelease.h"
 #include "InputFilePanel.h"
+#include "JobFailureMessage.h"
 #include "MOQButton.h"
 #include "MOQOpenAlert.h"
 #include "MediaProbe.h"
@@ -54,7 +55,7 @@ FeatureWindowController::FeatureWindowController(MediaJobFactory& factory, QObje
     HeapRelease::configure();
     _runner->failed = [this](int code) {
         jobEndedUnderTheCloseQuestion();
-        showSimpleAlert(QStringLiteral("error:%1").arg(code), 2);
+        showSimpleAlert(JobFailureMessage::forAlert(code), 2);
     };
     _runner->progressChanged = [this](int step, double percent) { jobProgress(step, percent); };
     _runner->becameIdle = [this] {

@@ -1,11 +1,17 @@
 #include "EditExportPlan.h"
 
+#include "CopyJoinCheck.h"
 #include "LeadingNumber.h"
 #include "ProfileValueParser.h"
+#include "ShellLog.h"
 #include "libMediaCore.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -61,6 +67,17 @@ JobStep conversion(const EditExportSettings& settings, const std::vector<ExportC
     return step;
 }
 
+// Sets both streams of a join to "copy": the first failing code, or 1.
+int copyBothStreams(MediaJob& job) {
+    const int audio = apiMediaJoinSetAudioCodec(job.handle(), "copy");
+    if (audio < 0)
+        return audio;
+    const int video = apiMediaJoinSetVideoCodec(job.handle(), "copy");
+    if (video < 0)
+        return video;
+    return 1;
+}
+
 } // namespace
 
 std::vector<ExportContribution> EditExportContributions::ordered() const {
@@ -93,6 +110,20 @@ std::optional<QString> EditExportPlan::refusal(const EditExportSettings& setting
     if (ranges(settings).empty())
         return QStringLiteral("TrimRemovesWholeFileMessage");
     return std::nullopt;
+}
+
+bool EditExportPlan::onlyCuts(const EditExportSettings& settings,
+                              const std::vector<ExportContribution>& contributions) {
+    for (int title = 0; title < OutputSelection::TitleCount; ++title) {
+        if (title != OutputSelection::ExtName && chosen(settings, Title(title)))
+            return false;
+    }
+    if (QFileInfo(settings.sourcePath).suffix().compare(settings.extension, Qt::CaseInsensitive) != 0)
+        return false;
+    if (settings.otherAudioTrack)
+        return false;
+    return std::none_of(contributions.begin(), contributions.end(),
+                        [](const ExportContribution& contribution) { return bool(contribution); });
 }
 
 std::optional<QSize> EditExportPlan::frameSize(const EditExportSettings& settings) {
@@ -172,6 +203,27 @@ std::vector<JobStep> EditExportPlan::steps(const EditExportSettings& settings,
         return steps;
     }
 
+    if (onlyCuts(settings, contributions)) {
+        // The engine cuts each range exactly and copies what it can, as a batch cut does; pieces the window made
+        // itself could start on a picture a decoder cannot start from, or differ from each other.
+        JobStep join;
+        join.kind = MediaJob::Kind::Join;
+        join.configure = [source = settings.sourcePath.toUtf8(), parts](MediaJob& job) {
+            for (const Range& part : parts) {
+                // A refused range fails the join's start with the engine's reason.
+                if (apiMediaJoinAddMediaClip(job.handle(), source.constData(), part.startUs, part.stopUs) == nullptr)
+                    qCInfo(lcShell).noquote() << QStringLiteral("part not added: %1 %2-%3")
+                                                     .arg(QString::fromUtf8(source))
+                                                     .arg(part.startUs)
+                                                     .arg(part.stopUs);
+            }
+            return copyBothStreams(job);
+        };
+        join.output = finalOutput;
+        steps.push_back(std::move(join));
+        return steps;
+    }
+
     QList<QByteArray> pieces;
     for (size_t i = 0; i < parts.size(); ++i) {
         JobStep step = conversion(settings, contributions, parts[i]);
@@ -183,16 +235,19 @@ std::vector<JobStep> EditExportPlan::steps(const EditExportSettings& settings,
     JobStep join;
     join.kind = MediaJob::Kind::Join;
     join.configure = [pieces](MediaJob& job) {
+        std::vector<std::string> paths;
         for (const QByteArray& piece : pieces) {
             if (apiMediaJoinAddMediaClip(job.handle(), piece.constData(), 0, 0) == nullptr)
                 return 0;
+            paths.push_back(piece.toStdString());
         }
-        const int audio = apiMediaJoinSetAudioCodec(job.handle(), "copy");
-        if (audio < 0)
-            return audio;
-        const int video = apiMediaJoinSetVideoCodec(job.handle(), "copy");
-        if (video < 0)
-            return video;
+        // The pieces exist by now. Pieces whose streams differ (one copied from the source, one encoded) cannot
+        // be copied into one stream: they are joined by encoding, which keeps the first piece's codecs.
+        std::string reason;
+        if (mediacore::CopyJoinCheck::joinsByCopy(paths, reason))
+            return copyBothStreams(job);
+        qCInfo(lcShell).noquote()
+            << QStringLiteral("the pieces are joined by encoding: %1").arg(QString::fromStdString(reason));
         return 1;
     };
     join.output = finalOutput;

@@ -28,10 +28,14 @@ struct EditExportContributions {
 // The jobs of an editor export, built from the settings copied at Start.
 //
 // Kept trim (or none): one conversion of the source into the output folder, named after the source ("name.ext",
-// then "name(2).ext", ...). Inverted trim: a conversion of each non-empty part around the removed range into the
-// given private piece folder, then a join of the pieces (streams copied) into the output folder under the same
-// naming rule; when only one part is non-empty it is converted straight to the output. Every conversion carries the
-// output choices, the audio track, its cut and every contribution, in that order.
+// then "name(2).ext", ...). Inverted trim that changes nothing but the cut (onlyCuts()): one join of the parts
+// around the removed range, taken from the source with their ranges and streams copied, the engine cutting each
+// range exactly. Any other inverted trim: a conversion of each non-empty part into the given private piece folder,
+// then a join of the pieces into the output folder under the same naming rule, copied when the pieces allow it and
+// encoded when they do not. When only one part is non-empty it is converted straight to the output. Every
+// conversion carries the output choices, the audio track, its cut and every contribution, in that order.
+//
+// A contribution left empty is a panel that changes nothing.
 class EditExportPlan {
 public:
     // Why an export cannot start (a strings-table key), or none when it can.
@@ -59,8 +63,15 @@ public:
                                       const std::vector<ExportContribution>& contributions,
                                       const QString& pieceFolder);
 
+    // Whether the export changes nothing but the cut: no output choice but the source's own container, the
+    // file's first audio track, and no contribution.
+    static bool onlyCuts(const EditExportSettings& settings, const std::vector<ExportContribution>& contributions);
+
     // Whether the plan of these settings writes pieces (and so needs a piece folder).
-    static bool needsPieceFolder(const EditExportSettings& settings) { return ranges(settings).size() > 1; }
+    static bool needsPieceFolder(const EditExportSettings& settings,
+                                 const std::vector<ExportContribution>& contributions) {
+        return ranges(settings).size() > 1 && !onlyCuts(settings, contributions);
+    }
 
     // The progress bar (0..1) while step `step` of `count` is at `percent` (0..100): equal shares per step.
     static float progress(int step, int count, double percent);

@@ -23,7 +23,7 @@ bool EditExportRun::start(const EditExportSettings& settings, const std::vector<
             _refuse(*reason);
         return false;
     }
-    if (EditExportPlan::needsPieceFolder(settings)) {
+    if (EditExportPlan::needsPieceFolder(settings, contributions)) {
         // Made readable by its owner only; removed with everything in it when the run ends.
         _pieces = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(kPieceFolderPrefix + "XXXXXX"));
         if (!_pieces->isValid()) {

@@ -23,6 +23,8 @@ struct EditExportSettings {
     int sourceHeight = 0;
     // The engine's stream index of the chosen audio track; none when the file has no audio.
     std::optional<int> audioStreamIndex;
+    // The chosen audio track is not the file's first sound stream (a join takes the first).
+    bool otherAudioTrack = false;
 
     // The trim range, microseconds of the source. A stop of 0 means the whole file. Kept (the output is the range)
     // or inverted (the output is the file without the range).

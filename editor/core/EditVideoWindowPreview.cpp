@@ -7,6 +7,7 @@
 #include "EditExportRun.h"
 #include "EffectEditor.h"
 #include "HelpClass.h"
+#include "JobFailureMessage.h"
 #include "LQCutProgressView.h"
 #include "LQMoviePlayer.h"
 #include "LQProgressSlider.h"
@@ -333,8 +334,10 @@ EditExportSettings EditVideoWindowController::exportSettings() {
 }
 
 EditExportContributions EditVideoWindowController::exportContributions() const {
+    // A panel that changes nothing adds no part: an export with no part at all can delete a section by copying.
     EditExportContributions parts;
-    parts.geometry = _crop->exportContribution();
+    if (const CropRotateSettings crop = _crop->exportSettings(); !crop.changesNothing())
+        parts.geometry = crop.contribution();
     if (_watermarks && !_watermarks->waterMarkList().isEmpty()) {
         // The watermarks as they are now, whole (times and ticks included): later edits reach the next export.
         WaterMarkList list;
@@ -365,11 +368,11 @@ EditExportContributions EditVideoWindowController::exportContributions() const {
             return -1;
         };
     }
-    if (_effects)
+    if (_effects && _effects->settings().changesPicture())
         parts.effects = _effects->exportContribution();
-    if (_subtitles)
+    if (_subtitles && !_subtitles->settings().subtitlePath.isEmpty())
         parts.subtitles = _subtitles->exportContribution();
-    if (_music) {
+    if (_music && _music->dubbing().changesSound()) {
         // Music that cannot be added has its own message rather than the engine's code.
         QPointer<EditVideoWindowController> self(const_cast<EditVideoWindowController*>(this));
         parts.music = [music = _music->exportContribution(), self](MediaJob& job) {
@@ -387,10 +390,10 @@ EditExportContributions EditVideoWindowController::exportContributions() const {
 }
 
 void EditVideoWindowController::exportFailed(int code) {
-    // A part of the export that knows what went wrong says so; anything else shows the engine's code.
+    // A part of the export that knows what went wrong says so; anything else says what the engine's code means.
     const QString key = std::exchange(_failureKey, QString());
-    showSimpleAlert(key.isEmpty() ? QStringLiteral("error:%1").arg(code) : ResourceBundle::localizedStringForKey(key),
-                    2);
+    const QString sentence = JobFailureMessage::forAlert(code);
+    showSimpleAlert(key.isEmpty() ? sentence : ResourceBundle::localizedStringForKey(key), 2);
 }
 
 void EditVideoWindowController::startExportAction(MOQButton*) {
@@ -420,7 +423,7 @@ void EditVideoWindowController::startExportAction(MOQButton*) {
     } else {
         std::vector<ExportContribution> parts = exportContributions().ordered();
         // The effect panel's volume multiplies the level of the file's own sound that the music's part sets.
-        if (_effects)
+        if (_effects && _effects->settings().changesLevel(effectMainAudioLevel()))
             parts.push_back(_effects->volumeContribution());
         started = _exportRun->start(exportSettings(), parts, finish);
     }

@@ -5,9 +5,21 @@
 
 #include <algorithm>
 
+namespace {
+
+bool cropsPicture(const CropRotateSettings& s) {
+    return !s.clipRect.isZero() && CropGeometry::hasMargins(s.convertCropSize);
+}
+
+} // namespace
+
+bool CropRotateSettings::changesNothing() const {
+    return !cropsPicture(*this) && hFlip == 0 && vFlip == 0 && rotateAngle % 360 == 0 && sourceAngle % 360 == 0;
+}
+
 int CropRotateSettings::apply(CONVERT_HANDLE job) const {
     int rc = 1;
-    if (!clipRect.isZero() && CropGeometry::hasMargins(convertCropSize)) {
+    if (cropsPicture(*this)) {
         RECT margins = convertCropSize;
         margins.left = std::max(0, margins.left - margins.left % 2);
         margins.top = std::max(0, margins.top - margins.top % 2);

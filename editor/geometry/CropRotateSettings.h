@@ -27,4 +27,7 @@ struct CropRotateSettings {
     int apply(CONVERT_HANDLE job) const;
     // `apply` on a job of the runner, capturing a copy of these settings.
     std::function<int(MediaJob&)> contribution() const;
+    // Whether `apply` would leave the picture and its rotation as the file has them: no crop, no mirror, and
+    // neither the user's nor the stream's own turn.
+    bool changesNothing() const;
 };

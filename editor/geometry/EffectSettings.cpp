@@ -30,6 +30,22 @@ int EffectSettings::applyPictureTo(CONVERT_HANDLE job) const {
     return apiMediaConvertAdjustBCS(job, brightness, contrast, saturation);
 }
 
+namespace {
+
+double soundLevel(double mainLevel, double volume) {
+    return std::clamp(mainLevel, 0.0, 1.0) * std::clamp(volume, 0.0, 2.0);
+}
+
+} // namespace
+
 int EffectSettings::applyLevelTo(CONVERT_HANDLE job, double mainLevel) const {
-    return apiMediaConvertSetMaineAudioVolume(job, std::clamp(mainLevel, 0.0, 1.0) * std::clamp(volume, 0.0, 2.0));
+    return apiMediaConvertSetMaineAudioVolume(job, soundLevel(mainLevel, volume));
+}
+
+bool EffectSettings::changesPicture() const {
+    return !effectIds.empty() || brightness != 0 || contrast != 0 || saturation != 0;
+}
+
+bool EffectSettings::changesLevel(double mainLevel) const {
+    return soundLevel(mainLevel, volume) != 1.0;
 }

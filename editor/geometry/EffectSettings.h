@@ -28,4 +28,9 @@ struct EffectSettings {
     // A conversion job's level of the file's own sound: `mainLevel` (the level the export gives it otherwise,
     // 0..1) times the gain, so the output sounds as the preview does.
     int applyLevelTo(CONVERT_HANDLE job, double mainLevel) const;
+
+    // Whether applyPictureTo changes the picture (an effect or an adjustment), and whether applyLevelTo with
+    // `mainLevel` changes the level of the sound.
+    bool changesPicture() const;
+    bool changesLevel(double mainLevel) const;
 };

@@ -32,4 +32,6 @@ struct MusicDubbing {
     int applyToJob(CONVERT_HANDLE job) const;
     // The export's part: applyToJob on the step's job, with a copy of these values.
     std::function<int(MediaJob&)> contribution() const;
+    // Whether applyToJob changes the sound (music added, or the file's own sound dropped).
+    bool changesSound() const { return !tracks.empty() || removeOriginalSound; }
 };

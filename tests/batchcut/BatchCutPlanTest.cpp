@@ -1,6 +1,7 @@
 #include "BatchCutPlan.h"
 
 #include "JoinError.h"
+#include "ResourceBundle.h"
 #include "SimpleData.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +94,21 @@ TEST(BatchCutPlan, OverallProgressFillsOnlyAtTheEnd) {
     EXPECT_FLOAT_EQ(BatchCutPlan::overallProgress(0, 0, 50), 0.0f);
 }
 
-TEST(BatchCutPlan, FailureLinesNameTheFileAndTheReason) {
-    EXPECT_EQ(BatchCutPlan::failureLine("a.mp4", mediacore::kJoinNothingToWrite),
-              "a.mp4: error:-30009 (nothing to write)");
-    EXPECT_TRUE(BatchCutPlan::failureLine("b.mp4", -2).startsWith("b.mp4: error:-2 (")) << "FFmpeg's text";
-    EXPECT_EQ(BatchCutPlan::failureLine("c.mp4", 0), "c.mp4: error:0");
+TEST(BatchCutPlan, FailureLinesNameTheFileAndTheReasonInWordsNeverACode) {
+    const struct {
+        const char* name;
+        int code;
+        const char* sentence;
+    } cases[] = {
+        {"a.mp4", mediacore::kJoinNothingToWrite, "JobFailedNothingToWriteMessage"},
+        {"b.mp4", -2, "JobFailedFileMissingMessage"}, // ENOENT
+        {"c.mp4", 0, "JobFailedMessage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString line = BatchCutPlan::failureLine(c.name, c.code);
+        EXPECT_EQ(line, QString(c.name) + ": " + ResourceBundle::localizedStringForKey(c.sentence));
+        EXPECT_FALSE(line.contains("error:"));
+        EXPECT_NE(ResourceBundle::localizedStringForKey(c.sentence), QString(c.sentence)) << "a sentence, not a key";
+    }
 }

@@ -287,7 +287,10 @@ TEST(BatchCutterWindow, ABrokenFileIsNamedAtTheEndAndTheOthersAreWritten) {
     ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 60000));
     ASSERT_EQ(w.alerts.size(), 1) << w.alerts.join("|").toStdString();
     EXPECT_TRUE(w.alerts[0].startsWith(ResourceBundle::localizedStringForKey("batchFailedFilesstringValue")));
-    EXPECT_TRUE(w.alerts[0].contains("part02.mp4: error:")) << w.alerts[0].toStdString();
+    EXPECT_TRUE(
+        w.alerts[0].contains("part02.mp4: " + ResourceBundle::localizedStringForKey("JobFailedUnreadableMessage")))
+        << w.alerts[0].toStdString();
+    EXPECT_FALSE(w.alerts[0].contains("error:")) << "a sentence, never a bare code";
     EXPECT_FALSE(w.alerts[0].contains("part01.mp4"));
     EXPECT_EQ(w.finishedDialogs, 0);
     EXPECT_FLOAT_EQ(c.joinnerProgressView()->progress(), 0.0f);
@@ -426,8 +429,9 @@ TEST(BatchCutterWindow, AnOutputFolderThatCannotBeWrittenFailsEveryFileAndSaysSo
     w.click(c.startJoinnerBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 30000));
     ASSERT_EQ(w.alerts.size(), 1) << w.alerts.join("|").toStdString();
-    EXPECT_TRUE(w.alerts[0].contains("blocked01.mp4: error:")) << w.alerts[0].toStdString();
-    EXPECT_TRUE(w.alerts[0].contains("blocked02.mp4: error:")) << w.alerts[0].toStdString();
+    EXPECT_TRUE(w.alerts[0].contains("blocked01.mp4: ")) << w.alerts[0].toStdString();
+    EXPECT_TRUE(w.alerts[0].contains("blocked02.mp4: ")) << w.alerts[0].toStdString();
+    EXPECT_FALSE(w.alerts[0].contains("error:")) << "sentences, never bare codes: " << w.alerts[0].toStdString();
     EXPECT_EQ(w.finishedDialogs, 0) << "never a success";
     EXPECT_FLOAT_EQ(c.joinnerProgressView()->progress(), 0.0f);
     EXPECT_EQ(everyFile(w.env.root), QStringList{"not-a-folder"}) << "nothing left behind";

@@ -468,7 +468,8 @@ TEST(EasyCutterWindow, AnOutputFolderThatCannotBeWrittenGivesAnErrorAndNoFile) {
     w.click(c.startExportBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle() && !w.alerts.isEmpty(); }, 10000));
     ASSERT_EQ(w.alerts.size(), 1);
-    EXPECT_TRUE(w.alerts[0].startsWith("error:")) << w.alerts[0].toStdString();
+    EXPECT_FALSE(w.alerts[0].contains("error:")) << "a sentence, never a bare code: " << w.alerts[0].toStdString();
+    EXPECT_TRUE(w.alerts[0].endsWith('.')) << w.alerts[0].toStdString();
     EXPECT_EQ(c.startExportBtn()->contentTitle(), "Start");
     EXPECT_TRUE(c.cutStartBtn()->isEnabled());
 }

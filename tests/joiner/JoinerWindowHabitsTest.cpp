@@ -302,7 +302,8 @@ TEST(JoinerWindowHabits, TheClipsAreGivenToTheJoinOffTheMainThread) {
     ASSERT_TRUE(QFile::remove(gone));
     w.click(c.startJoinnerBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle() && !w.alerts.isEmpty(); }, 20000));
-    EXPECT_TRUE(w.alerts.first().startsWith("error:")) << w.alerts.first().toStdString();
+    EXPECT_FALSE(w.alerts.first().contains("error:")) << w.alerts.first().toStdString();
+    EXPECT_TRUE(w.alerts.first().endsWith('.')) << "a sentence: " << w.alerts.first().toStdString();
     EXPECT_EQ(w.finishedDialogs, 1);
     EXPECT_EQ(QDir(folder + "/out").entryList(QDir::Files), written);
     EXPECT_EQ(c.startJoinnerBtn()->contentTitle(), "Start");

@@ -459,7 +459,8 @@ TEST(JoinerWindow, ClosingDuringAJoinOrAnUnwritableFolderLeavesNothing) {
         c.setOutputPath(file.fileName());
         w.click(c.startJoinnerBtn());
         ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle() && !w.alerts.isEmpty(); }, 60000));
-        EXPECT_TRUE(w.alerts.first().startsWith("error:")) << w.alerts.join("|").toStdString();
+        EXPECT_FALSE(w.alerts.first().contains("error:")) << w.alerts.join("|").toStdString();
+        EXPECT_TRUE(w.alerts.first().endsWith('.')) << "a sentence: " << w.alerts.join("|").toStdString();
         EXPECT_EQ(c.startJoinnerBtn()->contentTitle(), "Start");
         EXPECT_TRUE(c.removeBtn()->isEnabled());
         EXPECT_EQ(QDir(blocked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

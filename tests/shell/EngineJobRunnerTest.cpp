@@ -11,8 +11,10 @@
 
 #include "Alert.h"
 #include "Dispatch.h"
+#include "JobFailureMessage.h"
 #include "MediaProbe.h"
 #include "Modal.h"
+#include "ResourceBundle.h"
 #include "libMediaCore.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
@@ -231,11 +233,13 @@ TEST(EngineJobRunner, AFailingSetterShowsErrorWithTheEnginesCode) {
         ASSERT_TRUE(Dispatch::runUntil([&] { return !finished.isEmpty(); }, 10000));
         EXPECT_EQ(finished, QList<bool>{false});
         ASSERT_EQ(texts.size(), 1) << c.input.toStdString() << " " << c.start << ".." << c.end;
-        EXPECT_TRUE(texts[0].startsWith("error:"));
-        const int shown = texts[0].mid(6).toInt();
-        EXPECT_LE(shown, 0);
+        EXPECT_FALSE(texts[0].contains("error:")) << texts[0].toStdString();
         if (QFile::exists(c.input)) {
-            EXPECT_EQ(shown, code) << "the setter's own code";
+            EXPECT_LE(code, 0);
+            EXPECT_EQ(texts[0], ResourceBundle::localizedStringForKey(JobFailureMessage::key(code)))
+                << "the sentence for the setter's own code";
+        } else {
+            EXPECT_EQ(texts[0], ResourceBundle::localizedStringForKey(QStringLiteral("JobFailedFileMissingMessage")));
         }
     }
     EXPECT_EQ(resultAlerts, 0);

@@ -308,7 +308,8 @@ TEST(FeatureWindowFrame, AFailingSetterShowsItsCodeOnceAndNoResultAlert) {
     ASSERT_TRUE(controller.startRun({step}, [&](bool ok) { finished << ok; }));
     // The job is set up on its worker thread; the failure comes back to the main thread.
     ASSERT_TRUE(Dispatch::runUntil([&] { return !finished.isEmpty() && !controller.jobRunner().isBusy(); }, 5000));
-    EXPECT_EQ(texts, QStringList{"error:-7"});
+    EXPECT_EQ(texts, QStringList{ResourceBundle::localizedStringForKey(QStringLiteral("JobFailedMessage"))})
+        << "a sentence, never the bare code";
     EXPECT_EQ(finished, QList<bool>{false});
     EXPECT_EQ(resultAlerts, 0);
     EXPECT_EQ(factory.made.at(0)->closeCount, 1);

@@ -9,6 +9,7 @@
 #include "CountStepper.h"
 #include "EngineJobFactory.h"
 #include "HelpClass.h"
+#include "JobFailureMessage.h"
 #include "LQMoviePlayer.h"
 #include "LQProgressSlider.h"
 #include "MOQButton.h"
@@ -424,7 +425,8 @@ TEST(SplitterWindow, AFailedStartIsReportedOnceAndNothingIsLeft) {
     w.typeCount("3");
     w.click(c.splitBtn());
     w.export_();
-    EXPECT_EQ(w.alerts, QStringList{"error:-5"});
+    EXPECT_EQ(w.alerts, QStringList{ResourceBundle::localizedStringForKey(JobFailureMessage::key(-5))});
+    EXPECT_FALSE(w.alerts.join("").contains("error:"));
     EXPECT_EQ(factory.made, 1) << "the run ends with the failed piece";
     EXPECT_EQ(w.resultAlerts, 0);
     EXPECT_FLOAT_EQ(c.exportProgressView()->progress(), 0.0f);
@@ -521,7 +523,8 @@ TEST(SplitterWindow, ClosingDuringASplitOrAnUnwritableFolderLeavesNothing) {
         w.click(c.splitBtn());
         w.export_();
         ASSERT_EQ(w.alerts.size(), 1) << w.alerts.join("|").toStdString();
-        EXPECT_TRUE(w.alerts.first().startsWith("error:")) << w.alerts.first().toStdString();
+        EXPECT_FALSE(w.alerts.first().contains("error:")) << w.alerts.first().toStdString();
+        EXPECT_TRUE(w.alerts.first().endsWith('.')) << "a sentence: " << w.alerts.first().toStdString();
         EXPECT_EQ(w.resultAlerts, 0);
         EXPECT_EQ(c.startExportBtn()->contentTitle(), "Start");
         EXPECT_TRUE(c.addfileBtn()->isEnabled());

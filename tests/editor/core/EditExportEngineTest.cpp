@@ -98,6 +98,9 @@ EditExportSettings levelsSettings(const QString& folder) {
     return settings;
 }
 
+// A panel's part that sets nothing: any contribution counts as a change, so an inverted trim writes pieces.
+const std::vector<ExportContribution> kPanelPart = {[](MediaJob&) { return 1; }};
+
 double videoDuration(const std::string& path) {
     const FfprobeResult probe = ffprobe(path);
     const FfprobeStream* video = probe.firstVideo();
@@ -146,7 +149,7 @@ TEST(EditExportEngine, InvertedTrimJoinsWhatLiesAroundTheRangeAndRemovesItsPiece
     settings.cutStartUs = 1 * kSecond;
     settings.cutStopUs = 2500000;
     settings.trimInverted = true;
-    ASSERT_TRUE(bench.start(settings));
+    ASSERT_TRUE(bench.start(settings, kPanelPart));
     const QString pieces = bench.run.pieceFolder();
     ASSERT_FALSE(pieces.isEmpty());
     EXPECT_FALSE(pieces.startsWith(folder)) << "pieces never go to the user's folder";
@@ -222,7 +225,7 @@ TEST(EditExportEngine, CancelInAnyStepLeavesNoOutputAndNoPieces) {
         settings.cutStartUs = 1 * kSecond;
         settings.cutStopUs = 2500000;
         settings.trimInverted = true;
-        ASSERT_TRUE(bench.start(settings));
+        ASSERT_TRUE(bench.start(settings, kPanelPart));
         const QString pieces = bench.run.pieceFolder();
         EXPECT_FALSE(bench.wait()) << cancelAt;
         EXPECT_EQ(bench.failedCode, 0) << "a cancel is no error";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -130,7 +131,7 @@ TEST(EditExportPlan, KeptTrimIsOneConversionNamedAfterTheSource) {
     EXPECT_EQ(steps[0].output.folder, QStringLiteral("/out"));
     EXPECT_EQ(steps[0].output.baseName, QStringLiteral("talk"));
     EXPECT_EQ(steps[0].output.extension, QStringLiteral("mp4"));
-    EXPECT_FALSE(EditExportPlan::needsPieceFolder(settings));
+    EXPECT_FALSE(EditExportPlan::needsPieceFolder(settings, {}));
 }
 
 TEST(EditExportPlan, InvertedTrimWritesPiecesIntoThePieceFolderThenJoinsThemToTheOutput) {
@@ -138,8 +139,9 @@ TEST(EditExportPlan, InvertedTrimWritesPiecesIntoThePieceFolderThenJoinsThemToTh
     settings.cutStartUs = 10 * kSecond;
     settings.cutStopUs = 20 * kSecond;
     settings.trimInverted = true;
-    ASSERT_TRUE(EditExportPlan::needsPieceFolder(settings));
-    const std::vector<JobStep> steps = EditExportPlan::steps(settings, {}, QStringLiteral("/tmp/private"));
+    const std::vector<ExportContribution> crop = {[](MediaJob&) { return 1; }};
+    ASSERT_TRUE(EditExportPlan::needsPieceFolder(settings, crop));
+    const std::vector<JobStep> steps = EditExportPlan::steps(settings, crop, QStringLiteral("/tmp/private"));
     ASSERT_EQ(steps.size(), 3u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(steps[i].kind, MediaJob::Kind::Conversion);
@@ -155,11 +157,54 @@ TEST(EditExportPlan, InvertedTrimWritesPiecesIntoThePieceFolderThenJoinsThemToTh
 
     // Only one part left: it is converted straight to the output, no pieces.
     settings.cutStartUs = 0;
-    EXPECT_FALSE(EditExportPlan::needsPieceFolder(settings));
-    const std::vector<JobStep> single = EditExportPlan::steps(settings, {}, QStringLiteral("/tmp/private"));
+    EXPECT_FALSE(EditExportPlan::needsPieceFolder(settings, crop));
+    const std::vector<JobStep> single = EditExportPlan::steps(settings, crop, QStringLiteral("/tmp/private"));
     ASSERT_EQ(single.size(), 1u);
     EXPECT_EQ(single[0].output.naming, JobStep::Output::Naming::Unique);
     EXPECT_EQ(single[0].output.baseName, QStringLiteral("talk"));
+}
+
+TEST(EditExportPlan, DeletingASectionWithNothingElseChangedIsOneJoinOfTheSourcesRanges) {
+    struct Case {
+        const char* name;
+        std::function<void(EditExportSettings&)> change;
+        bool withContribution;
+        bool onlyCuts;
+    };
+    const Case cases[] = {
+        {"nothing but the cut", [](EditExportSettings&) {}, false, true},
+        {"the container named as the source's, in capitals",
+         [](EditExportSettings& s) {
+             s.extension = QStringLiteral("MOV");
+             s.titles[OutputSelection::ExtName] = QStringLiteral("MOV");
+         },
+         false, true},
+        {"another container", [](EditExportSettings& s) { s.extension = QStringLiteral("mkv"); }, false, false},
+        {"a video codec chosen",
+         [](EditExportSettings& s) { s.titles[OutputSelection::VideoCodec] = QStringLiteral("H264"); }, false, false},
+        {"a sound bit rate chosen",
+         [](EditExportSettings& s) { s.titles[OutputSelection::AudioBitRate] = QStringLiteral("128"); }, false, false},
+        {"a blank choice is none", [](EditExportSettings& s) { s.titles[OutputSelection::FrameRate] = QString(" "); },
+         false, true},
+        {"another audio track", [](EditExportSettings& s) { s.otherAudioTrack = true; }, false, false},
+        {"a panel's change", [](EditExportSettings&) {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditExportSettings settings = trimmed(10 * kSecond, 20 * kSecond, true);
+        settings.extension = QStringLiteral("mov");
+        c.change(settings);
+        std::vector<ExportContribution> contributions = {ExportContribution(), ExportContribution()};
+        if (c.withContribution)
+            contributions.push_back([](MediaJob&) { return 1; });
+        EXPECT_EQ(EditExportPlan::onlyCuts(settings, contributions), c.onlyCuts);
+        EXPECT_EQ(EditExportPlan::needsPieceFolder(settings, contributions), !c.onlyCuts);
+        const std::vector<JobStep> steps = EditExportPlan::steps(settings, contributions, QStringLiteral("/tmp/p"));
+        ASSERT_EQ(steps.size(), c.onlyCuts ? 1u : 3u);
+        EXPECT_EQ(steps.back().kind, MediaJob::Kind::Join);
+        EXPECT_EQ(steps.back().output.naming, JobStep::Output::Naming::Unique);
+        EXPECT_EQ(steps.back().output.baseName, QStringLiteral("talk"));
+    }
 }
 
 TEST(EditExportPlan, ProgressGivesEachStepAnEqualShare) {
@@ -209,6 +254,7 @@ TEST(EditExportSettings, TakeFileCopiesTheRecordAndFallsBackToTheSourceFormat) {
     EXPECT_EQ(settings.baseName(), QStringLiteral("talk"));
     EXPECT_EQ(settings.durationUs, 12500000);
     EXPECT_EQ(settings.audioStreamIndex, 1);
+    EXPECT_FALSE(settings.otherAudioTrack);
     EXPECT_EQ(settings.extension, QStringLiteral("mov")) << "no target format yet: the source's";
     EXPECT_EQ(settings.targetWidth, 640);
 
@@ -219,4 +265,11 @@ TEST(EditExportSettings, TakeFileCopiesTheRecordAndFallsBackToTheSourceFormat) {
     EXPECT_EQ(settings.extension, QStringLiteral("mp4"));
     EXPECT_EQ(settings.targetWidth, 1280);
     EXPECT_EQ(settings.targetHeight, 720);
+
+    auto second = std::make_shared<AudioStreamInfo>();
+    second->setIndex(2);
+    file.audioStreamInfos()->append(second);
+    settings.takeFile(file, 1);
+    EXPECT_EQ(settings.audioStreamIndex, 2);
+    EXPECT_TRUE(settings.otherAudioTrack) << "not the track a join takes";
 }

@@ -2,6 +2,7 @@
 add_executable(editor_export_tests
     ${CMAKE_CURRENT_LIST_DIR}/AudioTrackTitleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditExportClips.h
+    ${CMAKE_CURRENT_LIST_DIR}/EditExportDeleteTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditExportEngineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditExportPlanTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TrimPanelTest.cpp

@@ -7,6 +7,7 @@
 #include "LQCutProgressView.h"
 #include "LQMoviePlayer.h"
 #include "LQTextField.h"
+#include "ResourceBundle.h"
 #include "TrimPanel.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
@@ -96,11 +97,11 @@ TEST(EditExportWindow, TheRunningExportKeepsTheTrimTakenAtStart) {
     EXPECT_LT(frameDifference(out, 0, editLevelClip(), editFrameAt(1.0)), 3.0);
 }
 
-TEST(EditExportWindow, CancellingAnInvertedTrimLeavesNoOutputAndNoPieces) {
+TEST(EditExportWindow, DeletingASectionOfAnUntouchedFileIsOneJoinOfItsRangesAndACancelLeavesNothing) {
     const PrivateTempFolder temp;
-    // Only the first piece is let through, so the cancel surely comes while the second one is on.
+    // The join waits at the gate, so the cancel surely comes while it is on.
     GatedJobFactory gate(EngineJobFactory::shared());
-    gate.letThrough(1);
+    gate.close();
     LoadedEditor w(&gate);
     EditVideoWindowController& c = *w.controller;
     setFields(w.trim().startFields(), {"00", "00", "01", "00"});
@@ -108,21 +109,29 @@ TEST(EditExportWindow, CancellingAnInvertedTrimLeavesNoOutputAndNoPieces) {
     w.trim().actionPreferencesBtn(1);
     w.click(c.startExportBtn());
     ASSERT_TRUE(c.isRunning());
-    const QString pieces = c.exportRun()->pieceFolder();
-    ASSERT_FALSE(pieces.isEmpty());
-    EXPECT_TRUE(pieces.startsWith(temp.path()));
-    // Cancel while the second piece is being written: the first one is already in the private folder.
-    ASSERT_TRUE(
-        WindowShots::waitUntil([&] { return c.jobRunner().currentStep() == 1 && c.jobRunner().currentJob(); }, 60000));
+    // No panel changes anything: the engine cuts the source's ranges itself, with no pieces of the window's.
+    EXPECT_EQ(c.exportRun()->stepCount(), 1);
+    EXPECT_TRUE(c.exportRun()->pieceFolder().isEmpty());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.jobRunner().currentJob() && gate.waiting() == 1; }, 60000));
     w.click(c.startExportBtn());
     EXPECT_FALSE(c.isRunning());
     ASSERT_TRUE(w.waitIdle());
     EXPECT_TRUE(w.alerts.isEmpty()) << "a cancel is no error: " << w.alerts.join(" | ").toStdString();
-    EXPECT_FALSE(QFileInfo::exists(pieces));
     EXPECT_TRUE(temp.pieceFolders().isEmpty());
     EXPECT_TRUE(written(c.outputPath()).isEmpty()) << written(c.outputPath()).join(",").toStdString();
     EXPECT_TRUE(c.startExportBtn()->isEnabled());
     EXPECT_TRUE(c.addfileButton()->isEnabled());
+
+    // Again without the gate: the file without the second from 1 s to 2 s.
+    gate.open();
+    w.click(c.startExportBtn());
+    ASSERT_TRUE(w.waitIdle());
+    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join(" | ").toStdString();
+    const QStringList files = written(c.outputPath());
+    ASSERT_EQ(files.size(), 1);
+    const std::string out = (c.outputPath() + "/" + files.first()).toStdString();
+    EXPECT_NEAR(ffprobe(out).firstVideo()->duration, 3.0, 0.051);
+    EXPECT_LT(frameDifference(out, editFrameAt(1.0), editLevelClip(), editFrameAt(2.0)), 3.0);
 }
 
 TEST(EditExportWindow, AnExportThatCannotBeSetUpSaysSoAndLeavesTheWindowIdle) {
@@ -146,7 +155,9 @@ TEST(EditExportWindow, AnExportThatCannotBeSetUpSaysSoAndLeavesTheWindowIdle) {
         w.click(c.startExportBtn());
         ASSERT_TRUE(idle());
         ASSERT_EQ(w.alerts.size(), 1) << inverted;
-        EXPECT_TRUE(w.alerts.first().startsWith(QStringLiteral("error:"))) << w.alerts.first().toStdString();
+        EXPECT_EQ(w.alerts.first(),
+                  ResourceBundle::localizedStringForKey(QStringLiteral("JobFailedFileMissingMessage")))
+            << w.alerts.first().toStdString();
         EXPECT_FALSE(c.isRunning());
         EXPECT_TRUE(c.startExportBtn()->isEnabled());
         EXPECT_TRUE(c.addfileButton()->isEnabled());

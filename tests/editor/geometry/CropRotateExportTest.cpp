@@ -179,3 +179,36 @@ TEST(CropRotateExport, TheSizeTheFieldsSayIsTheSizeWritten) {
         EXPECT_EQ(probe.firstVideo()->height, panel._cropHeightField->stringValue().toInt());
     }
 }
+
+TEST(CropRotateExport, OnlySettingsWithoutCropMirrorOrTurnChangeNothing) {
+    struct Case {
+        const char* what;
+        void (*change)(CropRotateSettings&);
+        bool nothing;
+    };
+    const Case cases[] = {
+        {"untouched", [](CropRotateSettings&) {}, true},
+        {"a whole-picture box without margins",
+         [](CropRotateSettings& s) {
+             s.clipRect = {0, 0, 320, 240};
+         },
+         true},
+        {"a crop",
+         [](CropRotateSettings& s) {
+             s.clipRect = {0, 16, 320, 208};
+             s.convertCropSize = RECT{0, 16, 0, 16};
+         },
+         false},
+        {"mirrored left-right", [](CropRotateSettings& s) { s.hFlip = 1; }, false},
+        {"mirrored top-bottom", [](CropRotateSettings& s) { s.vFlip = 1; }, false},
+        {"turned by the user", [](CropRotateSettings& s) { s.rotateAngle = 90; }, false},
+        {"a stream stored on its side, which a conversion turns upright",
+         [](CropRotateSettings& s) { s.sourceAngle = 270; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CropRotateSettings settings;
+        c.change(settings);
+        EXPECT_EQ(settings.changesNothing(), c.nothing);
+    }
+}

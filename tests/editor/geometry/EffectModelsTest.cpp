@@ -86,3 +86,40 @@ TEST(EffectSettings, ChosenIdsStayAscendingAndAChoiceTwiceTakesItBack) {
         EXPECT_EQ(ids, s.after);
     }
 }
+
+TEST(EffectSettings, OnlyAnEffectOrAnAdjustmentChangesThePictureAndOnlyALevelOtherThanOneTheSound) {
+    struct Case {
+        const char* what;
+        EffectSettings settings;
+        double mainLevel;
+        bool picture;
+        bool level;
+    };
+    EffectSettings effect;
+    effect.effectIds = {3};
+    EffectSettings bright;
+    bright.brightness = 10;
+    EffectSettings contrast;
+    contrast.contrast = -5;
+    EffectSettings saturation;
+    saturation.saturation = 1;
+    EffectSettings louder;
+    louder.volume = 1.5;
+    EffectSettings louderByHalf; // 0.5 x 2 = 1
+    louderByHalf.volume = 2.0;
+    const Case cases[] = {
+        {"untouched", EffectSettings(), 1.0, false, false},
+        {"an effect", effect, 1.0, true, false},
+        {"brightness", bright, 1.0, true, false},
+        {"contrast", contrast, 1.0, true, false},
+        {"saturation", saturation, 1.0, true, false},
+        {"louder", louder, 1.0, false, true},
+        {"the file's own sound muted", EffectSettings(), 0.0, false, true},
+        {"a lower level made up by the gain", louderByHalf, 0.5, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.settings.changesPicture(), c.picture);
+        EXPECT_EQ(c.settings.changesLevel(c.mainLevel), c.level);
+    }
+}

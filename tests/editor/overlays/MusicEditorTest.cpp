@@ -187,3 +187,15 @@ TEST(MusicEditor, TheTimelineBarMovesThePlaceWithoutAJumpAndItsHandlesNeverCross
     EXPECT_LE(item.positionStart(), item.positionEnd());
     EXPECT_GE(bar->model().rangeFrame().width, 0);
 }
+
+TEST(MusicDubbing, OnlyMusicOrADroppedOwnSoundChangesTheSound) {
+    MusicDubbing dubbing;
+    EXPECT_FALSE(dubbing.changesSound()) << "no music";
+    dubbing.originalSoundLevel = 0.4; // reaches the export through the effect panel's part
+    EXPECT_FALSE(dubbing.changesSound());
+    dubbing.removeOriginalSound = true;
+    EXPECT_TRUE(dubbing.changesSound()) << "the file's own sound dropped";
+    dubbing.removeOriginalSound = false;
+    dubbing.tracks.push_back({QStringLiteral("/music/a.m4a"), MusicSlice()});
+    EXPECT_TRUE(dubbing.changesSound()) << "a track";
+}

@@ -1,0 +1,53 @@
+#include "JobFailureMessage.h"
+
+#include "EngineLog.h"
+#include "JoinError.h"
+#include "ResourceBundle.h"
+#include "ShellLog.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+#include <cerrno>
+
+QString JobFailureMessage::key(int code) {
+    switch (code) {
+    case AVERROR(ENOENT):
+        return QStringLiteral("JobFailedFileMissingMessage");
+    case AVERROR(EACCES):
+    case AVERROR(EPERM):
+    case AVERROR(EROFS):
+        return QStringLiteral("JobFailedNoPermissionMessage");
+    case AVERROR(ENOSPC):
+    case AVERROR(EDQUOT):
+    case AVERROR(EFBIG):
+        return QStringLiteral("JobFailedDiskFullMessage");
+    case AVERROR(ENOMEM):
+        return QStringLiteral("JobFailedMemoryMessage");
+    case AVERROR_INVALIDDATA:
+    case AVERROR_DECODER_NOT_FOUND:
+    case AVERROR_DEMUXER_NOT_FOUND:
+        return QStringLiteral("JobFailedUnreadableMessage");
+    case AVERROR_ENCODER_NOT_FOUND:
+    case AVERROR_MUXER_NOT_FOUND:
+    case mediacore::kJoinCodecNotInContainer:
+        return QStringLiteral("JobFailedFormatMessage");
+    case mediacore::kJoinCopyParametersDiffer:
+    case mediacore::kJoinCopyNeedsEncoding:
+        return QStringLiteral("JobFailedClipsDifferMessage");
+    case mediacore::kJoinNoClips:
+    case mediacore::kJoinBadRange:
+    case mediacore::kJoinNothingToWrite:
+        return QStringLiteral("JobFailedNothingToWriteMessage");
+    default:
+        return QStringLiteral("JobFailedMessage");
+    }
+}
+
+QString JobFailureMessage::forAlert(int code) {
+    const std::string reason = code < 0 ? mediacore::EngineLog::reason(code) : std::string("no engine code");
+    qCWarning(lcShell).noquote()
+        << QStringLiteral("job failed: error:%1 (%2)").arg(code).arg(QString::fromStdString(reason));
+    return ResourceBundle::localizedStringForKey(key(code));
+}
