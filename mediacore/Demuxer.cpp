@@ -194,12 +194,39 @@ int64_t Demuxer::durationUs() const {
 
 int Demuxer::seekQuietly(int64_t timeUs) {
     int64_t target = timeUs + _originUs;
+    // A seek led by the default stream (the video) sets every other stream to that stream's landing. Before its
+    // first key frame it lands there, and a stream that starts earlier (sound that leads the pictures) would lose
+    // what it holds before it: the stream that starts first leads such a seek instead.
+    const int leader = beforeFirstKeyFrame(timeUs) ? earliestIndexedStream() : -1;
+    if (leader >= 0) {
+        const int64_t ticks = av_rescale_q(target, AV_TIME_BASE_Q, _context->streams[leader]->time_base);
+        if (avformat_seek_file(_context.get(), leader, INT64_MIN, ticks, ticks, 0) >= 0)
+            return 0;
+    }
     int rc = avformat_seek_file(_context.get(), -1, INT64_MIN, target, target, 0);
     if (rc < 0) {
         // Some demuxers only seek backwards by key frame through the older call.
         rc = av_seek_frame(_context.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     }
     return rc;
+}
+
+int Demuxer::earliestIndexedStream() const {
+    int earliest = -1;
+    int64_t earliestUs = INT64_MAX;
+    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+        AVStream* stream = _context->streams[i];
+        const AVIndexEntry* first =
+            avformat_index_get_entries_count(stream) > 0 ? avformat_index_get_entry(stream, 0) : nullptr;
+        if (!first || first->timestamp == AV_NOPTS_VALUE)
+            continue;
+        const int64_t us = av_rescale_q(first->timestamp, stream->time_base, AV_TIME_BASE_Q);
+        if (us < earliestUs) {
+            earliestUs = us;
+            earliest = static_cast<int>(i);
+        }
+    }
+    return earliest;
 }
 
 bool Demuxer::beforeFirstKeyFrame(int64_t timeUs) const {
