@@ -11,7 +11,7 @@
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
-#include "support/PictureNumbers.h"
+#include "support/SoundLeadClip.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,10 +166,7 @@ TEST(BatchCutEngine, AnInvertedRangeOverTheWholeFileFailsThatFileOnly) {
 // A file whose sound runs 0-3 s and its pictures 0.6-4.6 s: what a removed range leaves is written whole, the sound
 // before the first picture with it, and the row's "Trimmed" says how long the file written is.
 TEST(BatchCutEngine, ARemovedRangeOfAFileWhoseSoundLeadsLeavesWhatTheRowSays) {
-    const std::string clip = MediaFixtures::make(
-        "sound_lead_0.6_sound_3s.mp4", "-itsoffset 0.6 " + PictureNumbers::videoSource("25", 4) +
-                                           " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -fps_mode "
-                                           "passthrough -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+    const std::string clip = SoundLeadClip::make();
     ASSERT_FALSE(clip.empty());
     const double length = ffprobe(clip).duration;
     const QString folder = QString::fromStdString(MediaFixtures::freshDir("batch-sound-lead"));

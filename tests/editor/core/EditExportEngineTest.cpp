@@ -8,7 +8,7 @@
 #include "libMediaCore.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
-#include "support/PictureNumbers.h"
+#include "support/SoundLeadClip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -352,16 +352,13 @@ TEST(EditExportEngine, TheAudioTrackIsTheChosenStreamAndAFileWithoutSoundExports
 // export of a range that starts before the first picture keeps the sound from the range's start, with the pictures
 // as far after it as the source shows them.
 TEST(EditExportEngine, AKeptRangeStartingBeforeTheFirstPictureKeepsTheSoundBeforeIt) {
-    const std::string clip = MediaFixtures::make(
-        "sound_lead_0.6_sound_3s.mp4", "-itsoffset 0.6 " + PictureNumbers::videoSource("25", 4) +
-                                           " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -fps_mode "
-                                           "passthrough -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+    const std::string clip = SoundLeadClip::make();
     ASSERT_FALSE(clip.empty());
     const std::vector<double> times = PictureNumbers::times(clip);
     ASSERT_EQ(times.size(), 100u);
     constexpr double kStart = 0.2;
     constexpr double kStop = 1.2;
-    constexpr double kPacket = 1024.0 / 48000;
+    constexpr double kPacket = SoundLeadClip::kPacket;
     struct Case {
         const char* what;
         const char* videoCodec; // none: Keep Original
