@@ -197,7 +197,7 @@ int Demuxer::seekQuietly(int64_t timeUs) {
     // A seek led by the default stream (the video) sets every other stream to that stream's landing. Before its
     // first key frame it lands there, and a stream that starts earlier (sound that leads the pictures) would lose
     // what it holds before it: the stream that starts first leads such a seek instead.
-    const int leader = beforeFirstKeyFrame(timeUs) ? earliestIndexedStream() : -1;
+    const int leader = beforeFirstKeyFrame(timeUs) ? leadingStream() : -1;
     if (leader >= 0) {
         const int64_t ticks = av_rescale_q(target, AV_TIME_BASE_Q, _context->streams[leader]->time_base);
         if (avformat_seek_file(_context.get(), leader, INT64_MIN, ticks, ticks, 0) >= 0)
@@ -211,22 +211,27 @@ int Demuxer::seekQuietly(int64_t timeUs) {
     return rc;
 }
 
-int Demuxer::earliestIndexedStream() const {
-    int earliest = -1;
-    int64_t earliestUs = INT64_MAX;
-    for (unsigned i = 0; i < _context->nb_streams; ++i) {
-        AVStream* stream = _context->streams[i];
+int Demuxer::leadingStream() const {
+    const auto firstUs = [](AVStream* stream) {
         const AVIndexEntry* first =
             avformat_index_get_entries_count(stream) > 0 ? avformat_index_get_entry(stream, 0) : nullptr;
-        if (!first || first->timestamp == AV_NOPTS_VALUE)
-            continue;
-        const int64_t us = av_rescale_q(first->timestamp, stream->time_base, AV_TIME_BASE_Q);
-        if (us < earliestUs) {
-            earliestUs = us;
-            earliest = static_cast<int>(i);
+        return first && first->timestamp != AV_NOPTS_VALUE
+                   ? av_rescale_q(first->timestamp, stream->time_base, AV_TIME_BASE_Q)
+                   : INT64_MAX;
+    };
+    const int fallback = av_find_default_stream_index(_context.get());
+    if (fallback < 0)
+        return -1;
+    int leader = -1;
+    int64_t leaderUs = firstUs(_context->streams[fallback]);
+    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+        const int64_t us = firstUs(_context->streams[i]);
+        if (us < leaderUs) {
+            leaderUs = us;
+            leader = static_cast<int>(i);
         }
     }
-    return earliest;
+    return leader;
 }
 
 bool Demuxer::beforeFirstKeyFrame(int64_t timeUs) const {

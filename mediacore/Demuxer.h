@@ -91,8 +91,8 @@ private:
     int seekQuietly(int64_t timeUs);
     // No key frame of the index (the default stream's) lies at or before timeUs.
     bool beforeFirstKeyFrame(int64_t timeUs) const;
-    // The stream whose index starts earliest, -1 when no stream has an index.
-    int earliestIndexedStream() const;
+    // The stream whose index starts earliest, when that is before the default stream's; -1 when none does.
+    int leadingStream() const;
     int readFailure(int rc);
     int openContext(const std::string& path, const std::atomic<bool>* stop, bool probeStreams = true);
     bool headerTellsAll() const;
