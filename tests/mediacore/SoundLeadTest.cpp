@@ -108,3 +108,33 @@ TEST(SoundLead, CutsAndJoinsKeepTheSoundBeforeAndTheVideoAfterIt) {
         EXPECT_NEAR(ffprobe(output).duration, total, 0.1);
     }
 }
+
+// The other way round, pictures 0-4 s and sound 1-4 s: a copy join of ranges whose first part ends before the
+// sound starts takes its set-up of the sound from the part after, where the sound is.
+TEST(SoundLead, ACopyJoinWhoseFirstRangeEndsBeforeTheSoundKeepsTheSoundAfterIt) {
+    const std::string clip = MediaFixtures::make(
+        "sound_late_1s.mp4", PictureNumbers::videoSource("25", 4) +
+                                 " -itsoffset 1 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3"
+                                 " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+    ASSERT_FALSE(clip.empty());
+    const std::vector<double> times = PictureNumbers::times(clip);
+    ASSERT_EQ(times.size(), 100u);
+    const std::string output = MediaFixtures::freshDir("sound-late") + "/out.mp4";
+    Join join;
+    ASSERT_NE(join.add(clip, 0, 0.5), nullptr);
+    ASSERT_NE(join.add(clip, 2.0, ffprobe(clip).duration), nullptr);
+    ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+    ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+    ASSERT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+    ASSERT_GE(apiMediaJoinStart(join.h), 0);
+
+    std::vector<int> expected = PictureNumbers::range(0, 12);
+    const std::vector<int> after = PictureNumbers::range(50, 99);
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(PictureNumbers::read(output), expected);
+    // The sound of the part after, from where that part starts.
+    const Sound sound = soundOf(output);
+    EXPECT_NEAR(sound.audible, 2.0, 2 * SoundLeadClip::kPacket);
+    EXPECT_NEAR(sound.first, 0.5, 2 * SoundLeadClip::kPacket);
+    EXPECT_EQ(ffprobe(output).count("video"), 1);
+}
