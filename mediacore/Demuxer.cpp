@@ -211,12 +211,44 @@ int64_t Demuxer::durationUs() const {
 
 int Demuxer::seekQuietly(int64_t timeUs) {
     int64_t target = timeUs + _originUs;
+    // A seek led by the default stream (the video) sets every other stream to that stream's landing. Before its
+    // first key frame it lands there, and a stream that starts earlier (sound that leads the pictures) would lose
+    // what it holds before it: the stream that starts first leads such a seek instead.
+    const int leader = beforeFirstKeyFrame(timeUs) ? leadingStream() : -1;
+    if (leader >= 0) {
+        const int64_t ticks = av_rescale_q(target, AV_TIME_BASE_Q, _context->streams[leader]->time_base);
+        if (avformat_seek_file(_context.get(), leader, INT64_MIN, ticks, ticks, 0) >= 0)
+            return 0;
+    }
     int rc = avformat_seek_file(_context.get(), -1, INT64_MIN, target, target, 0);
     if (rc < 0) {
         // Some demuxers only seek backwards by key frame through the older call.
         rc = av_seek_frame(_context.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     }
     return rc;
+}
+
+int Demuxer::leadingStream() const {
+    const auto firstUs = [](AVStream* stream) {
+        const AVIndexEntry* first =
+            avformat_index_get_entries_count(stream) > 0 ? avformat_index_get_entry(stream, 0) : nullptr;
+        return first && first->timestamp != AV_NOPTS_VALUE
+                   ? av_rescale_q(first->timestamp, stream->time_base, AV_TIME_BASE_Q)
+                   : INT64_MAX;
+    };
+    const int fallback = av_find_default_stream_index(_context.get());
+    if (fallback < 0)
+        return -1;
+    int leader = -1;
+    int64_t leaderUs = firstUs(_context->streams[fallback]);
+    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+        const int64_t us = firstUs(_context->streams[i]);
+        if (us < leaderUs) {
+            leaderUs = us;
+            leader = static_cast<int>(i);
+        }
+    }
+    return leader;
 }
 
 bool Demuxer::beforeFirstKeyFrame(int64_t timeUs) const {

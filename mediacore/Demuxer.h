@@ -91,6 +91,8 @@ private:
     int seekQuietly(int64_t timeUs);
     // No key frame of the index (the default stream's) lies at or before timeUs.
     bool beforeFirstKeyFrame(int64_t timeUs) const;
+    // The stream whose index starts earliest, when that is before the default stream's; -1 when none does.
+    int leadingStream() const;
     int readFailure(int rc);
     // Opens the file again, at its start, keeping which streams are discarded.
     int reopen();

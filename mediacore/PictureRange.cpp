@@ -1,6 +1,7 @@
 #include "PictureRange.h"
 
 #include "Demuxer.h"
+#include "StreamRecords.h"
 
 #include <algorithm>
 
@@ -61,7 +62,18 @@ PictureRange::Edge PictureRange::edgeAt(Demuxer& demuxer, int stream, int64_t ti
             return Edge{INT64_MAX, 0, rc};
         found = scan(demuxer, stream, target);
     }
-    return Edge{found.first, found.lastEnd, found.rc};
+    return Edge{found.first, found.lastEnd, found.rc, found.sawEarlier};
+}
+
+int64_t PictureRange::leadingSoundStartUs(const Demuxer& demuxer, int videoStream, int64_t startUs, int64_t pictureUs) {
+    const int audio = demuxer.firstAudioStream();
+    if (audio < 0)
+        return pictureUs;
+    const AVStream* sound = demuxer.stream(audio);
+    const int64_t soundUs = std::max(
+        startUs, sound->start_time != AV_NOPTS_VALUE ? demuxer.toMicroseconds(audio, sound->start_time) : int64_t{0});
+    const int64_t frameUs = StreamRecords::frameLengthUs(demuxer.stream(videoStream));
+    return pictureUs - soundUs >= std::max<int64_t>(frameUs, 1) ? soundUs : pictureUs;
 }
 
 std::vector<bool> PictureRange::picturesIn(const std::string& path, const std::vector<Range>& ranges) {
@@ -102,8 +114,12 @@ std::vector<PictureRange::Range> PictureRange::aligned(const std::string& path, 
         const int64_t to = stop.first != INT64_MAX ? stop.first : stop.lastEnd;
         if (start.first == INT64_MAX || start.first >= to || start.first >= demuxer.toTicks(stream, range.second))
             result.push_back(range);
-        else
+        else if (start.pictureBefore)
             result.emplace_back(demuxer.toMicroseconds(stream, start.first), demuxer.toMicroseconds(stream, to));
+        else
+            result.emplace_back(
+                leadingSoundStartUs(demuxer, stream, range.first, demuxer.toMicroseconds(stream, start.first)),
+                demuxer.toMicroseconds(stream, to));
     }
     return result;
 }

@@ -28,17 +28,23 @@ public:
     static std::vector<bool> picturesIn(const std::string& path, const std::vector<Range>& ranges);
 
     // Each range brought to the pictures it holds: from the first picture starting at or after its start to the
-    // first starting at or after its stop, or to the end of the last picture when none does. A range that holds no
+    // first starting at or after its stop, or to the end of the last picture when none does. A range that starts
+    // before the file's first picture, where the sound leads the pictures by a picture or more, keeps that sound:
+    // it starts at its start (or the sound's), and its pictures keep their place after it. A range that holds no
     // picture, and every range of a file without video, stays as it is. Empty as picturesIn().
     static std::vector<Range> aligned(const std::string& path, const std::vector<Range>& ranges);
 
 private:
     struct Edge {
-        int64_t first = INT64_MAX; // the first start at or after the time, in stream ticks; INT64_MAX: none
-        int64_t lastEnd = 0;       // when none: where the last picture ends, in stream ticks
-        int rc = 0;                // a negative AVERROR when the file could not be read
+        int64_t first = INT64_MAX;  // the first start at or after the time, in stream ticks; INT64_MAX: none
+        int64_t lastEnd = 0;        // when none: where the last picture ends, in stream ticks
+        int rc = 0;                 // a negative AVERROR when the file could not be read
+        bool pictureBefore = false; // a picture starts before the time
     };
     static Edge edgeAt(Demuxer& demuxer, int stream, int64_t timeUs);
+    // Where a range starting at startUs, before the file's first picture (at pictureUs), starts: where the sound
+    // begins in it when that is a picture's length or more before the picture, else the picture.
+    static int64_t leadingSoundStartUs(const Demuxer& demuxer, int videoStream, int64_t startUs, int64_t pictureUs);
 };
 
 } // namespace mediacore

@@ -104,11 +104,22 @@ int StreamCopyJoin::run(const std::string& path, const AVOutputFormat* format) {
     }
     const Demuxer& first = *inputs.front();
     _withVideo = first.firstVideoStream() >= 0 && !CodecCatalog::isAudioOnly(_settings.outputPath);
-    _withAudio = first.firstAudioStream() >= 0;
+    // The sound's set-up comes from the first clip that holds sound: an exact piece of a file whose sound starts
+    // late, or ends early, may hold none.
+    const Demuxer* withSound = &first;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (inputs[i]->firstAudioStream() >= 0) {
+            withSound = inputs[i].get();
+            break;
+        }
+        if (!holdsNoSoundOfItsFile(_settings.clips[i], *inputs[i]))
+            break;
+    }
+    _withAudio = withSound->firstAudioStream() >= 0;
     if (!_withVideo && !_withAudio)
         return EngineLog::failure("copy join", kJoinNothingToWrite, "no stream the output can hold");
     const AVStream* video = _withVideo ? first.stream(first.firstVideoStream()) : nullptr;
-    const AVStream* audio = _withAudio ? first.stream(first.firstAudioStream()) : nullptr;
+    const AVStream* audio = _withAudio ? withSound->stream(withSound->firstAudioStream()) : nullptr;
     if (video && !CodecCatalog::storesRotation(format) &&
         (StreamRecords::rotation(video) != 0 || StreamRecords::mirrored(video))) {
         _encodingReason = std::string(format->name) + " cannot store the clips' rotation";
@@ -134,13 +145,13 @@ int StreamCopyJoin::run(const std::string& path, const AVOutputFormat* format) {
         std::string reason;
         if (_withVideo && v < 0)
             reason = "no video";
-        else if (_withAudio && a < 0)
+        else if (_withAudio && a < 0 && !holdsNoSoundOfItsFile(clip, other))
             reason = "no audio";
         else if (!_withAudio && a >= 0)
             reason = "audio where the first clip has none";
         else if (_withVideo && !sameParameters(video, other.stream(v), reason))
             reason = "video " + reason;
-        else if (_withAudio && !sameParameters(audio, other.stream(a), reason))
+        else if (_withAudio && a >= 0 && !sameParameters(audio, other.stream(a), reason))
             reason = "audio " + reason;
         if (!reason.empty())
             return EngineLog::failure("copy join", kJoinCopyParametersDiffer,
@@ -175,6 +186,13 @@ int StreamCopyJoin::run(const std::string& path, const AVOutputFormat* format) {
         inputs[i].reset();
     }
     return muxer.finish();
+}
+
+// A piece of a file with sound, cut from a range where the file holds none (before its sound starts or after it
+// ends), is written without a sound stream; the join keeps the sound of the other clips, and none there, as the
+// file plays.
+bool StreamCopyJoin::holdsNoSoundOfItsFile(const JoinClip& clip, const Demuxer& input) {
+    return clip.exactPiece && clip.hasAudio && input.firstAudioStream() < 0 && input.firstVideoStream() >= 0;
 }
 
 int StreamCopyJoin::mendParameterSets(PacketPtr& packet, bool pieceStart) {

@@ -41,6 +41,7 @@ public:
     static bool sameParameters(const AVStream* a, const AVStream* b, std::string& reason);
 
 private:
+    static bool holdsNoSoundOfItsFile(const JoinClip& clip, const Demuxer& input);
     int copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer);
     // H.264 / HEVC: a clip whose pictures were partly encoded again (an exact piece) carries its encoder's
     // parameter sets in the stream, under the same ids as the record's. The next picture a decoder can start

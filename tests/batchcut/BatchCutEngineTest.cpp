@@ -6,10 +6,12 @@
 #include "ClipIntake.h"
 #include "EngineJobFactory.h"
 #include "JobRunner.h"
+#include "JoinnerCell.h"
 #include "SimpleData.h"
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/SoundLeadClip.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,7 +137,7 @@ TEST(BatchCutEngine, ABadFileInTheMiddleIsReportedAndTheOthersComplete) {
             file.write("no longer a video");
         }
         const QList<std::shared_ptr<SimpleData>> files = {withRange(probed(good), 0.4, 1.6, false), broken,
-                                                           withRange(probed(good), 0.4, 1.6, true)};
+                                                          withRange(probed(good), 0.4, 1.6, true)};
         const Batch batch = runBatch(files, folder + "/out");
         EXPECT_FALSE(batch.success) << "a failed file is no success";
         EXPECT_TRUE(batch.runFailures.isEmpty()) << "reported per file, not as the end of the run";
@@ -159,4 +161,21 @@ TEST(BatchCutEngine, AnInvertedRangeOverTheWholeFileFailsThatFileOnly) {
     EXPECT_EQ(batch.failures[0].step, 0);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"whole.mp4"}) << "the second file, whole";
     EXPECT_NEAR(duration(folder + "/whole.mp4"), 2.0, 0.1);
+}
+
+// A file whose sound runs 0-3 s and its pictures 0.6-4.6 s: what a removed range leaves is written whole, the sound
+// before the first picture with it, and the row's "Trimmed" says how long the file written is.
+TEST(BatchCutEngine, ARemovedRangeOfAFileWhoseSoundLeadsLeavesWhatTheRowSays) {
+    const std::string clip = SoundLeadClip::make();
+    ASSERT_FALSE(clip.empty());
+    const double length = ffprobe(clip).duration;
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("batch-sound-lead"));
+    const auto file = withRange(probed(clip), 1.2, 2.93, true);
+    const double label = JoinnerCell::trimmedSeconds(*file);
+    const Batch batch = runBatch({file}, folder);
+    ASSERT_TRUE(batch.success);
+    ASSERT_EQ(batch.outputs.size(), 1);
+    const double written = duration(batch.outputs[0]);
+    EXPECT_NEAR(written, length - (2.93 - 1.2), 0.05);
+    EXPECT_NEAR(label, written, 0.05);
 }

@@ -2,6 +2,7 @@
 
 #include "StepsToEnd.h"
 #include "support/NumberedClips.h"
+#include "support/SoundLeadClip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +93,45 @@ TEST(SegmentPictures, ACutInsideASlideshowPictureLastsTheCut) {
         ASSERT_NE(probe.firstVideo(), nullptr);
         EXPECT_NEAR(probe.duration, 1.0, 0.05) << c.segment.start;
         EXPECT_NEAR(probe.firstVideo()->duration, 1.0, 0.05) << c.segment.start;
+    }
+}
+
+// A file whose sound leads its pictures by 0.6 s and ends 1.6 s before them: a segment from inside that lead holds
+// the sound from its start, with its pictures as late after it as the source shows them, alone and merged; a
+// segment past the sound's end holds its pictures.
+TEST(SegmentPictures, SegmentsOfAFileWhoseSoundLeadsHoldItsSound) {
+    const std::string source = SoundLeadClip::make();
+    ASSERT_FALSE(source.empty());
+    const std::vector<double> starts = NumberedClips::pictureStarts(source);
+    const QString path = QString::fromStdString(source);
+    const std::vector<Segment> segments = {{0.2f, 1.2f}, {2.0f, 3.8f}};
+    struct Export {
+        const char* what;
+        std::vector<Segment> segments;
+    };
+    const Export exports[] = {{"the first alone", {segments[0]}}, {"merged", segments}};
+    for (const Export& e : exports) {
+        SCOPED_TRACE(e.what);
+        const QString folder = QString::fromStdString(MediaFixtures::freshDir("easycut-sound-lead"));
+        ASSERT_TRUE(runSteps(e.segments.size() == 1
+                                 ? SegmentExportPlan::separateSteps(path, e.segments, folder)
+                                 : SegmentExportPlan::mergeSteps(path, e.segments, folder, 1, "merged")));
+        const std::string out = only(folder);
+        std::vector<int> wanted;
+        double sound = 0;
+        for (const Segment& segment : e.segments) {
+            const std::vector<int> held = wantedIn(starts, segment);
+            wanted.insert(wanted.end(), held.begin(), held.end());
+            sound += SoundLeadClip::soundIn(segment.start, segment.end);
+        }
+        EXPECT_EQ(PictureNumbers::describe(PictureNumbers::read(out)), PictureNumbers::describe(wanted));
+        EXPECT_NEAR(SoundLeadClip::audibleSeconds(out), sound, 2 * SoundLeadClip::kPacket * e.segments.size());
+        const std::vector<double> audio = ffprobePacketTimes(out, "a:0");
+        ASSERT_FALSE(audio.empty());
+        EXPECT_NEAR(audio.front(), 0, SoundLeadClip::kPacket);
+        const std::vector<double> shown = PictureNumbers::times(out);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NEAR(shown.front() - audio.front(), starts.front() - segments[0].start, 0.041);
     }
 }
 

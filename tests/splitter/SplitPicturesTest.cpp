@@ -6,6 +6,7 @@
 #include "SplitPlan.h"
 #include "StepsToEnd.h"
 #include "support/NumberedClips.h"
+#include "support/SoundLeadClip.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,6 +135,46 @@ TEST(SplitPieceChain, TheFileIsReadWhenTheFirstPieceIsSetUpNotWhenTheRunIsBuilt)
     for (const QString& name : piecesIn(folder))
         got.push_back(PictureNumbers::describe(PictureNumbers::read((folder + "/" + name).toStdString())));
     EXPECT_EQ(got, (std::vector<std::string>{PictureNumbers::describe({0}), PictureNumbers::describe({1, 2, 3})}));
+}
+
+// A file whose sound leads its pictures by 0.6 s and ends 1.6 s before them: each piece holds the sound the source
+// holds over it, the first from the file's start with its pictures as late after it as the source shows them, and
+// the piece past the sound's end its pictures.
+TEST(SplitPieceChain, PiecesOfAFileWhoseSoundLeadsHoldItsSoundAndPictures) {
+    const std::string source = SoundLeadClip::make();
+    ASSERT_FALSE(source.empty());
+    const std::vector<double> starts = NumberedClips::pictureStarts(source);
+    const double duration = ffprobe(source).duration;
+    // A point inside the sound before the first picture (that piece goes with the next), one inside the sound and
+    // one after its end.
+    const std::vector<SplitPlan::Piece> pieces =
+        SplitPlan::pieces({float(0.3 / duration), float(1.5 / duration), float(3.4 / duration), 1.0f}, duration);
+    ASSERT_EQ(pieces.size(), 4u);
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("split-sound-lead"));
+    const QString path = QString::fromStdString(source);
+    ASSERT_TRUE(runToEnd({path, QFileInfo(path).fileName(), qint64(duration * 1e6)}, pieces, folder));
+    const QStringList names = piecesIn(folder);
+    ASSERT_EQ(names.size(), 3);
+    const double ends[] = {double(pieces[2].startUs) / 1e6, double(pieces[3].startUs) / 1e6, duration};
+    double from = 0;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("piece " + std::to_string(i + 1));
+        const std::string piece = (folder + "/" + names[i]).toStdString();
+        const std::vector<int> numbers = PictureNumbers::read(piece);
+        EXPECT_EQ(PictureNumbers::describe(numbers),
+                  PictureNumbers::describe(NumberedClips::picturesIn(starts, from, i == 2 ? 1e9 : ends[i])));
+        EXPECT_NEAR(SoundLeadClip::audibleSeconds(piece), SoundLeadClip::soundIn(from, ends[i]),
+                    2 * SoundLeadClip::kPacket);
+        if (i == 0) {
+            const std::vector<double> audio = ffprobePacketTimes(piece, "a:0");
+            ASSERT_FALSE(audio.empty());
+            EXPECT_NEAR(audio.front(), 0, SoundLeadClip::kPacket);
+            const std::vector<double> shown = PictureNumbers::times(piece);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_NEAR(shown.front() - audio.front(), starts.front(), 0.041);
+        }
+        from = ends[i];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ClipsAndWays, SplitPictures,

@@ -8,6 +8,7 @@
 #include "libMediaCore.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/SoundLeadClip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -347,5 +348,60 @@ TEST(EditExportEngine, TheAudioTrackIsTheChosenStreamAndAFileWithoutSoundExports
         const std::string joined = (folder + "/silent(2).mp4").toStdString();
         EXPECT_NEAR(videoDuration(joined), 1.5, 2 * kFrame + 0.001);
         EXPECT_EQ(ffprobe(joined).count("audio"), 0);
+    }
+}
+
+// A file whose sound runs 0-3 s and its pictures 0.6-4.6 s, as camcorders and screen recorders write them: an
+// export of a range that starts before the first picture keeps the sound from the range's start, with the pictures
+// as far after it as the source shows them.
+TEST(EditExportEngine, AKeptRangeStartingBeforeTheFirstPictureKeepsTheSoundBeforeIt) {
+    const std::string clip = SoundLeadClip::make();
+    ASSERT_FALSE(clip.empty());
+    const std::vector<double> times = PictureNumbers::times(clip);
+    ASSERT_EQ(times.size(), 100u);
+    constexpr double kStart = 0.2;
+    constexpr double kStop = 1.2;
+    constexpr double kPacket = SoundLeadClip::kPacket;
+    struct Case {
+        const char* what;
+        const char* videoCodec; // none: Keep Original
+    };
+    const Case cases[] = {{"Keep Original", nullptr}, {"H.264", "H264"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QString::fromStdString(MediaFixtures::freshDir("editor-sound-lead"));
+        ExportBench bench;
+        EditExportSettings settings;
+        settings.sourcePath = QString::fromStdString(clip);
+        settings.sourceName = QStringLiteral("lead.mp4");
+        settings.durationUs = qint64(ffprobe(clip).duration * kSecond);
+        settings.sourceWidth = 192;
+        settings.sourceHeight = 96;
+        settings.audioStreamIndex = 1;
+        settings.outputFolder = folder;
+        settings.extension = QStringLiteral("mp4");
+        settings.cutStartUs = qint64(kStart * kSecond);
+        settings.cutStopUs = qint64(kStop * kSecond);
+        if (c.videoCodec)
+            settings.titles[OutputSelection::VideoCodec] = QString::fromLatin1(c.videoCodec);
+        ASSERT_TRUE(bench.start(settings));
+        ASSERT_TRUE(bench.wait()) << bench.failedCode;
+        const std::string out = (folder + "/lead.mp4").toStdString();
+
+        std::vector<int> expected;
+        for (size_t n = 0; n < times.size(); ++n)
+            if (times[n] >= kStart - 1e-6 && times[n] < kStop - 1e-6)
+                expected.push_back(int(n));
+        const std::vector<int> numbers = PictureNumbers::read(out);
+        EXPECT_EQ(numbers, expected) << PictureNumbers::describe(numbers);
+        // The sound of the whole range, from the output's start; the first picture as long after it as in the
+        // source, within a picture.
+        const std::vector<double> audio = ffprobePacketTimes(out, "a:0");
+        ASSERT_FALSE(audio.empty());
+        EXPECT_NEAR(audio.front(), 0, kPacket);
+        EXPECT_NEAR(double(audio.size()) * kPacket, kStop - kStart, 2 * kPacket);
+        const std::vector<double> shown = PictureNumbers::times(out);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NEAR(shown.front() - audio.front(), times.front() - kStart, 0.041);
     }
 }
