@@ -180,7 +180,7 @@ TEST(EditExportDelete, AnUneditedFileWithOpenGroupsOfPicturesLosesTheSectionAndN
 
 // Sound that starts before the pictures: the engine's cut of the part before the section has to keep the sound
 // ahead of the first picture, which a seek to the file's start did not give it.
-TEST(EditExportDelete, DISABLED_AnUneditedFileWhoseSoundStartsFirstLosesTheSectionAndNothingElse) {
+TEST(EditExportDelete, AnUneditedFileWhoseSoundStartsFirstLosesTheSectionAndNothingElse) {
     expectOneJoinOfTheRanges({
         {"sound before the pictures, ends inside pictures", soundFirstClip, 3.01, 5.01},
         {"sound before the pictures, ends on pictures' starts", soundFirstClip, 3.02, 5.02},
