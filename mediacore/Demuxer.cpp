@@ -238,12 +238,33 @@ int Demuxer::rewind() {
     const AVInputFormat* format = _context->iformat;
     const bool fromFirstByte =
         format && (format->flags & (AVFMT_TS_DISCONT | AVFMT_NOTIMESTAMPS)) && !(format->flags & AVFMT_NO_BYTE_SEEK);
-    if ((fromFirstByte && av_seek_frame(_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0) || seekQuietly(0) >= 0) {
+    if (fromFirstByte && av_seek_frame(_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
+        _atStart = true;
+        return 0;
+    }
+    // Where the streams start far apart (pictures whose timestamps were all moved a day ahead of their sound), a
+    // seek by time lands on the default stream's first key frame, and the demuxer sends the other streams there
+    // too: their packets before it would be skipped. The file opened again reads them.
+    if (!startsFarApart() && seekQuietly(0) >= 0) {
         _atStart = true;
         return 0;
     }
     const std::string path = _path;
     return openContext(path, _stop.load());
+}
+
+bool Demuxer::startsFarApart() const {
+    int64_t earliest = INT64_MAX, latest = INT64_MIN;
+    const std::vector<bool> counted = countedStreams();
+    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+        const AVStream* s = _context->streams[i];
+        if (!counted[i] || s->start_time == AV_NOPTS_VALUE)
+            continue;
+        const int64_t startUs = av_rescale_q(s->start_time, s->time_base, AV_TIME_BASE_Q);
+        earliest = std::min(earliest, startUs);
+        latest = std::max(latest, startUs);
+    }
+    return earliest != INT64_MAX && latest - earliest > kForwardJumpUs;
 }
 
 std::vector<bool> Demuxer::countedStreams() const {

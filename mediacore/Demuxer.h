@@ -65,7 +65,7 @@ public:
     // Back to the file's start, so that the next read gives the file's first packet: nothing to do before the
     // first read, the first byte for program and transport streams, a seek by time for other files where the file
     // allows it, else the file opened again (a file without an index, such as a truncated Matroska without cues,
-    // can only be read from its start once).
+    // can only be read from its start once; in one whose streams start far apart a seek by time skips packets).
     int rewind();
 
     // The next packet of any stream; AVERROR_EOF at the end, AVERROR_INVALIDDATA where a damaged file's readable
@@ -100,6 +100,8 @@ private:
     int64_t tailEndUs(int64_t declaredUs);
     // Pictures over time and sound: the streams whose packets tell where the content ends.
     std::vector<bool> countedStreams() const;
+    // Whether the counted streams' first timestamps lie further apart than any jump.
+    bool startsFarApart() const;
     // Where `packet` ends (µs) if its stream is counted and it is timed and whole, else -1.
     int64_t endOf(const AVPacket* packet, const std::vector<bool>& counted) const;
     void forgetJumps();

@@ -1,5 +1,6 @@
-// Sources whose timing is damaged or odd: one packet's timestamp far off the rest, times starting at 10 h, a frame
-// length of 1 ns. Outputs are checked with the ffprobe program.
+// Sources whose timing is damaged or odd: one packet's timestamp far off the rest, all pictures a day ahead of their
+// sound, a track time scale of 1, times starting at 10 h, a frame length of 1 ns. Outputs are checked with the
+// ffprobe program.
 
 #include "EngineTestSupport.h"
 #include "FaultTestSupport.h"
@@ -34,6 +35,49 @@ std::string oneTimestampMoved(const char* stream, int seconds, const std::string
                                            "-c:v libx264 -preset ultrafast -bf 0 -pix_fmt yuv420p -c:a ") +
                                    (extension == "mkv" ? "libopus" : "aac") + " -bsf:" + stream +
                                    " 'setts=pts=if(eq(N\\,30)\\,PTS+" + ahead + "\\,PTS)'");
+}
+
+// 2 s of 50 pictures (176x144) and a tone in `extension`, every picture's timestamp moved 1,000,000 s ahead of the
+// sound.
+std::string picturesFarAhead(const std::string& extension) {
+    const bool mp4 = extension == "mp4";
+    // Ticks of the stream's time base: 1/1000 in Matroska, 1/12800 for 25 pictures a second in MP4.
+    const std::string ahead = mp4 ? "12800000000" : "1000000000";
+    return MediaFixtures::make(
+        "timing_pictures_ahead." + extension,
+        std::string("-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 "
+                    "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 ") +
+            (mp4 ? "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac " : "-c:v libvpx -c:a libvorbis ") +
+            "-bsf:v setts=ts=TS+" + ahead);
+}
+
+// A clip of the same shape, undamaged: what the damaged ones are joined to.
+std::string twoSeconds() {
+    return MediaFixtures::make("timing_2s_176x144.mp4", "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 "
+                                                        "-f lavfi -i sine=frequency=330:sample_rate=44100:duration=2 "
+                                                        "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+}
+
+// The sound frames the ffprobe program decodes from the first audio stream.
+long long countedSoundFrames(const std::string& path) {
+    const std::string out = captureOutput("ffprobe -v error -select_streams a:0 -count_frames -show_entries "
+                                          "stream=nb_read_frames -of csv=p=0 " +
+                                          MediaFixtures::quote(path));
+    return std::atoll(out.c_str());
+}
+
+double soundSeconds(const std::string& path) {
+    const FfprobeResult probe = ffprobe(path);
+    return probe.firstAudio() ? probe.firstAudio()->duration : 0.0;
+}
+
+// `source` joined (encoded) to twoSeconds() into `joined`, stopped if it runs away; Start's result.
+int joinedToTwoSeconds(const std::string& source, const std::string& joined, double stopSeconds = 0) {
+    jointest::Join join;
+    EXPECT_NE(join.add(source, 0, stopSeconds), nullptr) << source;
+    EXPECT_NE(join.add(twoSeconds()), nullptr);
+    EXPECT_GT(apiMediaJoinSetOutputPath(join.h, joined.c_str()), 0);
+    return faulttest::joinGuarded(join.h);
 }
 
 } // namespace
@@ -149,4 +193,47 @@ TEST(DamagedTiming, RandomTransportStreamTimesStayBounded) {
     ASSERT_GE(faulttest::joinGuarded(join.h), 0);
     ASSERT_TRUE(ffprobe(joined).ok);
     EXPECT_LT(ffprobe(joined).duration, 12.0);
+}
+
+// Every picture's timestamp 1,000,000 s ahead of the sound: the pictures follow the sound (the empty day between
+// them is taken out), in every container. A copy keeps all the sound the ffmpeg program's copy keeps (a reader that
+// went back to the start by seeking landed on the first picture and lost the sound before it), a conversion keeps
+// its 2 s of sound, and a join with a 2 s clip ends instead of writing the day.
+TEST(DamagedTiming, PicturesADayAheadOfTheirSoundKeepBoth) {
+    const std::string dir = MediaFixtures::freshDir("timing-pictures-ahead");
+    for (const std::string extension : {"webm", "mkv", "mp4"}) {
+        const std::string source = picturesFarAhead(extension);
+        ASSERT_FALSE(source.empty()) << extension;
+
+        const std::string copied = dir + "/copied." + extension;
+        ASSERT_GT(convert(source, copied,
+                          [](CONVERT_HANDLE h) {
+                              apiMediaConvertSetVcodec(h, "copy");
+                              apiMediaConvertSetAcodec(h, "copy");
+                          }),
+                  0)
+            << extension;
+        const std::string theirs = dir + "/their_copy." + extension;
+        ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i " + MediaFixtures::quote(source) + " -c copy " +
+                               MediaFixtures::quote(theirs))
+                                  .c_str()),
+                  0);
+        const long long theirSound = countedSoundFrames(theirs);
+        ASSERT_GT(theirSound, 80) << extension;
+        EXPECT_GE(countedSoundFrames(copied), theirSound) << extension;
+        EXPECT_EQ(countedFrames(copied), 50) << extension;
+
+        const std::string converted = dir + "/converted_" + extension + ".mp4";
+        ASSERT_GT(convert(source, converted), 0) << extension;
+        EXPECT_NEAR(soundSeconds(converted), 2.0, 0.1) << extension;
+        EXPECT_EQ(countedFrames(converted), 50) << extension;
+
+        const std::string joined = dir + "/joined_" + extension + ".mp4";
+        ASSERT_GE(joinedToTwoSeconds(source, joined), 0) << extension;
+        const FfprobeResult probe = ffprobe(joined);
+        ASSERT_TRUE(probe.ok) << extension;
+        // The damaged clip lasts its sound and then its pictures (4 s), the other clip 2 s.
+        EXPECT_NEAR(probe.duration, 6.0, 0.25) << extension;
+        EXPECT_EQ(countedFrames(joined), 100) << extension;
+    }
 }
