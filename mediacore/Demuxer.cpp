@@ -113,19 +113,21 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "empty file: " + path);
     _openedSize = static_cast<int64_t>(size);
 
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
-        return EngineLog::failure("open input", AVERROR(ENOMEM), path);
-    // Always through this object, so a stop given later (setStop) reaches the reader too.
-    raw->interrupt_callback.callback = &Demuxer::interrupted;
-    raw->interrupt_callback.opaque = this;
-    // On failure avformat_open_input frees the context itself.
-    int rc = FileAccess::openInput(&raw, path, FileAccess::Kind::Media);
-    if (rc < 0)
-        return EngineLog::failure("open input", rc, path);
+    AVFormatContext* raw = nullptr;
+    if (int rc = openFormat(raw, false); rc < 0)
+        return rc;
     _context.reset(raw);
+    // The demuxer fits a track's edit list to its time scale as it opens it: on a scale of 1 it would drop every
+    // picture after the first seconds' worth of ticks, so such a file is read without its edit lists.
+    if (hasTickedTimeScale()) {
+        _context.reset();
+        if (int rc = openFormat(raw, true); rc < 0)
+            return rc;
+        _context.reset(raw);
+        mendTimeScales();
+    }
     _headerOnly = !probeStreams && headerTellsAll();
-    rc = _headerOnly ? 0 : avformat_find_stream_info(raw, nullptr);
+    int rc = _headerOnly ? 0 : avformat_find_stream_info(raw, nullptr);
     if (rc < 0) {
         _context.reset();
         return EngineLog::failure("read stream info", rc, path);
@@ -140,6 +142,76 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     _untimedNext.assign(raw->nb_streams, 0);
     _atStart = true;
     return 0;
+}
+
+int Demuxer::openFormat(AVFormatContext*& raw, bool withoutEditLists) {
+    raw = avformat_alloc_context();
+    if (!raw)
+        return EngineLog::failure("open input", AVERROR(ENOMEM), _path);
+    // Always through this object, so a stop given later (setStop) reaches the reader too.
+    raw->interrupt_callback.callback = &Demuxer::interrupted;
+    raw->interrupt_callback.opaque = this;
+    AVDictionary* options = nullptr;
+    if (withoutEditLists && av_dict_set(&options, "ignore_editlist", "1", 0) < 0) {
+        avformat_free_context(raw);
+        raw = nullptr;
+        return EngineLog::failure("open input", AVERROR(ENOMEM), _path);
+    }
+    // On failure avformat_open_input frees the context itself.
+    const int rc = FileAccess::openInput(&raw, _path, FileAccess::Kind::Media, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        raw = nullptr;
+        return EngineLog::failure("open input", rc, _path);
+    }
+    return 0;
+}
+
+int64_t Demuxer::tickedTimeScale(AVStream* s) const {
+    const AVFormatContext* c = _context.get();
+    const std::string format = c->iformat && c->iformat->name ? c->iformat->name : "";
+    const int count = avformat_index_get_entries_count(s);
+    if (format.rfind("mov,", 0) != 0 || c->duration == AV_NOPTS_VALUE || c->duration <= 0 || s->time_base.num != 1 ||
+        s->time_base.den != 1 || count < 2)
+        return 0;
+    // A track whose time scale says 0 or 1 tick a second (the demuxer reads 0 as 1) may count its samples in ticks
+    // of another scale: 25 pictures a second on a 1/12800 clock become one every 512 s, and two seconds of
+    // pictures run for seven hours. The ticks its samples span over the movie's duration is that scale; a track
+    // that truly runs on whole seconds spans as many ticks as the movie lasts seconds.
+    const AVIndexEntry* first = avformat_index_get_entry(s, 0);
+    const AVIndexEntry* last = avformat_index_get_entry(s, count - 1);
+    const int64_t spanTicks = (last->timestamp - first->timestamp) * count / (count - 1);
+    const int64_t scale = av_rescale(spanTicks, AV_TIME_BASE, c->duration);
+    return scale >= 2 && scale <= INT32_MAX ? scale : 0;
+}
+
+bool Demuxer::hasTickedTimeScale() const {
+    for (unsigned i = 0; i < _context->nb_streams; ++i)
+        if (tickedTimeScale(_context->streams[i]) > 0)
+            return true;
+    return false;
+}
+
+void Demuxer::mendTimeScales() {
+    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+        AVStream* s = _context->streams[i];
+        const int64_t scale = tickedTimeScale(s);
+        if (scale <= 0)
+            continue;
+        const AVRational old = s->time_base, mended{1, static_cast<int>(scale)};
+        if (s->start_time != AV_NOPTS_VALUE)
+            s->start_time = av_rescale_q(s->start_time, old, mended);
+        if (s->duration != AV_NOPTS_VALUE)
+            s->duration = av_rescale_q(s->duration, old, mended);
+        const AVRational factor{mended.den, 1};
+        if (s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0)
+            s->avg_frame_rate = av_mul_q(s->avg_frame_rate, factor);
+        if (s->r_frame_rate.num > 0 && s->r_frame_rate.den > 0)
+            s->r_frame_rate = av_mul_q(s->r_frame_rate, factor);
+        s->time_base = mended;
+        EngineLog::note(_path + ": track " + std::to_string(i) + " has a time scale of 1, read as " +
+                        std::to_string(scale) + " ticks a second");
+    }
 }
 
 std::vector<int> Demuxer::videoStreams() const {

@@ -94,6 +94,14 @@ private:
     int readFailure(int rc);
     int openContext(const std::string& path, const std::atomic<bool>* stop, bool probeStreams = true);
     bool headerTellsAll() const;
+    // Allocates and opens the format context (`raw`: null on failure), MP4 edit lists left out when asked.
+    int openFormat(AVFormatContext*& raw, bool withoutEditLists);
+    // For an MP4 track whose time scale is 0 or 1 while its samples' ticks show another over the movie's duration,
+    // that one; else 0.
+    int64_t tickedTimeScale(AVStream* stream) const;
+    bool hasTickedTimeScale() const;
+    // Gives such tracks the time scale their ticks show.
+    void mendTimeScales();
     int measureWhereUnbelievable();
     // Where the packets at the file's end end (µs), read from the key frame before `declaredUs`; -1 when that cannot
     // be told (no seek, or no end reached within a few hundred packets).

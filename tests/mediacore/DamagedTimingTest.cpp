@@ -80,6 +80,27 @@ int joinedToTwoSeconds(const std::string& source, const std::string& joined, dou
     return faulttest::joinGuarded(join.h);
 }
 
+// An HEVC .mp4 of 2 s (50 pictures and a tone) whose picture track's time scale (its media header's) says
+// `ticksASecond`.
+std::string hevcWithTimeScale(int ticksASecond, const std::string& dir) {
+    const std::string clean = MediaFixtures::make(
+        "timing_hevc_2s.mp4", "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 "
+                              "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 "
+                              "-c:v libx265 -preset ultrafast -x265-params log-level=error -pix_fmt yuv420p "
+                              "-tag:v hvc1 -c:a aac");
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The first media header is the picture track's: version 0, then flags (3), two 4-byte dates, the time scale.
+    const size_t at = bytes.find("mdhd");
+    if (at == std::string::npos || bytes[at + 4] != 0)
+        return {};
+    for (int i = 0; i < 4; ++i)
+        bytes[at + 16 + i] = static_cast<char>((static_cast<uint32_t>(ticksASecond) >> (24 - 8 * i)) & 0xff);
+    const std::string damaged = dir + "/time_scale_" + std::to_string(ticksASecond) + ".mp4";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    return damaged;
+}
+
 } // namespace
 
 // One block's timestamp far ahead in a 3 s Matroska file is a damaged packet, not a gap: the file is probed as
@@ -235,5 +256,35 @@ TEST(DamagedTiming, PicturesADayAheadOfTheirSoundKeepBoth) {
         // The damaged clip lasts its sound and then its pictures (4 s), the other clip 2 s.
         EXPECT_NEAR(probe.duration, 6.0, 0.25) << extension;
         EXPECT_EQ(countedFrames(joined), 100) << extension;
+    }
+}
+
+// An .mp4 whose picture track says 0 or 1 tick a second (its pictures 512 s apart on that clock) holds 2 s: it is
+// probed, copied and joined as 2 s of 50 pictures instead of running for seven hours.
+TEST(DamagedTiming, TrackTimeScaleOfOneIsReadAsTheMovieLasts) {
+    const std::string dir = MediaFixtures::freshDir("timing-time-scale");
+    for (const int ticksASecond : {0, 1}) {
+        const std::string source = hevcWithTimeScale(ticksASecond, dir);
+        const std::string name = "scale" + std::to_string(ticksASecond);
+        ASSERT_FALSE(source.empty());
+        {
+            enginetest::Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0) << name;
+            EXPECT_NEAR(static_cast<double>(apiMediaConvertGetDuration(job.h)), 2e6, 1.5e5) << name;
+        }
+        const std::string copied = dir + "/copied_" + name + ".mp4";
+        enginetest::Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+        ASSERT_GT(apiMediaConvertSetVcodec(job.h, "copy"), 0);
+        ASSERT_GT(apiMediaConvertSetAcodec(job.h, "copy"), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, copied.c_str()), 0);
+        ASSERT_GT(faulttest::convertGuarded(job.h), 0) << name;
+        EXPECT_EQ(countedFrames(copied), 50) << name;
+        EXPECT_NEAR(ffprobe(copied).duration, 2.0, 0.15) << name;
+
+        const std::string joined = dir + "/joined_" + name + ".mp4";
+        ASSERT_GE(joinedToTwoSeconds(source, joined), 0) << name;
+        EXPECT_NEAR(ffprobe(joined).duration, 4.0, 0.15) << name;
+        EXPECT_EQ(countedFrames(joined), 100) << name;
     }
 }
