@@ -43,13 +43,15 @@ int Demuxer::measureWhereUnbelievable() {
     // A duration the file cannot hold (fewer than 100 bytes a second: a 2 s clip claiming years) or none at all
     // is measured instead, where the file is small enough to read through quickly. So is a Matroska header's
     // that the file's last packets end far before: it states the latest time written, so one damaged timestamp (a
-    // picture a day ahead of the rest) makes it.
+    // picture a day ahead of the rest) makes it. An MP4 header's does the same where it is far past the end of
+    // every track's samples: then its last packets tell too.
     const int64_t declared = durationUs();
     const int64_t size = _context->pb ? avio_size(_context->pb) : -1;
-    const char* format = _context->iformat && _context->iformat->name ? _context->iformat->name : "";
+    const std::string format = _context->iformat && _context->iformat->name ? _context->iformat->name : "";
     bool absurd = declared > 0 && size > 0 && size * AV_TIME_BASE / declared < 100;
-    if (!absurd && std::string(format).rfind("matroska,", 0) == 0 && declared > kForwardJumpUs && size > 0 &&
-        size <= kMeasurableBytes) {
+    const bool statesLatest = format.rfind("matroska,", 0) == 0 ||
+                              (format.rfind("mov,", 0) == 0 && declared - tracksEndUs() > kForwardJumpUs);
+    if (!absurd && statesLatest && declared > kForwardJumpUs && size > 0 && size <= kMeasurableBytes) {
         const int64_t tail = tailEndUs(declared);
         absurd = tail >= 0 && declared - tail > kForwardJumpUs;
         if (int rc = rewind(); rc < 0)
@@ -323,6 +325,21 @@ int Demuxer::rewind() {
     }
     const std::string path = _path;
     return openContext(path, _stop.load());
+}
+
+int64_t Demuxer::tracksEndUs() const {
+    int64_t end = 0;
+    const std::vector<bool> counted = countedStreams();
+    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+        const AVStream* s = _context->streams[i];
+        if (!counted[i])
+            continue;
+        if (s->duration == AV_NOPTS_VALUE)
+            return INT64_MAX;
+        const int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+        end = std::max(end, toMicroseconds(static_cast<int>(i), start + s->duration));
+    }
+    return end;
 }
 
 bool Demuxer::startsFarApart() const {

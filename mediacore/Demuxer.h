@@ -108,6 +108,8 @@ private:
     int64_t tailEndUs(int64_t declaredUs);
     // Pictures over time and sound: the streams whose packets tell where the content ends.
     std::vector<bool> countedStreams() const;
+    // Where the counted streams end by their own durations (µs on the file's timeline; INT64_MAX: one states none).
+    int64_t tracksEndUs() const;
     // Whether the counted streams' first timestamps lie further apart than any jump.
     bool startsFarApart() const;
     // Where `packet` ends (µs) if its stream is counted and it is timed and whole, else -1.

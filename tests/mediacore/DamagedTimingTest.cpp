@@ -288,3 +288,36 @@ TEST(DamagedTiming, TrackTimeScaleOfOneIsReadAsTheMovieLasts) {
         EXPECT_EQ(countedFrames(joined), 100) << name;
     }
 }
+
+// An .mp4 with one picture shown 6,250 s after it is decoded, in a file with bytes enough for that length to be
+// believable: the probe gives the 3 s a person sees, so a join given the probe's range joins 3 s, and a cut of
+// 0.5-2.5 s lasts 2 s.
+TEST(DamagedTiming, PictureFarAheadInAFileThatCouldHoldItIsProbedAsItsContent) {
+    // 3 s of lightly noisy pictures, kept whole (about 2 MB, more than 100 bytes a second of the 6,251 s declared),
+    // on the 1/16000 clock a copy from Matroska gives; picture 30 stamped 100,000,000 ticks ahead.
+    const std::string source = MediaFixtures::make(
+        "timing_ahead_6250s_believable.mp4",
+        "-f lavfi -i testsrc2=size=176x144:rate=25:duration=3,noise=alls=8:allf=t "
+        "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:v libx264 -preset ultrafast -qp 0 "
+        "-pix_fmt yuv420p -c:a aac -video_track_timescale 16000 "
+        "-bsf:v 'setts=pts=if(eq(N\\,30)\\,PTS+100000000\\,PTS)'");
+    ASSERT_FALSE(source.empty());
+    ASSERT_GT(ffprobe(source).duration, 6000.0);
+    int64_t probedUs = 0;
+    {
+        enginetest::Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+        probedUs = apiMediaConvertGetDuration(job.h);
+        EXPECT_NEAR(static_cast<double>(probedUs), 3e6, 1.5e5);
+    }
+    const std::string dir = MediaFixtures::freshDir("timing-ahead-believable");
+    const std::string joined = dir + "/joined.mp4";
+    ASSERT_GE(joinedToTwoSeconds(source, joined, static_cast<double>(probedUs) / 1e6), 0);
+    EXPECT_NEAR(ffprobe(joined).duration, 5.0, 0.25);
+    EXPECT_NEAR(soundSeconds(joined), 5.0, 0.25);
+
+    const std::string cut = dir + "/cut.mp4";
+    ASSERT_GT(convert(source, cut, [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 500000, 2500000); }), 0);
+    EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1);
+    EXPECT_EQ(countedFrames(cut), 50);
+}
