@@ -323,8 +323,16 @@ int Demuxer::rewind() {
         _atStart = true;
         return 0;
     }
+    // The streams the reader left out stay left out in the file opened again.
+    std::vector<AVDiscard> discards;
+    for (unsigned i = 0; i < _context->nb_streams; ++i)
+        discards.push_back(_context->streams[i]->discard);
     const std::string path = _path;
-    return openContext(path, _stop.load());
+    const int rc = openContext(path, _stop.load());
+    if (rc >= 0 && _context->nb_streams == discards.size())
+        for (unsigned i = 0; i < _context->nb_streams; ++i)
+            _context->streams[i]->discard = discards[i];
+    return rc;
 }
 
 int64_t Demuxer::tracksEndUs() const {
