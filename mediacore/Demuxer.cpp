@@ -60,13 +60,15 @@ int Demuxer::measureWhereUnbelievable() {
     // A duration the file cannot hold (fewer than 100 bytes a second: a 2 s clip claiming years) or none at all
     // is measured instead, where the file is small enough to read through quickly. So is a Matroska header's
     // that the file's last packets end far before: it states the latest time written, so one damaged timestamp (a
-    // picture a day ahead of the rest) makes it.
+    // picture a day ahead of the rest) makes it. An MP4 header's does the same where it is far past the end of
+    // every track's samples: then its last packets tell too.
     const int64_t declared = durationUs();
     const int64_t size = _context->pb ? avio_size(_context->pb) : -1;
-    const char* format = _context->iformat && _context->iformat->name ? _context->iformat->name : "";
+    const std::string format = _context->iformat && _context->iformat->name ? _context->iformat->name : "";
     bool absurd = declared > 0 && size > 0 && size * AV_TIME_BASE / declared < 100;
-    if (!absurd && std::string(format).rfind("matroska,", 0) == 0 && declared > kForwardJumpUs && size > 0 &&
-        size <= kMeasurableBytes) {
+    const bool statesLatest = format.rfind("matroska,", 0) == 0 ||
+                              (format.rfind("mov,", 0) == 0 && declared - tracksEndUs() > kForwardJumpUs);
+    if (!absurd && statesLatest && declared > kForwardJumpUs && size > 0 && size <= kMeasurableBytes) {
         const int64_t tail = tailEndUs(declared);
         absurd = tail >= 0 && declared - tail > kForwardJumpUs;
         if (int rc = rewind(); rc < 0)
@@ -130,19 +132,21 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "empty file: " + path);
     _openedSize = static_cast<int64_t>(size);
 
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
-        return EngineLog::failure("open input", AVERROR(ENOMEM), path);
-    // Always through this object, so a stop given later (setStop) reaches the reader too.
-    raw->interrupt_callback.callback = &Demuxer::interrupted;
-    raw->interrupt_callback.opaque = this;
-    // On failure avformat_open_input frees the context itself.
-    int rc = FileAccess::openInput(&raw, path, FileAccess::Kind::Media);
-    if (rc < 0)
-        return EngineLog::failure("open input", rc, path);
+    AVFormatContext* raw = nullptr;
+    if (int rc = openFormat(raw, false); rc < 0)
+        return rc;
     _context.reset(raw);
+    // The demuxer fits a track's edit list to its time scale as it opens it: on a scale of 1 it would drop every
+    // picture after the first seconds' worth of ticks, so such a file is read without its edit lists.
+    if (hasTickedTimeScale()) {
+        _context.reset();
+        if (int rc = openFormat(raw, true); rc < 0)
+            return rc;
+        _context.reset(raw);
+        mendTimeScales();
+    }
     _headerOnly = !probeStreams && headerTellsAll();
-    rc = _headerOnly ? 0 : avformat_find_stream_info(raw, nullptr);
+    int rc = _headerOnly ? 0 : avformat_find_stream_info(raw, nullptr);
     if (rc < 0) {
         _context.reset();
         return EngineLog::failure("read stream info", rc, path);
@@ -157,6 +161,76 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     _untimedNext.assign(raw->nb_streams, 0);
     _atStart = true;
     return 0;
+}
+
+int Demuxer::openFormat(AVFormatContext*& raw, bool withoutEditLists) {
+    raw = avformat_alloc_context();
+    if (!raw)
+        return EngineLog::failure("open input", AVERROR(ENOMEM), _path);
+    // Always through this object, so a stop given later (setStop) reaches the reader too.
+    raw->interrupt_callback.callback = &Demuxer::interrupted;
+    raw->interrupt_callback.opaque = this;
+    AVDictionary* options = nullptr;
+    if (withoutEditLists && av_dict_set(&options, "ignore_editlist", "1", 0) < 0) {
+        avformat_free_context(raw);
+        raw = nullptr;
+        return EngineLog::failure("open input", AVERROR(ENOMEM), _path);
+    }
+    // On failure avformat_open_input frees the context itself.
+    const int rc = FileAccess::openInput(&raw, _path, FileAccess::Kind::Media, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        raw = nullptr;
+        return EngineLog::failure("open input", rc, _path);
+    }
+    return 0;
+}
+
+int64_t Demuxer::tickedTimeScale(AVStream* s) const {
+    const AVFormatContext* c = _context.get();
+    const std::string format = c->iformat && c->iformat->name ? c->iformat->name : "";
+    const int count = avformat_index_get_entries_count(s);
+    if (format.rfind("mov,", 0) != 0 || c->duration == AV_NOPTS_VALUE || c->duration <= 0 || s->time_base.num != 1 ||
+        s->time_base.den != 1 || count < 2)
+        return 0;
+    // A track whose time scale says 0 or 1 tick a second (the demuxer reads 0 as 1) may count its samples in ticks
+    // of another scale: 25 pictures a second on a 1/12800 clock become one every 512 s, and two seconds of
+    // pictures run for seven hours. The ticks its samples span over the movie's duration is that scale; a track
+    // that truly runs on whole seconds spans as many ticks as the movie lasts seconds.
+    const AVIndexEntry* first = avformat_index_get_entry(s, 0);
+    const AVIndexEntry* last = avformat_index_get_entry(s, count - 1);
+    const int64_t spanTicks = (last->timestamp - first->timestamp) * count / (count - 1);
+    const int64_t scale = av_rescale(spanTicks, AV_TIME_BASE, c->duration);
+    return scale >= 2 && scale <= INT32_MAX ? scale : 0;
+}
+
+bool Demuxer::hasTickedTimeScale() const {
+    for (unsigned i = 0; i < _context->nb_streams; ++i)
+        if (tickedTimeScale(_context->streams[i]) > 0)
+            return true;
+    return false;
+}
+
+void Demuxer::mendTimeScales() {
+    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+        AVStream* s = _context->streams[i];
+        const int64_t scale = tickedTimeScale(s);
+        if (scale <= 0)
+            continue;
+        const AVRational old = s->time_base, mended{1, static_cast<int>(scale)};
+        if (s->start_time != AV_NOPTS_VALUE)
+            s->start_time = av_rescale_q(s->start_time, old, mended);
+        if (s->duration != AV_NOPTS_VALUE)
+            s->duration = av_rescale_q(s->duration, old, mended);
+        const AVRational factor{mended.den, 1};
+        if (s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0)
+            s->avg_frame_rate = av_mul_q(s->avg_frame_rate, factor);
+        if (s->r_frame_rate.num > 0 && s->r_frame_rate.den > 0)
+            s->r_frame_rate = av_mul_q(s->r_frame_rate, factor);
+        s->time_base = mended;
+        EngineLog::note(_path + ": track " + std::to_string(i) + " has a time scale of 1, read as " +
+                        std::to_string(scale) + " ticks a second");
+    }
 }
 
 std::vector<int> Demuxer::videoStreams() const {
@@ -287,12 +361,17 @@ int Demuxer::rewind() {
     const AVInputFormat* format = _context->iformat;
     const bool fromFirstByte =
         format && (format->flags & (AVFMT_TS_DISCONT | AVFMT_NOTIMESTAMPS)) && !(format->flags & AVFMT_NO_BYTE_SEEK);
+    if (fromFirstByte && av_seek_frame(_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
+        _atStart = true;
+        return 0;
+    }
     // A Matroska seek passes over every block timed before the cue it lands on, and a block whose time is
-    // unknown or before 0 (sound stamped seconds before the pictures) always is: opened again, the file gives
-    // every block from its first.
+    // unknown or before 0 (sound stamped seconds before the pictures) always is. Where the streams start far apart
+    // (pictures whose timestamps were all moved a day ahead of their sound), a seek by time lands on the default
+    // stream's first key frame, and the demuxer sends the other streams there too. In both, the file opened again
+    // gives every packet from its first.
     const bool matroska = format && std::string_view(format->name).starts_with("matroska,");
-    if (!matroska &&
-        ((fromFirstByte && av_seek_frame(_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0) || seekQuietly(0) >= 0)) {
+    if (!matroska && !startsFarApart() && seekQuietly(0) >= 0) {
         _atStart = true;
         return 0;
     }
@@ -305,11 +384,40 @@ int Demuxer::reopen() {
     for (unsigned i = 0; i < _context->nb_streams; ++i)
         discards.push_back(_context->streams[i]->discard);
     const std::string path = _path;
-    if (int rc = openContext(path, _stop.load(), !_headerOnly); rc < 0)
-        return rc;
-    for (unsigned i = 0; i < _context->nb_streams && i < discards.size(); ++i)
-        _context->streams[i]->discard = discards[i];
-    return 0;
+    const int rc = openContext(path, _stop.load(), !_headerOnly);
+    if (rc >= 0 && _context->nb_streams == discards.size())
+        for (unsigned i = 0; i < _context->nb_streams; ++i)
+            _context->streams[i]->discard = discards[i];
+    return rc;
+}
+
+int64_t Demuxer::tracksEndUs() const {
+    int64_t end = 0;
+    const std::vector<bool> counted = countedStreams();
+    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+        const AVStream* s = _context->streams[i];
+        if (!counted[i])
+            continue;
+        if (s->duration == AV_NOPTS_VALUE)
+            return INT64_MAX;
+        const int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+        end = std::max(end, toMicroseconds(static_cast<int>(i), start + s->duration));
+    }
+    return end;
+}
+
+bool Demuxer::startsFarApart() const {
+    int64_t earliest = INT64_MAX, latest = INT64_MIN;
+    const std::vector<bool> counted = countedStreams();
+    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+        const AVStream* s = _context->streams[i];
+        if (!counted[i] || s->start_time == AV_NOPTS_VALUE)
+            continue;
+        const int64_t startUs = av_rescale_q(s->start_time, s->time_base, AV_TIME_BASE_Q);
+        earliest = std::min(earliest, startUs);
+        latest = std::max(latest, startUs);
+    }
+    return earliest != INT64_MAX && latest - earliest > kForwardJumpUs;
 }
 
 std::vector<bool> Demuxer::countedStreams() const {

@@ -65,7 +65,8 @@ public:
     // Back to the file's start, so that the next read gives the file's first packet: nothing to do before the
     // first read, the first byte for program and transport streams, a seek by time for other files where the file
     // allows it, else the file opened again (a file without an index, such as a truncated Matroska without cues,
-    // can only be read from its start once; a Matroska seek passes over blocks timed before where it lands).
+    // can only be read from its start once; a Matroska seek passes over blocks timed before where it lands, and in
+    // a file whose streams start far apart a seek by time skips packets).
     int rewind();
 
     // The next packet of any stream; AVERROR_EOF at the end, AVERROR_INVALIDDATA where a damaged file's readable
@@ -98,12 +99,24 @@ private:
     int reopen();
     int openContext(const std::string& path, const std::atomic<bool>* stop, bool probeStreams = true);
     bool headerTellsAll() const;
+    // Allocates and opens the format context (`raw`: null on failure), MP4 edit lists left out when asked.
+    int openFormat(AVFormatContext*& raw, bool withoutEditLists);
+    // For an MP4 track whose time scale is 0 or 1 while its samples' ticks show another over the movie's duration,
+    // that one; else 0.
+    int64_t tickedTimeScale(AVStream* stream) const;
+    bool hasTickedTimeScale() const;
+    // Gives such tracks the time scale their ticks show.
+    void mendTimeScales();
     int measureWhereUnbelievable();
     // Where the packets at the file's end end (µs), read from the key frame before `declaredUs`; -1 when that cannot
     // be told (no seek, or no end reached within a few hundred packets).
     int64_t tailEndUs(int64_t declaredUs);
     // Pictures over time and sound: the streams whose packets tell where the content ends.
     std::vector<bool> countedStreams() const;
+    // Where the counted streams end by their own durations (µs on the file's timeline; INT64_MAX: one states none).
+    int64_t tracksEndUs() const;
+    // Whether the counted streams' first timestamps lie further apart than any jump.
+    bool startsFarApart() const;
     // Where `packet` ends (µs) if its stream is counted and it is timed and whole, else -1.
     int64_t endOf(const AVPacket* packet, const std::vector<bool>& counted) const;
     void forgetJumps();

@@ -1,5 +1,6 @@
-// Sources whose timing is damaged or odd: one packet's timestamp far off the rest, times starting at 10 h, a frame
-// length of 1 ns. Outputs are checked with the ffprobe program.
+// Sources whose timing is damaged or odd: one packet's timestamp far off the rest, all pictures a day ahead of their
+// sound, a track time scale of 1, times starting at 10 h, a frame length of 1 ns. Outputs are checked with the
+// ffprobe program.
 
 #include "EngineTestSupport.h"
 #include "FaultTestSupport.h"
@@ -34,6 +35,70 @@ std::string oneTimestampMoved(const char* stream, int seconds, const std::string
                                            "-c:v libx264 -preset ultrafast -bf 0 -pix_fmt yuv420p -c:a ") +
                                    (extension == "mkv" ? "libopus" : "aac") + " -bsf:" + stream +
                                    " 'setts=pts=if(eq(N\\,30)\\,PTS+" + ahead + "\\,PTS)'");
+}
+
+// 2 s of 50 pictures (176x144) and a tone in `extension`, every picture's timestamp moved 1,000,000 s ahead of the
+// sound.
+std::string picturesFarAhead(const std::string& extension) {
+    const bool mp4 = extension == "mp4";
+    // Ticks of the stream's time base: 1/1000 in Matroska, 1/12800 for 25 pictures a second in MP4.
+    const std::string ahead = mp4 ? "12800000000" : "1000000000";
+    return MediaFixtures::make(
+        "timing_pictures_ahead." + extension,
+        std::string("-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 "
+                    "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 ") +
+            (mp4 ? "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac " : "-c:v libvpx -c:a libvorbis ") +
+            "-bsf:v setts=ts=TS+" + ahead);
+}
+
+// A clip of the same shape, undamaged: what the damaged ones are joined to.
+std::string twoSeconds() {
+    return MediaFixtures::make("timing_2s_176x144.mp4", "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 "
+                                                        "-f lavfi -i sine=frequency=330:sample_rate=44100:duration=2 "
+                                                        "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+}
+
+// The sound frames the ffprobe program decodes from the first audio stream.
+long long countedSoundFrames(const std::string& path) {
+    const std::string out = captureOutput("ffprobe -v error -select_streams a:0 -count_frames -show_entries "
+                                          "stream=nb_read_frames -of csv=p=0 " +
+                                          MediaFixtures::quote(path));
+    return std::atoll(out.c_str());
+}
+
+double soundSeconds(const std::string& path) {
+    const FfprobeResult probe = ffprobe(path);
+    return probe.firstAudio() ? probe.firstAudio()->duration : 0.0;
+}
+
+// `source` joined (encoded) to twoSeconds() into `joined`, stopped if it runs away; Start's result.
+int joinedToTwoSeconds(const std::string& source, const std::string& joined, double stopSeconds = 0) {
+    jointest::Join join;
+    EXPECT_NE(join.add(source, 0, stopSeconds), nullptr) << source;
+    EXPECT_NE(join.add(twoSeconds()), nullptr);
+    EXPECT_GT(apiMediaJoinSetOutputPath(join.h, joined.c_str()), 0);
+    return faulttest::joinGuarded(join.h);
+}
+
+// An HEVC .mp4 of 2 s (50 pictures and a tone) whose picture track's time scale (its media header's) says
+// `ticksASecond`.
+std::string hevcWithTimeScale(int ticksASecond, const std::string& dir) {
+    const std::string clean = MediaFixtures::make(
+        "timing_hevc_2s.mp4", "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 "
+                              "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 "
+                              "-c:v libx265 -preset ultrafast -x265-params log-level=error -pix_fmt yuv420p "
+                              "-tag:v hvc1 -c:a aac");
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The first media header is the picture track's: version 0, then flags (3), two 4-byte dates, the time scale.
+    const size_t at = bytes.find("mdhd");
+    if (at == std::string::npos || bytes[at + 4] != 0)
+        return {};
+    for (int i = 0; i < 4; ++i)
+        bytes[at + 16 + i] = static_cast<char>((static_cast<uint32_t>(ticksASecond) >> (24 - 8 * i)) & 0xff);
+    const std::string damaged = dir + "/time_scale_" + std::to_string(ticksASecond) + ".mp4";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    return damaged;
 }
 
 } // namespace
@@ -149,4 +214,110 @@ TEST(DamagedTiming, RandomTransportStreamTimesStayBounded) {
     ASSERT_GE(faulttest::joinGuarded(join.h), 0);
     ASSERT_TRUE(ffprobe(joined).ok);
     EXPECT_LT(ffprobe(joined).duration, 12.0);
+}
+
+// Every picture's timestamp 1,000,000 s ahead of the sound: the pictures follow the sound (the empty day between
+// them is taken out), in every container. A copy keeps all the sound the ffmpeg program's copy keeps (a reader that
+// went back to the start by seeking landed on the first picture and lost the sound before it), a conversion keeps
+// its 2 s of sound, and a join with a 2 s clip ends instead of writing the day.
+TEST(DamagedTiming, PicturesADayAheadOfTheirSoundKeepBoth) {
+    const std::string dir = MediaFixtures::freshDir("timing-pictures-ahead");
+    for (const std::string extension : {"webm", "mkv", "mp4"}) {
+        const std::string source = picturesFarAhead(extension);
+        ASSERT_FALSE(source.empty()) << extension;
+
+        const std::string copied = dir + "/copied." + extension;
+        ASSERT_GT(convert(source, copied,
+                          [](CONVERT_HANDLE h) {
+                              apiMediaConvertSetVcodec(h, "copy");
+                              apiMediaConvertSetAcodec(h, "copy");
+                          }),
+                  0)
+            << extension;
+        const std::string theirs = dir + "/their_copy." + extension;
+        ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i " + MediaFixtures::quote(source) + " -c copy " +
+                               MediaFixtures::quote(theirs))
+                                  .c_str()),
+                  0);
+        const long long theirSound = countedSoundFrames(theirs);
+        ASSERT_GT(theirSound, 80) << extension;
+        EXPECT_GE(countedSoundFrames(copied), theirSound) << extension;
+        EXPECT_EQ(countedFrames(copied), 50) << extension;
+
+        const std::string converted = dir + "/converted_" + extension + ".mp4";
+        ASSERT_GT(convert(source, converted), 0) << extension;
+        EXPECT_NEAR(soundSeconds(converted), 2.0, 0.1) << extension;
+        EXPECT_EQ(countedFrames(converted), 50) << extension;
+
+        const std::string joined = dir + "/joined_" + extension + ".mp4";
+        ASSERT_GE(joinedToTwoSeconds(source, joined), 0) << extension;
+        const FfprobeResult probe = ffprobe(joined);
+        ASSERT_TRUE(probe.ok) << extension;
+        // The damaged clip lasts its sound and then its pictures (4 s), the other clip 2 s.
+        EXPECT_NEAR(probe.duration, 6.0, 0.25) << extension;
+        EXPECT_EQ(countedFrames(joined), 100) << extension;
+    }
+}
+
+// An .mp4 whose picture track says 0 or 1 tick a second (its pictures 512 s apart on that clock) holds 2 s: it is
+// probed, copied and joined as 2 s of 50 pictures instead of running for seven hours.
+TEST(DamagedTiming, TrackTimeScaleOfOneIsReadAsTheMovieLasts) {
+    const std::string dir = MediaFixtures::freshDir("timing-time-scale");
+    for (const int ticksASecond : {0, 1}) {
+        const std::string source = hevcWithTimeScale(ticksASecond, dir);
+        const std::string name = "scale" + std::to_string(ticksASecond);
+        ASSERT_FALSE(source.empty());
+        {
+            enginetest::Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0) << name;
+            EXPECT_NEAR(static_cast<double>(apiMediaConvertGetDuration(job.h)), 2e6, 1.5e5) << name;
+        }
+        const std::string copied = dir + "/copied_" + name + ".mp4";
+        enginetest::Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+        ASSERT_GT(apiMediaConvertSetVcodec(job.h, "copy"), 0);
+        ASSERT_GT(apiMediaConvertSetAcodec(job.h, "copy"), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, copied.c_str()), 0);
+        ASSERT_GT(faulttest::convertGuarded(job.h), 0) << name;
+        EXPECT_EQ(countedFrames(copied), 50) << name;
+        EXPECT_NEAR(ffprobe(copied).duration, 2.0, 0.15) << name;
+
+        const std::string joined = dir + "/joined_" + name + ".mp4";
+        ASSERT_GE(joinedToTwoSeconds(source, joined), 0) << name;
+        EXPECT_NEAR(ffprobe(joined).duration, 4.0, 0.15) << name;
+        EXPECT_EQ(countedFrames(joined), 100) << name;
+    }
+}
+
+// An .mp4 with one picture shown 6,250 s after it is decoded, in a file with bytes enough for that length to be
+// believable: the probe gives the 3 s a person sees, so a join given the probe's range joins 3 s, and a cut of
+// 0.5-2.5 s lasts 2 s.
+TEST(DamagedTiming, PictureFarAheadInAFileThatCouldHoldItIsProbedAsItsContent) {
+    // 3 s of lightly noisy pictures, kept whole (about 2 MB, more than 100 bytes a second of the 6,251 s declared),
+    // on the 1/16000 clock a copy from Matroska gives; picture 30 stamped 100,000,000 ticks ahead.
+    const std::string source = MediaFixtures::make(
+        "timing_ahead_6250s_believable.mp4",
+        "-f lavfi -i testsrc2=size=176x144:rate=25:duration=3,noise=alls=8:allf=t "
+        "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:v libx264 -preset ultrafast -qp 0 "
+        "-pix_fmt yuv420p -c:a aac -video_track_timescale 16000 "
+        "-bsf:v 'setts=pts=if(eq(N\\,30)\\,PTS+100000000\\,PTS)'");
+    ASSERT_FALSE(source.empty());
+    ASSERT_GT(ffprobe(source).duration, 6000.0);
+    int64_t probedUs = 0;
+    {
+        enginetest::Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+        probedUs = apiMediaConvertGetDuration(job.h);
+        EXPECT_NEAR(static_cast<double>(probedUs), 3e6, 1.5e5);
+    }
+    const std::string dir = MediaFixtures::freshDir("timing-ahead-believable");
+    const std::string joined = dir + "/joined.mp4";
+    ASSERT_GE(joinedToTwoSeconds(source, joined, static_cast<double>(probedUs) / 1e6), 0);
+    EXPECT_NEAR(ffprobe(joined).duration, 5.0, 0.25);
+    EXPECT_NEAR(soundSeconds(joined), 5.0, 0.25);
+
+    const std::string cut = dir + "/cut.mp4";
+    ASSERT_GT(convert(source, cut, [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 500000, 2500000); }), 0);
+    EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1);
+    EXPECT_EQ(countedFrames(cut), 50);
 }
