@@ -508,10 +508,12 @@ const std::map<std::string, std::string>& openCells() {
         {"Mpeg4Avi/JoinRemoved", "picture 0 twice and each end one picture early: 0 0-9 35-49 of 0-10 36-49"},
         {"Mpeg4Avi/SplitParts", "each point one picture early: 0-15 | 16-32 | 33-49 of 0-16 | 17-33 | 34-49"},
         {"Mpeg4Avi/SplitPoints", "the point inside a picture one picture early: 0-16 | 17-34 of 0-17 | 18-34"},
-        {"Mpeg4Avi/SplitTime", "the second piece's sound starts 0.077 s after its first picture, wanted 0 to -0.020 s: "
-                               "its pictures are timed 0, 0.12, 0.16, ..."},
-        {"Mpeg4Avi/SplitSize", "the first piece's sound starts 0.045 s after its first picture, wanted -0.018 s"},
-        {"OpenGop/EditorRemove", "no output, code -30007: deleting 0.42-1.41 s of the open-GOP clip fails"},
+        {"Mpeg4Avi/SplitTime", "the second piece's sound starts 0.077 s after its first picture, wanted 0 to -0.020 s"},
+        {"Mpeg4Avi/SplitSize", "the first piece's sound starts 0.045 s after its first picture, wanted -0.018 s; its "
+                               "pictures are timed 0, 0.12, 0.16, ..."},
+        {"OpenGop/EditorRemove",
+         "no output, code -30007: the range after the deleted one is cut by encoding, its set-up (extradata) differs "
+         "from the copied first range's, and the copy join refuses them"},
         {"RotatedMov/CropKeep", "the output loses the turn: stored 192x64 with no rotation, shown sideways"},
         {"SoundLeads/SplitTime", "the first piece drops the sound before the first picture: the tone sounds 0.487 s "
                                  "from 0.003 s after the first picture, wanted 0.800 s from 0.320 s before"},
@@ -520,9 +522,10 @@ const std::map<std::string, std::string>& openCells() {
         {"SoundLeads/SplitPoints", "the first piece drops the sound before the first picture: the tone sounds "
                                    "0.723 s, wanted 1.016 to 1.040 s from 0.320 s before the first picture"},
         {"SoundLeads/SplitSize", "no output: the size limit leaves no room for a frame"},
-        {"SoundLeads/EditorRemove", "no output, code -30007: the range after the sound's end has no sound"},
-        {"SoundLeads/BatchRemoved", "no output, code -30007: the copy join of the kept ranges fails, the second "
-                                    "range (after the sound's end) having no sound"},
+        {"SoundLeads/EditorRemove", "no output, code -30007: the range after the deleted one, after the sound's end, "
+                                    "is cut without sound and the copy join refuses the pieces"},
+        {"SoundLeads/BatchRemoved", "no output, code -30007: the range after the removed one, after the sound's end, "
+                                    "is cut without sound and the copy join refuses the pieces"},
         {"VideoLate/Convert", "the sound before the first picture is dropped: the tone sounds 2.980 s from the "
                               "first picture, wanted 3.303 s from 0.321 s before it"},
         {"VideoLate/CropKeep", "the sound before the first picture is dropped: 2.978 s of 3.303 s"},
