@@ -28,6 +28,7 @@ const std::string kH264 = " -c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
 
 std::vector<ExactnessSource> makeSources() {
     const double s = 3.0;
+    const double t = 2.0; // the later sources: shorter, to keep the table's time
     return {
         {"Start0", "H.264 + AAC .mp4 starting at 0", "exact_start0.mp4",
          numbered("25", s) + tone(s) + kH264 + "-g 25 -c:a aac -shortest", ""},
@@ -59,18 +60,58 @@ std::vector<ExactnessSource> makeSources() {
          numbered("1/5", 20) + tone(20) + kH264 + "-g 1 -c:a aac -shortest", ""},
         {"EditList", "cut with -ss 6.5 -c copy into .mp4 (edit list)", "exact_editlist.mp4", "-ss 6.5 -i {} -c copy",
          "EditListLong"},
+        {"Mpeg4Avi", "MPEG-4 Part 2 with B-frames + MP3 .avi, last picture untimed", "exact_mpeg4.avi",
+         numbered("25", t) + tone(t) + " -c:v mpeg4 -vtag XVID -bf 2 -q:v 4 -g 50 -c:a libmp3lame", ""},
+        // Shaped like a phone's clip whose sound ran 7.5 s and its pictures from 1.5 s to 11.5 s.
+        {"SoundLeads", "H.264 + AAC .mp4, sound 0-1.5 s, pictures 0.32-2.32 s", "exact_soundleads.mp4",
+         "-itsoffset 0.32 " + numbered("25", t) + tone(1.5) + kH264 +
+             "-g 25 -c:a aac -map 0:v -map 1:a -fps_mode:v passthrough",
+         ""},
+        {"OpenGop", "open-GOP 59.94 fps H.264 .mkv, key every 30 pictures", "exact_opengop.mkv",
+         numbered("60000/1001", t) + tone(t) +
+             " -c:v libx264 -preset veryfast -pix_fmt yuv420p "
+             "-x264-params open-gop=1:keyint=30:min-keyint=30:scenecut=0 -c:a aac",
+         ""},
+        {"Film2398", "23.976 fps H.264 with B-frames .mp4", "exact_film2398.mp4",
+         numbered("24000/1001", t) + tone(t) + " -c:v libx264 -preset veryfast -bf 3 -g 24 -pix_fmt yuv420p -c:a aac",
+         ""},
+        // 2^33 ticks of 90 kHz are 95443.717 s: the timestamps wrap 1 s into the clip.
+        {"TransportWrap", "H.264 + AAC transport stream, timestamps wrap 1 s in", "exact_wrap.ts",
+         numbered("25", t) + tone(t) + kH264 +
+             "-g 25 -c:a aac -shortest -muxdelay 0 -muxpreload 0 -output_ts_offset 95442.7",
+         ""},
+        {"RotatedMov", "H.264 + AAC .mov shown turned 90 degrees (portrait)", "exact_rotated.mov",
+         "-i {} -map 0 -c copy -metadata:s:v:0 rotate=90", "RotatedPlain"},
+        {"Interlaced", "interlaced H.264 (top field first) .mkv", "exact_interlaced.mkv",
+         numbered("25", t) + tone(t) +
+             " -c:v libx264 -preset veryfast -flags +ildct+ilme -x264-params tff=1 -field_order tt -pix_fmt yuv420p "
+             "-g 25 -c:a aac",
+         ""},
+        {"Vp8Variable", "VP8 + Opus .webm, steps of 0.055 and 0.025 s", "exact_vp8opus.webm",
+         numberedThrough("25", t, "settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'") + tone(t) +
+             " -c:v libvpx -deadline realtime -cpu-used 8 -g 25 -c:a libopus -fps_mode passthrough -shortest",
+         ""},
+        {"Hevc10", "10-bit HEVC with B-frames + AAC .mp4", "exact_hevc10.mp4",
+         numbered("25", t) + tone(t) +
+             " -c:v libx265 -preset ultrafast -x265-params log-level=error:bframes=3 -pix_fmt yuv420p10le -g 25 "
+             "-tag:v hvc1 -c:a aac -shortest",
+         ""},
     };
 }
 
-// The long clip the edit-list source is cut from: not a source of the table itself.
-const ExactnessSource& editListLong() {
-    static const ExactnessSource source{"EditListLong", "", "exact_editlist_long.mp4",
-                                        numbered("25", 10) + tone(10) + kH264 + "-g 50 -c:a aac -shortest", ""};
-    return source;
+// The files some sources are made from, not sources of the table themselves: the long clip the edit-list source
+// is cut from, and the clip the rotated one is copied from (the ffmpeg program keeps a rotation only on a copy).
+const std::vector<ExactnessSource>& madeFromSources() {
+    static const std::vector<ExactnessSource> sources = {
+        {"EditListLong", "", "exact_editlist_long.mp4",
+         numbered("25", 10) + tone(10) + kH264 + "-g 50 -c:a aac -shortest", ""},
+        {"RotatedPlain", "", "exact_rotated_plain.mov",
+         numbered("25", 2) + tone(2) + kH264 + "-g 25 -c:a aac -shortest", ""},
+    };
+    return sources;
 }
 
 } // namespace
-
 std::string ExactnessSource::path() const {
     static std::mutex lock;
     static std::map<std::string, std::string> made;
@@ -81,7 +122,10 @@ std::string ExactnessSource::path() const {
     }
     std::string args = ffmpegArgs;
     if (!madeFrom.empty()) {
-        const std::string from = madeFrom == editListLong().name ? editListLong().path() : "";
+        std::string from;
+        for (const ExactnessSource& source : madeFromSources())
+            if (source.name == madeFrom)
+                from = source.path();
         if (from.empty())
             return "";
         args.replace(args.find("{}"), 2, MediaFixtures::quote(from));

@@ -28,6 +28,13 @@ std::vector<int> Pictures::in(qint64 startUs, qint64 endUs) const {
     return numbers;
 }
 
+qint64 Pictures::firstStart(qint64 startUs, qint64 endUs) const {
+    for (qint64 start : _startsUs)
+        if (start >= startUs && start < endUs)
+            return start;
+    return -1;
+}
+
 size_t Pictures::index(double fraction) const {
     if (_startsUs.size() < 2)
         return 0;

@@ -23,6 +23,9 @@ public:
     // The numbers of the pictures starting in [startUs, endUs), in order.
     std::vector<int> in(qint64 startUs, qint64 endUs) const;
 
+    // Where the first picture starting in [startUs, endUs) starts, or -1 when none does.
+    qint64 firstStart(qint64 startUs, qint64 endUs) const;
+
     // Where the picture at `fraction` (0..1) of the count starts, and a point 0.4 of the way into it.
     qint64 on(double fraction) const;
     qint64 inside(double fraction) const;

@@ -15,7 +15,10 @@ std::string videoSource(const std::string& rate, double seconds, int width = 192
 // The numbers of the pictures the ffmpeg program decodes from the first video stream of `path`, in presentation
 // order, each picture once as the file holds it (no picture repeated or dropped to fit a rate; edit lists
 // applied as a player applies them). An unreadable bar pattern reads as -1; an unreadable file gives nothing.
-std::vector<int> read(const std::string& path);
+// The bars are read as stored, whatever rotation the file asks a player to show them with; with `turnBack` (the
+// ffmpeg program's filters, "transpose=clock"), they are read as a player shows them, turned back by that filter:
+// how a file made from a turned clip is read whether it keeps the turn as a rotation or in its pixels.
+std::vector<int> read(const std::string& path, const std::string& turnBack = std::string());
 
 // The presentation times (seconds, on the file's own timeline) of the pictures read() returns, in the same order
 // (a picture the decoder cannot time follows the one before it by the same step).
