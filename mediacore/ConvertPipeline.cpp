@@ -7,6 +7,7 @@
 #include "EngineLog.h"
 #include "ExactCut.h"
 #include "FilterGraph.h"
+#include "PictureRange.h"
 #include "StreamRecords.h"
 
 extern "C" {
@@ -45,6 +46,8 @@ struct ConvertPipeline::Lane {
     bool generated = false; // sound made inside the graph (music without main audio): pulled, never fed
     int64_t madeUs = 0;     // generated: end of the sound made so far (µs); INT64_MAX once the graph has ended
     int64_t decodedEnd = AV_NOPTS_VALUE; // video: the end of the last picture the decoder gave (stream ticks)
+    int64_t encodedPts = AV_NOPTS_VALUE; // video: the start of the last picture given to the encoder (graph ticks)
+    FramePtr waiting; // video: the last picture kept, until the next one or the range's end tells how long it shows
 };
 
 namespace {
@@ -136,8 +139,13 @@ int ConvertPipeline::run(const std::string& outputFile) {
 }
 
 void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
-    lane.startTicks = _source.toTicks(lane.source, _startUs);
-    lane.stopTicks = _stopUs == INT64_MAX ? INT64_MAX : _source.toTicks(lane.source, _stopUs);
+    if (lane.type == AVMEDIA_TYPE_VIDEO) {
+        lane.startTicks = PictureRange::edgeTicks(_source, lane.source, _startUs);
+        lane.stopTicks = PictureRange::edgeTicks(_source, lane.source, _stopUs);
+    } else {
+        lane.startTicks = _source.toTicks(lane.source, _startUs);
+        lane.stopTicks = _stopUs == INT64_MAX ? INT64_MAX : _source.toTicks(lane.source, _stopUs);
+    }
     lane.cut = ExactCut(stream->time_base, lane.startTicks, lane.stopTicks);
 }
 
@@ -242,8 +250,11 @@ int ConvertPipeline::buildGraph(Lane& lane) {
         VideoTarget target;
         target.width = _plan.video.width;
         target.height = _plan.video.height;
-        if (!_plan.video.keepsPictureTimes)
+        if (!_plan.video.keepsPictureTimes) {
             target.frameRate = _plan.video.frameRate;
+            // Only a rate asked for is made constant; otherwise the source's pictures keep to their own frames.
+            target.fillFrames = _settings.fps > 0;
+        }
         target.pixelFormats = {_plan.video.pixelFormat};
         target.applyStreamRotation = _plan.video.uprightPixels;
         return lane.graph.open(_builder.video(lane.videoFormat, target));
@@ -417,8 +428,10 @@ int ConvertPipeline::drainLane(Lane& lane) {
         std::vector<FramePtr> held;
         lane.cut.flushVideo(held);
         for (FramePtr& frame : held)
-            if ((rc = passFrame(lane, frame.get())) < 0)
+            if ((rc = holdPicture(lane, std::move(frame))) < 0)
                 return rc;
+        if ((rc = releasePicture(lane)) < 0)
+            return rc;
     }
     if ((rc = endGraphInput(lane)) < 0)
         return rc;
@@ -498,10 +511,33 @@ int ConvertPipeline::acceptFrame(Lane& lane, FramePtr frame) {
         kept.push_back(std::move(part));
     if (lane.cut.finished())
         lane.done = true;
-    for (FramePtr& f : kept)
-        if (int rc = passFrame(lane, f.get()); rc < 0)
+    for (FramePtr& f : kept) {
+        int rc = lane.type == AVMEDIA_TYPE_VIDEO ? holdPicture(lane, std::move(f)) : passFrame(lane, f.get());
+        if (rc < 0)
             return rc;
+    }
+    // A picture at or after the stop has come: the last one kept shows until the range's end, as in the source.
+    if (lane.type == AVMEDIA_TYPE_VIDEO && lane.cut.finished())
+        return releasePicture(lane);
     return 0;
+}
+
+int ConvertPipeline::holdPicture(Lane& lane, FramePtr picture) {
+    int rc = 0;
+    if (lane.waiting)
+        rc = passFrame(lane, lane.waiting.get());
+    lane.waiting = std::move(picture);
+    return rc;
+}
+
+int ConvertPipeline::releasePicture(Lane& lane) {
+    FramePtr last = std::move(lane.waiting);
+    if (!last)
+        return 0;
+    if (lane.cut.finished() && lane.stopTicks != INT64_MAX && last->pts != AV_NOPTS_VALUE &&
+        last->pts < lane.stopTicks)
+        last->pkt_duration = std::max(last->pkt_duration, lane.stopTicks - last->pts);
+    return passFrame(lane, last.get());
 }
 
 int64_t ConvertPipeline::frameDuration(const Lane& lane, const AVFrame* frame) const {
@@ -657,6 +693,12 @@ int ConvertPipeline::pumpGenerated(int64_t untilUs) {
 
 int ConvertPipeline::encodeFrame(Lane& lane, AVFrame* frame) {
     const AVRational graphTimeBase = av_buffersink_get_time_base(lane.graph.sink());
+    if (lane.type == AVMEDIA_TYPE_VIDEO && frame && frame->pts != AV_NOPTS_VALUE) {
+        // Pictures put in the frames their starts fall in: a second picture in one frame is dropped.
+        if (lane.encodedPts != AV_NOPTS_VALUE && frame->pts <= lane.encodedPts)
+            return 0;
+        lane.encodedPts = frame->pts;
+    }
     // The encoder's packets carry no duration of their own; on a variable rate the average rate's guess can run
     // past the next picture's start.
     if (lane.type == AVMEDIA_TYPE_VIDEO && frame && frame->pts != AV_NOPTS_VALUE && frame->pkt_duration > 0 &&

@@ -55,6 +55,10 @@ private:
     int receiveFrames(Lane& lane);
     int acceptFrame(Lane& lane, FramePtr frame);
     int passFrame(Lane& lane, AVFrame* frame);
+    // Video: the picture waits until the next one is kept (holdPicture passes the one waiting on) or the range ends
+    // (releasePicture passes it on, lasting to the range's end when the source shows it that long).
+    int holdPicture(Lane& lane, FramePtr picture);
+    int releasePicture(Lane& lane);
     // How long a decoded frame lasts, in its stream's ticks (0 when nothing tells).
     int64_t frameDuration(const Lane& lane, const AVFrame* frame) const;
     int filterFrame(Lane& lane, AVFrame* frame);

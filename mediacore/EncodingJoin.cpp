@@ -291,11 +291,18 @@ int EncodingJoin::writePicture(int64_t frame) {
         ++_videoClip;
     JoinClipReader* reader = nullptr;
     FramePtr picture;
+    bool again = false;
     int rc = readerFor(_videoClip, reader);
-    if (rc < 0 || (rc = reader->nextPicture(picture)) < 0)
+    if (rc < 0 || (rc = reader->nextPicture(picture, &again)) < 0)
         return rc;
     const size_t next = _videoClip + 1;
-    if (next <= last && frame >= _firstFrame[next]) {
+    const bool transition = next <= last && frame >= _firstFrame[next];
+    // Without a frame rate asked for, a frame in which no picture starts is left out (the picture before stays on
+    // screen, as the source plays it) rather than filled with that picture again: each picture is written once, in
+    // the frame its start falls in, and a sparse clip stays sparse.
+    if (again && !transition && _settings.fps <= 0)
+        return 0;
+    if (transition) {
         FramePtr incoming;
         if ((rc = readerFor(next, reader)) < 0 || (rc = reader->nextPicture(incoming)) < 0)
             return rc;

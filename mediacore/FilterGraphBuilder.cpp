@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -120,8 +121,18 @@ FilterGraphPlan FilterGraphBuilder::video(const VideoFrameFormat& source, const 
     // where it sees the input's end time: a filter that joins two inputs (a watermark's overlay) ends its output
     // at its last frame's start, which would leave the last frame out. (After the subtitles: their shift of the
     // timeline is exact only in the source's time base.)
-    if (target.frameRate.num > 0)
+    if (target.frameRate.num > 0 && target.fillFrames) {
         plan.append("fps", {{"fps", rational(target.frameRate)}, {"round", "down"}});
+    } else if (target.frameRate.num > 0) {
+        // Each picture onto the start of its frame, in µs first so that the rounding down is the same whatever the
+        // source's clock; a picture stored up to a millisecond early (Matroska's times) still falls in its frame.
+        // Two pictures in one frame (a source faster than the rate) leave the later to be dropped by the consumer.
+        const std::string rate = "(" + rational(target.frameRate) + ")";
+        const double slack = std::min(0.25, 0.001 * av_q2d(target.frameRate));
+        plan.append("settb", {{"expr", "1/1000000"}});
+        plan.append("setpts", {{"expr", "floor(PTS*" + rate + "/1000000+" + number(slack) + ")*1000000/" + rate}});
+        plan.append("settb", {{"expr", rational(av_inv_q(target.frameRate))}});
+    }
     WatermarkStage(_settings, pictureWidth, pictureHeight).append(plan);
     if (_settings.cropMargins) {
         // Margins that leave no picture are refused before a graph is built (EditChecks::croppedSize).

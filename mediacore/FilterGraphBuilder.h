@@ -17,6 +17,9 @@ struct VideoTarget {
     AVRational frameRate{0, 1};              // 0/1: keep the frames' own timing
     std::vector<AVPixelFormat> pixelFormats; // accepted formats, best first; empty: any
     bool applyStreamRotation = false;        // turn the picture upright first (player, snapshots)
+    // With a frame rate: whether a picture fills every frame it lasts (a constant rate), or comes once, in the frame
+    // its start falls in, the frames in which no picture starts left out (a sparse source stays sparse).
+    bool fillFrames = true;
 };
 
 // What the consumer of an audio chain needs at its end.

@@ -8,6 +8,7 @@
 #include "ExactCut.h"
 #include "FilterGraph.h"
 #include "FilterGraphBuilder.h"
+#include "PictureRange.h"
 #include "StreamRecords.h"
 
 extern "C" {
@@ -121,8 +122,12 @@ int JoinClipReader::openLane(Lane& lane, int streamIndex) {
         context->streams[i]->discard = static_cast<int>(i) == streamIndex || media ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
     const AVStream* stream = lane.input.stream(streamIndex);
-    lane.startTicks = lane.input.toTicks(streamIndex, _clip.startUs);
-    int64_t stopTicks = _clip.wholeFile ? INT64_MAX : lane.input.toTicks(streamIndex, _clip.stopUs);
+    const bool video = lane.type == AVMEDIA_TYPE_VIDEO;
+    lane.startTicks = video ? PictureRange::edgeTicks(lane.input, streamIndex, _clip.startUs)
+                            : lane.input.toTicks(streamIndex, _clip.startUs);
+    int64_t stopTicks = _clip.wholeFile ? INT64_MAX
+                        : video         ? PictureRange::edgeTicks(lane.input, streamIndex, _clip.stopUs)
+                                        : lane.input.toTicks(streamIndex, _clip.stopUs);
     lane.cut = ExactCut(stream->time_base, lane.startTicks, stopTicks);
     if ((rc = lane.decoder.open(stream)) < 0)
         return rc;
@@ -383,8 +388,12 @@ int64_t JoinClipReader::sinceOriginOf(const AVFrame* picture) const {
 }
 
 int64_t JoinClipReader::pictureOrigin(int64_t firstPictureUs, AVRational frameRate) {
+    // A first picture a whole frame in (B-pictures in an AVI: the decoder gives the first picture the second one's
+    // time) leaves the clip's first frame with no picture of its own: it starts the clip too, rather than showing
+    // in that frame and again in its own.
     const int64_t frameUs = av_rescale_q(1, av_inv_q(frameRate), AV_TIME_BASE_Q);
-    return firstPictureUs > 0 && firstPictureUs < frameUs ? firstPictureUs : 0;
+    const int64_t slackUs = std::min<int64_t>(1000, frameUs / 4); // as slotAt()'s
+    return firstPictureUs > 0 && firstPictureUs <= frameUs + slackUs ? firstPictureUs : 0;
 }
 
 int64_t JoinClipReader::slotAt(int64_t sinceOriginUs, AVRational frameRate) {
@@ -409,55 +418,95 @@ int JoinClipReader::pictureSpan(const JoinClip& clip, const std::atomic<bool>& s
         context->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     if (clip.startUs > 0 && (rc = input.seek(clip.startUs)) < 0)
         return rc;
-    const int64_t startTicks = input.toTicks(index, clip.startUs);
+    const int64_t startTicks = PictureRange::edgeTicks(input, index, clip.startUs);
     // A whole file's stop is where its content was measured to end: a picture stamped past it is a damaged one.
-    const int64_t stopTicks = input.toTicks(index, clip.stopUs);
+    const int64_t stopTicks = PictureRange::edgeTicks(input, index, clip.stopUs);
     // As the range's cut keeps them: the picture on screen at the start begins the range, pictures from the stop
     // on are left out.
     bool onScreenAtStart = false;
     int64_t first = INT64_MAX, last = INT64_MIN;
-    // A program stream times few pictures: the others are shown the first timed picture's delay after they are
-    // decoded, as at a constant rate every picture is.
+    int64_t end = INT64_MIN; // where the latest picture shown ends
+    auto shown = [&](int64_t pts, int64_t duration) {
+        end = std::max(end, pts + std::max<int64_t>(duration, 0));
+        if (pts >= stopTicks)
+            return;
+        onScreenAtStart = onScreenAtStart || pts <= startTicks;
+        first = std::min(first, std::max(pts, startTicks));
+        last = std::max(last, pts);
+    };
+    // Pictures whose packets carry no presentation time are shown when the decoder gives them out. Where it holds
+    // one picture back (B-pictures in an AVI, a program stream), it gives a held reference picture out when the next
+    // reference picture is decoded, so that one's decoding time is its start; the B-pictures between, shown as they
+    // are decoded, carry their time. The last one held follows the latest picture shown. Without reordering a
+    // picture is shown when it is decoded; deeper reordering is taken as the first timed picture's delay.
+    const int reorder = input.stream(index)->codecpar->video_delay;
     int64_t delay = AV_NOPTS_VALUE;
+    int64_t heldDts = AV_NOPTS_VALUE, heldDuration = 0; // a reference picture not yet given out
+    bool stopped = false;
     PacketPtr packet = makePacket();
     while ((rc = input.read(packet.get())) >= 0) {
         int64_t pts = packet->pts;
-        const int64_t dts = packet->dts;
-        if (packet->stream_index == index && delay == AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE)
-            delay = pts - dts;
-        if (pts == AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE && delay != AV_NOPTS_VALUE)
-            pts = dts + delay;
-        const bool counted = packet->stream_index == index && pts != AV_NOPTS_VALUE &&
+        const int64_t dts = packet->dts, duration = packet->duration;
+        const bool counted = packet->stream_index == index && (pts != AV_NOPTS_VALUE || dts != AV_NOPTS_VALUE) &&
                              !(packet->flags & (AV_PKT_FLAG_DISCARD | AV_PKT_FLAG_CORRUPT));
         av_packet_unref(packet.get());
         if (!counted)
             continue;
-        if (dts != AV_NOPTS_VALUE && dts >= stopTicks)
-            break; // decoding order: no later packet is shown before the stop
-        if (pts >= stopTicks)
-            continue;
-        onScreenAtStart = onScreenAtStart || pts <= startTicks;
-        first = std::min(first, std::max(pts, startTicks));
-        last = std::max(last, pts);
+        if (delay == AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE)
+            delay = pts - dts;
+        const bool reference = pts == AV_NOPTS_VALUE || (dts != AV_NOPTS_VALUE && pts > dts);
+        if (reorder == 1 && reference && heldDts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE) {
+            shown(dts, heldDuration);
+            heldDts = AV_NOPTS_VALUE;
+        }
+        if (pts == AV_NOPTS_VALUE) {
+            if (reorder == 0)
+                pts = dts;
+            else if (reorder == 1) {
+                heldDts = dts;
+                heldDuration = duration;
+            } else if (delay != AV_NOPTS_VALUE)
+                pts = dts + delay;
+        }
+        // Decoding order: no later packet, nor the picture held, is shown before the stop.
+        if (dts != AV_NOPTS_VALUE && dts >= stopTicks) {
+            stopped = true;
+            break;
+        }
+        if (pts != AV_NOPTS_VALUE)
+            shown(pts, duration);
     }
     if (rc < 0 && !Demuxer::endsReading(rc))
         return rc;
+    if (!stopped && heldDts != AV_NOPTS_VALUE)
+        shown(std::max(end, heldDts), heldDuration);
     if (last < startTicks)
         return 0;
+    // On the clip's timeline, whose 0 is the range's start on the stream's clock (as the cut counts it).
+    const int64_t zeroUs = input.toMicroseconds(index, startTicks);
     span.found = true;
     span.frameRate = StreamRecords::frameRate(input.stream(index));
-    span.firstUs = onScreenAtStart ? 0 : input.toMicroseconds(index, first) - clip.startUs;
-    span.lastUs = std::max<int64_t>(0, input.toMicroseconds(index, last) - clip.startUs);
+    span.firstUs = onScreenAtStart ? 0 : input.toMicroseconds(index, first) - zeroUs;
+    span.lastUs = std::max<int64_t>(0, input.toMicroseconds(index, last) - zeroUs);
     return 0;
 }
 
-int JoinClipReader::nextPicture(FramePtr& picture) {
+int JoinClipReader::nextPicture(FramePtr& picture, bool* again) {
     picture.reset();
+    if (again)
+        *again = false;
     const int64_t slot = _nextSlot++;
     if (!_video)
         return 0;
     // The picture on screen at this frame's time: the last one whose start falls in it or before.
-    return showDue([&](const AVFrame* p) { return slotOf(p) <= slot; }, picture);
+    int rc = showDue([&](const AVFrame* p) { return slotOf(p) <= slot; }, picture);
+    if (rc < 0 || !picture || picture->pts == AV_NOPTS_VALUE)
+        return rc;
+    // Pictures come out with rising starts: the same start is the same picture.
+    if (again)
+        *again = picture->pts == _givenPts;
+    _givenPts = picture->pts;
+    return rc;
 }
 
 int JoinClipReader::showDue(const std::function<bool(const AVFrame*)>& due, FramePtr& picture) {

@@ -37,8 +37,9 @@ public:
     int open();
 
     // The picture of the clip's next output frame (the first call gives frame 0 of the clip), fitted inside the
-    // output size but not padded; nullptr when the clip has no picture. 0 or a negative AVERROR.
-    int nextPicture(FramePtr& picture);
+    // output size but not padded; nullptr when the clip has no picture. `again`, when given, tells whether it is the
+    // picture given for the frame before (no picture of the clip starts in this frame). 0 or a negative AVERROR.
+    int nextPicture(FramePtr& picture, bool* again = nullptr);
 
     // The clip's next picture as the clip holds it, each once, with its start in µs since the picture origin (a
     // picture on screen at the range's start counts as starting there); nullptr after the last. For a join that
@@ -61,7 +62,8 @@ public:
                                           int boxHeight);
 
     // Where the first picture of the clip's range starts and where its last one starts, in µs on the clip's
-    // timeline (0 = the range's start), read packet by packet (demuxing only). `found` is false for a clip
+    // timeline (0 = the range's start as the video's clock tells it, PictureRange::edgeTicks), read packet by
+    // packet (demuxing only). `found` is false for a clip
     // without pictures. 0, or a negative AVERROR when stopped or a read failed.
     struct PictureSpan {
         bool found = false;
@@ -71,8 +73,8 @@ public:
     };
     static int pictureSpan(const JoinClip& clip, const std::atomic<bool>& stop, PictureSpan& span);
 
-    // The clip's picture origin: its first picture where the video starts within a picture's length of the clip's
-    // start (a Matroska file's video at 0.021 s), else the clip's start, whose first frames then show the first
+    // The clip's picture origin: its first picture where the video starts at most a picture's length after the
+    // clip's start (a Matroska file's video at 0.021 s), else the clip's start, whose first frames then show the first
     // picture until it is due (video that starts late, kept in step with the sound).
     static int64_t pictureOrigin(int64_t firstPictureUs, AVRational frameRate);
     // The output frame (at `frameRate`) a picture starting `sinceOriginUs` after the picture origin falls in.
@@ -106,10 +108,11 @@ private:
     std::unique_ptr<Lane> _video;
     std::unique_ptr<Lane> _audio;
     AVRational _pictureTimeBase{1, 1};
-    std::deque<FramePtr> _pictures; // fitted pictures not yet shown, on the clip's timeline
-    FramePtr _shown;                // the picture on screen
-    int64_t _nextSlot = 0;          // the clip's next output frame
-    int64_t _lastOwnUs = -1;        // the start nextOwnPicture() gave last
+    std::deque<FramePtr> _pictures;     // fitted pictures not yet shown, on the clip's timeline
+    FramePtr _shown;                    // the picture on screen
+    int64_t _nextSlot = 0;              // the clip's next output frame
+    int64_t _givenPts = AV_NOPTS_VALUE; // the start of the picture nextPicture() gave last (clip's timeline)
+    int64_t _lastOwnUs = -1;            // the start nextOwnPicture() gave last
     int64_t _pictureOriginUs = 0;
     std::unique_ptr<AVAudioFifo, FifoDeleter> _sound;
     int64_t _soundQueued = 0; // samples put into _sound since the clip's start, silence for gaps included

@@ -3,6 +3,10 @@
 #include "Demuxer.h"
 #include "StreamRecords.h"
 
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
 #include <algorithm>
 
 namespace mediacore {
@@ -51,8 +55,18 @@ Scan scan(Demuxer& demuxer, int stream, int64_t target) {
 
 } // namespace
 
+int64_t PictureRange::edgeTicks(const Demuxer& demuxer, int stream, int64_t timeUs) {
+    if (timeUs == INT64_MAX)
+        return INT64_MAX;
+    const AVRational timeBase = demuxer.stream(stream)->time_base;
+    // In half microseconds, so that a time rounded from a tick to the nearest µs lies within one unit of it.
+    const int64_t halves = 2 * (timeUs + demuxer.originUs()) - 1;
+    return av_rescale_q_rnd(halves, AVRational{1, 2 * AV_TIME_BASE}, timeBase,
+                            static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
+}
+
 PictureRange::Edge PictureRange::edgeAt(Demuxer& demuxer, int stream, int64_t timeUs) {
-    const int64_t target = demuxer.toTicks(stream, timeUs);
+    const int64_t target = edgeTicks(demuxer, stream, timeUs);
     Scan found;
     if (timeUs > 0 && demuxer.seek(timeUs) >= 0)
         found = scan(demuxer, stream, target);
@@ -90,8 +104,8 @@ std::vector<bool> PictureRange::picturesIn(const std::string& path, const std::v
         const Edge start = edgeAt(demuxer, stream, range.first);
         if (start.rc < 0)
             return {};
-        const int64_t stop = range.second == INT64_MAX ? INT64_MAX : demuxer.toTicks(stream, range.second);
-        result.push_back(start.first != INT64_MAX && holds(start.first, demuxer.toTicks(stream, range.first), stop));
+        const int64_t stop = range.second == INT64_MAX ? INT64_MAX : edgeTicks(demuxer, stream, range.second);
+        result.push_back(start.first != INT64_MAX && holds(start.first, edgeTicks(demuxer, stream, range.first), stop));
     }
     return result;
 }
@@ -112,7 +126,7 @@ std::vector<PictureRange::Range> PictureRange::aligned(const std::string& path, 
         if (start.rc < 0 || stop.rc < 0)
             return {};
         const int64_t to = stop.first != INT64_MAX ? stop.first : stop.lastEnd;
-        if (start.first == INT64_MAX || start.first >= to || start.first >= demuxer.toTicks(stream, range.second))
+        if (start.first == INT64_MAX || start.first >= to || start.first >= edgeTicks(demuxer, stream, range.second))
             result.push_back(range);
         else if (start.pictureBefore)
             result.emplace_back(demuxer.toMicroseconds(stream, start.first), demuxer.toMicroseconds(stream, to));

@@ -22,6 +22,12 @@ public:
 
     using Range = std::pair<int64_t, int64_t>; // [start, stop) in µs on the file's timeline
 
+    // A range's edge (µs on the file's timeline) in the ticks of one of the file's streams: the first tick at or
+    // after it, so that a picture starts in [start, stop) exactly when its tick lies in [edge(start), edge(stop)),
+    // however coarse the clock (an AVI's ticks are whole frames). A time read off a tick (rounded to the µs) comes
+    // back onto that tick.
+    static int64_t edgeTicks(const Demuxer& demuxer, int stream, int64_t timeUs);
+
     // For each range, whether a picture of the file's first video stream starts in it (read from the packets'
     // times, nothing decoded). Ranges of a file without video all hold something. Empty when the file cannot be
     // read here, or when its pictures do not all carry their time (only decoding tells then).

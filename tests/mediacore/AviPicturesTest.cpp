@@ -1,0 +1,125 @@
+// Cuts and joins of AVI files as old cameras and encoders wrote them keep each picture of their range once, at its
+// time, for as long as the source shows it: MPEG-4 with B-pictures (whose packets time only the B-pictures, and whose
+// clock ticks whole frames), and Cinepak whose pictures come every 0.33 to 0.47 s at a declared 15 a second.
+#include "JoinTestSupport.h"
+
+#include "support/NumberedClips.h"
+#include "support/PictureNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace jointest;
+
+namespace {
+
+// 4 s at 25 pictures a second, as DivX and Xvid files are: the decoder times picture k at 0.04 (k + 1).
+std::string xvidAvi() {
+    return MediaFixtures::make("numbered_xvid.avi", PictureNumbers::videoSource("25", 4) + NumberedClips::sound() +
+                                                        "-c:v mpeg4 -vtag XVID -bf 2 -q:v 4 -g 50 -c:a libmp3lame");
+}
+
+// 8 s at a declared 15 a second with only every 5th, 6th and 7th picture kept (21 pictures), the frames between
+// dropped as a capture that could not keep up drops them.
+std::string sparseAvi() {
+    return MediaFixtures::make(
+        "numbered_sparse.avi",
+        NumberedClips::videoThen("select='eq(mod(n\\,18)\\,0)+eq(mod(n\\,18)\\,5)+eq(mod(n\\,18)\\,11)'", "15", 8) +
+            " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=8 "
+            "-c:v cinepak -fps_mode passthrough -c:a pcm_s16le");
+}
+
+using Range = std::pair<double, double>; // seconds on the file's timeline; a stop of 0: to the file's end
+
+// The numbers of the source's pictures that start in the ranges, range after range.
+std::vector<int> wanted(const std::string& clip, const std::vector<Range>& ranges) {
+    const std::vector<double> starts = NumberedClips::pictureStarts(clip);
+    const std::vector<int> source = PictureNumbers::read(clip);
+    std::vector<int> numbers;
+    for (const auto& [from, to] : ranges)
+        for (int index : NumberedClips::picturesIn(starts, from, to > 0 ? to : 1e9))
+            numbers.push_back(index < int(source.size()) ? source[size_t(index)] : -1);
+    return numbers;
+}
+
+} // namespace
+
+TEST(AviPictures, JoinsHoldEachPictureOfTheirRangesOnce) {
+    struct Case {
+        const char* what;
+        std::string clip;
+        std::vector<Range> ranges;
+        bool copy; // asked for "copy": a range of these files is cut by encoding instead
+        const char* output;
+    };
+    const Case cases[] = {
+        {"a range removed from an MPEG-4 .avi", xvidAvi(), {{0, 1.04}, {2.06, 0}}, true, "removed.avi"},
+        {"another range removed from an MPEG-4 .avi", xvidAvi(), {{0, 1.00}, {2.50, 0}}, true, "removed.avi"},
+        {"an MPEG-4 .avi joined to itself whole", xvidAvi(), {{0, 0}, {0, 0}}, false, "whole.avi"},
+        {"an MPEG-4 .avi to its end joined to itself", xvidAvi(), {{0, 4.0}, {0, 4.0}}, false, "whole.mp4"},
+        {"a range of a sparse .avi", sparseAvi(), {{2.0, 5.0}}, false, "range.avi"},
+        {"a range removed from a sparse .avi", sparseAvi(), {{0, 2.0}, {5.0, 0}}, true, "removed.avi"},
+        {"a sparse .avi joined to itself whole", sparseAvi(), {{0, 0}, {0, 0}}, false, "whole.avi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.clip.empty());
+        const double duration = ffprobe(c.clip).duration;
+        const std::string output = MediaFixtures::freshDir("avi-join") + "/" + c.output;
+        Join join;
+        for (const auto& [from, to] : c.ranges) {
+            const bool whole = from == 0 && to == 0;
+            ASSERT_NE(join.add(c.clip, from, whole ? 0 : to > 0 ? to : duration), nullptr);
+        }
+        if (c.copy) {
+            ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+            ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+        }
+        ASSERT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+        ASSERT_GE(apiMediaJoinStart(join.h), 0);
+        const std::vector<int> got = PictureNumbers::read(output);
+        const std::vector<int> want = wanted(c.clip, c.ranges);
+        EXPECT_EQ(got, want) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(want);
+    }
+}
+
+TEST(AviPictures, CutsHoldEachPictureOfTheirRangeOnceForAsLongAsItShows) {
+    struct Case {
+        const char* what;
+        std::string clip;
+        Range range;
+        const char* output;
+        const char* videoCodec; // nullptr: the source's
+    };
+    const Case cases[] = {
+        // The ends fall 0.4 into pictures 20 and 70: on a clock of whole frames they round onto those pictures.
+        {"an MPEG-4 .avi cut inside pictures", xvidAvi(), {0.856, 2.856}, "cut.avi", nullptr},
+        {"an MPEG-4 .avi cut on pictures' starts", xvidAvi(), {1.04, 3.00}, "cut.avi", nullptr},
+        {"a sparse .avi cut into .avi", sparseAvi(), {2.0, 5.0}, "cut.avi", nullptr},
+        {"a sparse .avi cut from inside a picture", sparseAvi(), {0.5, 5.0}, "cut.avi", nullptr},
+        {"a sparse .avi cut into H.264 .mp4", sparseAvi(), {2.0, 5.0}, "cut.mp4", "H264"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.clip.empty());
+        const std::string output = MediaFixtures::freshDir("avi-cut") + "/" + c.output;
+        ASSERT_GT(enginetest::convert(c.clip, output,
+                                      [&](CONVERT_HANDLE h) {
+                                          apiMediaConvertSetCutTime(h, std::llround(c.range.first * 1e6),
+                                                                    std::llround(c.range.second * 1e6));
+                                          if (c.videoCodec)
+                                              apiMediaConvertSetVcodec(h, c.videoCodec);
+                                      }),
+                  0);
+        const std::vector<int> got = PictureNumbers::read(output);
+        const std::vector<int> want = wanted(c.clip, {c.range});
+        EXPECT_EQ(got, want) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(want);
+        if (c.videoCodec) {
+            // The last picture shows until the range's end, as the source shows it, not for a frame of the rate.
+            const FfprobeResult out = ffprobe(output);
+            ASSERT_NE(out.firstVideo(), nullptr);
+            EXPECT_NEAR(out.firstVideo()->duration, c.range.second - c.range.first, 0.01);
+        }
+    }
+}
