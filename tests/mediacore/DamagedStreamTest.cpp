@@ -1,6 +1,7 @@
 // Sources that are odd or damaged in their pictures: elementary streams without a container (no time at all), a
 // damaged HEVC stream, pictures whose size nothing states, sparse pictures (a slideshow) under a watermark, an index
-// that names no picture a decoder can start from. Outputs are checked with ffprobe.
+// that names no picture a decoder can start from, a picture track whose blocks name another track. Outputs are
+// checked with ffprobe.
 
 #include "EngineTestSupport.h"
 #include "FaultTestSupport.h"
@@ -132,6 +133,26 @@ std::string noSyncSamples() {
         if (entries < 2 || table + 12 + 4 * size_t(entries) > bytes.size())
             return false;
         std::memset(bytes.data() + table + 12, 0xff, 4 * size_t(entries));
+        return true;
+    });
+}
+
+// 2 s of AV1 and Opus in Matroska.
+std::string av1Opus() {
+    return MediaFixtures::make("damaged_av1_opus_clean.mkv",
+                               "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 -f lavfi -i sine=duration=2 "
+                               "-c:v libaom-av1 -cpu-used 8 -pix_fmt yuv420p -c:a libopus -shortest");
+}
+
+// av1Opus() whose video track's number (TrackNumber, 1) was changed to 9: its blocks name a track that does not
+// exist, so the video stream the header announces never gets a packet.
+std::string av1WithoutPictures() {
+    return damagedCopy(av1Opus(), "damaged_av1_tracknumber.mkv", [](std::string& bytes) {
+        const size_t tracks = bytes.find("\x16\x54\xae\x6b", 0, 4);
+        const size_t number = tracks == std::string::npos ? tracks : bytes.find("\xd7\x81\x01", tracks, 3);
+        if (number == std::string::npos)
+            return false;
+        bytes[number + 2] = 9;
         return true;
     });
 }
@@ -295,5 +316,33 @@ TEST(DamagedStream, AnIndexWithoutKeyFramesIsCutAndJoinedByCopy) {
     EXPECT_EQ(countedFrames(joined), 50);
     EXPECT_TRUE(ffmpegDecodesCleanly(joined));
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"cut.mp4", "joined.mp4"}));
+    EXPECT_TRUE(filesIn(temporary).empty());
+}
+
+// An AV1 and Opus .mkv whose video blocks name a track that does not exist: the video stream has no packets. A cut
+// of 0.5 .. 1.5 s, and a copy join of that range, end with a failure (nothing in the range can be shown) instead of
+// waiting for ever for the AV1 encoder, which is drained or freed without ever having had a picture; nothing is
+// left behind.
+TEST(DamagedStream, PicturesThatNeverComeEndTheJob) {
+    const std::string source = av1WithoutPictures();
+    ASSERT_FALSE(source.empty()) << "no track number to damage";
+    const FfprobeResult probe = ffprobe(source);
+    ASSERT_TRUE(probe.ok && probe.firstVideo());
+    ASSERT_EQ(probe.firstVideo()->codecName, "av1");
+    ASSERT_EQ(countedFrames(source), 0);
+    const std::string dir = MediaFixtures::freshDir("damaged-nopictures");
+    const std::string temporary = MediaFixtures::freshDir("damaged-nopictures-tmp");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } cases[] = {{"cut", {"convert", source, dir + "/cut.mkv", "500000", "1500000"}},
+                 {"copy join", {"copyjoin", dir + "/joined.mkv", "500000", "1500000", source, av1Opus()}}};
+    for (const auto& c : cases) {
+        const IsolatedRun run = runIsolated(c.arguments, temporary);
+        ASSERT_TRUE(run.ended) << "the " << c.name << " crashed or never ended\n" << run.log;
+        EXPECT_LT(run.start, 0) << c.name;
+        EXPECT_NE(run.log.find("failed"), std::string::npos) << c.name << ": no failure logged\n" << run.log;
+    }
+    EXPECT_TRUE(filesIn(dir).empty());
     EXPECT_TRUE(filesIn(temporary).empty());
 }
