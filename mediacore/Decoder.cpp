@@ -7,23 +7,26 @@
 namespace mediacore {
 
 int Decoder::open(const AVStream* stream, int threads) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    return open(stream->codecpar, stream->time_base, threads);
+}
+
+int Decoder::open(const AVCodecParameters* parameters, AVRational timeBase, int threads) {
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec)
-        return EngineLog::failure("find decoder", AVERROR_DECODER_NOT_FOUND,
-                                  avcodec_get_name(stream->codecpar->codec_id));
+        return EngineLog::failure("find decoder", AVERROR_DECODER_NOT_FOUND, avcodec_get_name(parameters->codec_id));
     CodecContextPtr context(avcodec_alloc_context3(codec));
     if (!context)
         return EngineLog::failure("allocate decoder", AVERROR(ENOMEM));
-    int rc = avcodec_parameters_to_context(context.get(), stream->codecpar);
+    int rc = avcodec_parameters_to_context(context.get(), parameters);
     if (rc < 0)
         return EngineLog::failure("configure decoder", rc, codec->name);
-    context->pkt_timebase = stream->time_base;
+    context->pkt_timebase = timeBase;
     context->thread_count = threads;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     rc = avcodec_open2(context.get(), codec, nullptr);
     if (rc < 0)
         return EngineLog::failure("open decoder", rc, codec->name);
-    _timeBase = stream->time_base;
+    _timeBase = timeBase;
     _context = std::move(context);
     return 0;
 }

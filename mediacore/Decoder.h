@@ -10,8 +10,11 @@ namespace mediacore {
 // are skipped, not reported.
 class Decoder {
 public:
-    // threads 0 lets FFmpeg pick (frame and slice threads where the codec has them).
+    // threads 0 lets FFmpeg pick (frame and slice threads where the codec has them). The decoder keeps nothing of
+    // the stream: it may go (a demuxer that opens its file again) while the decoder lives on.
     int open(const AVStream* stream, int threads = 0);
+    // The same for a stream described by its parameters and time base.
+    int open(const AVCodecParameters* parameters, AVRational timeBase, int threads = 0);
     int push(const AVPacket* packet);
     int pull(AVFrame* frame);
     // Forgets buffered frames, after a seek.

@@ -34,6 +34,8 @@ public:
     // one thread and read on another.
     void setStop(const std::atomic<bool>* stop);
 
+    // Both belong to the file as it is open now: seek() and rewind() may open it again (see rewind()), which frees
+    // them. Hold a stream's index, or a copy of what is needed of it, across either, never the pointer.
     AVFormatContext* context() const { return _context.get(); }
     AVStream* stream(int index) const { return _context->streams[index]; }
     const std::string& path() const { return _path; }

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
@@ -34,13 +35,54 @@ void addSpeedOptions(const AVCodec* codec, bool fastest, const std::string& prof
         av_dict_set(options, "preset", "10", 0);
     }
 }
+
+// SVT-AV1 waits for the packet that ends its stream when it is drained or freed, and makes that packet only after
+// a frame: drained or freed without ever having had one (a job that failed or was stopped before its first
+// picture, a range without pictures), it waits for ever.
+bool closeWaitsForAFrame(const AVCodecContext* context) {
+    return context->codec_type == AVMEDIA_TYPE_VIDEO && std::string(context->codec->name) == "libsvtav1";
+}
 } // namespace
+
+Encoder::~Encoder() {
+    close();
+}
+
+void Encoder::close() {
+    if (_context && _framesIn == 0 && closeWaitsForAFrame(_context.get())) {
+        // A black picture, drained with its packets dropped, lets it close.
+        FramePtr blank = makeFrame();
+        if (blank) {
+            blank->width = _context->width;
+            blank->height = _context->height;
+            blank->format = _context->pix_fmt;
+            blank->pts = 0;
+        }
+        if (blank && av_frame_get_buffer(blank.get(), 0) >= 0) {
+            const ptrdiff_t lines[4] = {blank->linesize[0], blank->linesize[1], blank->linesize[2], blank->linesize[3]};
+            av_image_fill_black(blank->data, lines, _context->pix_fmt, _context->color_range, blank->width,
+                                blank->height);
+            if (avcodec_send_frame(_context.get(), blank.get()) >= 0 &&
+                avcodec_send_frame(_context.get(), nullptr) >= 0) {
+                PacketPtr packet = makePacket();
+                while (packet && avcodec_receive_packet(_context.get(), packet.get()) >= 0)
+                    av_packet_unref(packet.get());
+            }
+        }
+    }
+    _context.reset();
+    _drainedEmpty = false;
+    _framesIn = 0;
+    _packetsOut = 0;
+    _nextSamplePts = AV_NOPTS_VALUE;
+}
 
 int Encoder::finishOpen(CodecContextPtr context, const AVCodec* codec, AVDictionary** options) {
     int rc = avcodec_open2(context.get(), codec, options);
     av_dict_free(options);
     if (rc < 0)
         return EngineLog::failure("open encoder", rc, codec->name);
+    close();
     _context = std::move(context);
     return 0;
 }
@@ -105,6 +147,12 @@ int Encoder::frameSize() const {
 }
 
 int Encoder::push(AVFrame* frame, AVRational frameTimeBase) {
+    if (!frame && _framesIn == 0) {
+        if (_drainedEmpty)
+            return AVERROR_EOF;
+        _drainedEmpty = true;
+        return 0;
+    }
     if (!frame)
         return avcodec_send_frame(_context.get(), nullptr);
     // Lives until the frame has been sent: the encoder reads the padded copy, not the caller's frame.
@@ -145,6 +193,8 @@ int Encoder::push(AVFrame* frame, AVRational frameTimeBase) {
 }
 
 int Encoder::pull(AVPacket* packet) {
+    if (_drainedEmpty)
+        return AVERROR_EOF;
     int rc = avcodec_receive_packet(_context.get(), packet);
     if (rc >= 0)
         ++_packetsOut;

@@ -47,11 +47,18 @@ public:
         bool globalHeader = false;
     };
 
+    Encoder() = default;
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+    ~Encoder();
+
     int open(const Video& video);
     int open(const Audio& audio);
 
     // frameTimeBase is the time base of the frame's pts. Audio frames are stamped by counting samples from the
-    // first frame's time, so the rounding of a coarse input clock (1/1000 in Matroska) cannot make gaps.
+    // first frame's time, so the rounding of a coarse input clock (1/1000 in Matroska) cannot make gaps. An
+    // encoder given no frame before the nullptr has nothing to drain: the encoder is not asked, and pull() gives
+    // AVERROR_EOF.
     int push(AVFrame* frame, AVRational frameTimeBase);
     int pull(AVPacket* packet);
 
@@ -63,8 +70,11 @@ public:
 
 private:
     int finishOpen(CodecContextPtr context, const AVCodec* codec, AVDictionary** options);
+    // Frees the encoder, first giving one that cannot close without a frame a blank one.
+    void close();
 
     CodecContextPtr _context;
+    bool _drainedEmpty = false; // drained without having been given a frame
     int64_t _framesIn = 0;
     int64_t _packetsOut = 0;
     int64_t _nextSamplePts = AV_NOPTS_VALUE;

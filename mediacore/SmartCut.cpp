@@ -16,11 +16,19 @@
 
 namespace mediacore {
 
+namespace {
+AVRational frameRateOf(const AVStream* stream);
+} // namespace
+
 // A stretch of pictures decoded and encoded again. The decoded pictures go to an encoding thread of the
 // segment's own through a short queue, so decoding and encoding run side by side; the encoded packets are kept
 // until the segment's place in the file comes.
 struct SmartCut::Segment {
-    Segment(const SmartCutPlan::Encoded& r, const AVStream* s) : range(r), stream(s) {}
+    Segment(const SmartCutPlan::Encoded& r, const AVStream* video)
+        : range(r), parameters(avcodec_parameters_alloc()), timeBase(video->time_base), frameRate(frameRateOf(video)) {
+        if (parameters && avcodec_parameters_copy(parameters.get(), video->codecpar) < 0)
+            parameters.reset();
+    }
     ~Segment() {
         {
             std::lock_guard<std::mutex> hold(lock);
@@ -31,8 +39,13 @@ struct SmartCut::Segment {
             encoding.join();
     }
     const SmartCutPlan::Encoded& range;
-    const AVStream* stream; // the video stream, of the reader that feeds the segment
-    // The segment's own reader, when it has one: it outlives the encoding thread, which reads its stream.
+    // The video stream as the segment's decoder and encoder need it, copied when the segment is made: a reader
+    // that seeks where its file has no index opens the file again and frees its streams, so nothing of a
+    // reader's is held. Null when the copy failed.
+    CodecParametersPtr parameters;
+    AVRational timeBase;
+    AVRational frameRate;
+    // The segment's own reader, when it has one.
     std::unique_ptr<Demuxer> reader;
     std::vector<PacketPtr> kept;
     std::string refusal; // why the cut cannot be made this way, when a step said kEncodeInstead
@@ -265,11 +278,14 @@ int SmartCut::openOutput(const std::string& outputFile) {
 }
 
 int SmartCut::writeRange() {
-    if (_plan.head().present)
-        _head = std::make_unique<Segment>(_plan.head(), _source.stream(_video));
+    const AVStream* video = _source.stream(_video);
+    if (_plan.head().present && !(_head = std::make_unique<Segment>(_plan.head(), video))->parameters)
+        return EngineLog::failure("copy stream parameters", AVERROR(ENOMEM));
     if (_plan.tail().present) {
-        _tail = std::make_unique<Segment>(_plan.tail(), nullptr);
-        _tailRun = std::async(std::launch::async, [this] { return encodeTail(); });
+        if (!(_tail = std::make_unique<Segment>(_plan.tail(), video))->parameters)
+            return EngineLog::failure("copy stream parameters", AVERROR(ENOMEM));
+        const int64_t fromUs = _source.toMicroseconds(_video, _packets[_tail->range.firstPacket].pts);
+        _tailRun = std::async(std::launch::async, [this, fromUs] { return encodeTail(fromUs); });
     }
     if (_audio >= 0) {
         _audioDone = false;
@@ -332,9 +348,9 @@ int SmartCut::videoPacket(size_t index, AVPacket* packet) {
     return kOk;
 }
 
-// Decodes the tail's packets, read by a reader of its own from the tail's decoder start, and encodes its
-// pictures into _tail->kept. Runs on a thread of its own.
-int SmartCut::encodeTail() {
+// Decodes the tail's packets, read by a reader of its own from the tail's decoder start (at `fromUs`), and encodes
+// its pictures into _tail->kept. Runs on a thread of its own, and touches nothing of the source's reader.
+int SmartCut::encodeTail(int64_t fromUs) {
     Segment& segment = *_tail;
     segment.reader = std::make_unique<Demuxer>();
     Demuxer& reader = *segment.reader;
@@ -343,10 +359,9 @@ int SmartCut::encodeTail() {
         return rc;
     if (_video >= static_cast<int>(reader.context()->nb_streams))
         return refuse(segment, "the file reads differently the second time");
-    segment.stream = reader.stream(_video);
     const size_t first = segment.range.firstPacket;
     // Lands on the decoder start or a key frame before it; the packets up to it are passed over.
-    if ((rc = reader.seek(_source.toMicroseconds(_video, _packets[first].pts))) < 0)
+    if ((rc = reader.seek(fromUs)) < 0)
         return rc;
     PacketPtr packet = makePacket();
     size_t index = first;
@@ -455,7 +470,7 @@ int SmartCut::feed(Segment& segment, size_t index, const AVPacket* packet) {
 
 int SmartCut::decodeInto(Segment& segment, const AVPacket* packet) {
     int rc;
-    if (!segment.decoder.isOpen() && (rc = segment.decoder.open(segment.stream)) < 0)
+    if (!segment.decoder.isOpen() && (rc = segment.decoder.open(segment.parameters.get(), segment.timeBase)) < 0)
         return rc;
     rc = segment.decoder.push(packet);
     if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF)
@@ -471,15 +486,14 @@ int SmartCut::decodeInto(Segment& segment, const AVPacket* packet) {
 }
 
 int SmartCut::openEncoder(Segment& segment, const AVFrame* frame) {
-    const AVStream* stream = segment.stream;
-    const AVCodecParameters* par = stream->codecpar;
+    const AVCodecParameters* par = segment.parameters.get();
     Encoder::Video video;
     video.codec = CodecCatalog::encoderFor(par->codec_id);
     video.width = frame->width;
     video.height = frame->height;
     video.pixelFormat = static_cast<AVPixelFormat>(frame->format);
-    video.timeBase = stream->time_base;
-    video.frameRate = frameRateOf(stream);
+    video.timeBase = segment.timeBase;
+    video.frameRate = segment.frameRate;
     video.sampleAspect = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio
                          : par->sample_aspect_ratio.num > 0 ? par->sample_aspect_ratio
                                                             : AVRational{1, 1};
@@ -511,7 +525,7 @@ int SmartCut::encodePicture(Segment& segment, AVFrame* frame) {
     if (frame->width != encoder->width || frame->height != encoder->height || frame->format != encoder->pix_fmt)
         return refuse(segment, "the picture's size or format changes in the range");
     frame->pts -= _plan.originPts();
-    rc = segment.encoder.push(frame, segment.stream->time_base);
+    rc = segment.encoder.push(frame, segment.timeBase);
     if (rc < 0)
         return EngineLog::failure("encode", rc, encoder->codec->name);
     ++segment.pictures;
@@ -530,7 +544,7 @@ int SmartCut::pullEncoded(Segment& segment) {
         // Each picture lasts one frame: the muxer counts the track's length up to the end of the last.
         if (converted->duration <= 0)
             converted->duration = std::max<int64_t>(
-                1, av_rescale_q(1, av_inv_q(frameRateOf(segment.stream)), segment.encoder.context()->time_base));
+                1, av_rescale_q(1, av_inv_q(segment.frameRate), segment.encoder.context()->time_base));
         segment.kept.push_back(std::move(converted));
     }
     return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF
@@ -578,7 +592,7 @@ void SmartCut::encodeQueued(Segment& segment) {
             break;
     }
     if (rc == kOk && segment.encoderOpen) {
-        if ((rc = segment.encoder.push(nullptr, segment.stream->time_base)) < 0 && rc != AVERROR_EOF)
+        if ((rc = segment.encoder.push(nullptr, segment.timeBase)) < 0 && rc != AVERROR_EOF)
             rc = EngineLog::failure("encode", rc, segment.encoder.context()->codec->name);
         else
             rc = pullEncoded(segment);

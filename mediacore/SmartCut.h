@@ -62,7 +62,7 @@ private:
     int openOutput(const std::string& outputFile);
     int writeRange();
     int videoPacket(size_t index, AVPacket* packet);
-    int encodeTail();
+    int encodeTail(int64_t fromUs);
     int writeTail();
     int audioPacket(AVPacket* packet);
     int copyVideo(size_t index, AVPacket* packet);

@@ -1,6 +1,7 @@
 // Sources that are odd or damaged in their pictures: elementary streams without a container (no time at all), a
-// damaged HEVC stream, pictures whose size nothing states, sparse pictures (a slideshow) under a watermark. Outputs
-// are checked with ffprobe.
+// damaged HEVC stream, pictures whose size nothing states, sparse pictures (a slideshow) under a watermark, an index
+// that names no picture a decoder can start from, a picture track whose blocks name another track. Outputs are
+// checked with ffprobe.
 
 #include "EngineTestSupport.h"
 #include "FaultTestSupport.h"
@@ -15,7 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using enginetest::filesIn;
@@ -89,6 +93,92 @@ std::string damagedHevc() {
     std::ofstream(part, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::rename(part.c_str(), damaged.c_str());
     return damaged;
+}
+
+// `clean` with `damage` done to its bytes, under `name` in the fixture folder (written under a temporary name and
+// renamed, as the fixtures are); "" when `damage` found nothing to damage.
+std::string damagedCopy(const std::string& clean, const std::string& name,
+                        const std::function<bool(std::string&)>& damage) {
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || !damage(bytes))
+        return "";
+    const std::string damaged = MediaFixtures::dir() + "/" + name;
+    const std::string part = damaged + "." + std::to_string(::getpid()) + ".tmp";
+    std::ofstream(part, std::ios::binary) << bytes;
+    std::rename(part.c_str(), damaged.c_str());
+    return damaged;
+}
+
+// 2 s of H.264 with B-frames (a key frame each second) and AAC in MP4: a frame-exact cut of 0.5 .. 1.5 s encodes
+// the pictures before the key frame at 1 s, copies those after it, and encodes the last few again too, which refer
+// to pictures past the range's end.
+std::string keyEverySecond() {
+    return MediaFixtures::make("damaged_key_every_second_bf3.mp4",
+                               "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 -f lavfi -i sine=duration=2 "
+                               "-c:v libx264 -g 25 -bf 3 -pix_fmt yuv420p -c:a aac -shortest");
+}
+
+// keyEverySecond() whose sync-sample table (stss) has every entry set to 0xFFFFFFFF: it names no picture at all, so
+// the file's index knows no key frame and a seek finds nowhere to land.
+std::string noSyncSamples() {
+    return damagedCopy(keyEverySecond(), "damaged_stss_ffffffff.mp4", [](std::string& bytes) {
+        const size_t table = bytes.find("stss", bytes.find("moov"));
+        if (table == std::string::npos || table + 12 > bytes.size())
+            return false;
+        // Version and flags (4 bytes), the entry count (4), then one 32-bit sample number an entry.
+        const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])); };
+        const uint32_t entries =
+            byte(table + 8) << 24 | byte(table + 9) << 16 | byte(table + 10) << 8 | byte(table + 11);
+        if (entries < 2 || table + 12 + 4 * size_t(entries) > bytes.size())
+            return false;
+        std::memset(bytes.data() + table + 12, 0xff, 4 * size_t(entries));
+        return true;
+    });
+}
+
+// 2 s of AV1 and Opus in Matroska.
+std::string av1Opus() {
+    return MediaFixtures::make("damaged_av1_opus_clean.mkv",
+                               "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 -f lavfi -i sine=duration=2 "
+                               "-c:v libaom-av1 -cpu-used 8 -pix_fmt yuv420p -c:a libopus -shortest");
+}
+
+// av1Opus() whose video track's number (TrackNumber, 1) was changed to 9: its blocks name a track that does not
+// exist, so the video stream the header announces never gets a packet.
+std::string av1WithoutPictures() {
+    return damagedCopy(av1Opus(), "damaged_av1_tracknumber.mkv", [](std::string& bytes) {
+        const size_t tracks = bytes.find("\x16\x54\xae\x6b", 0, 4);
+        const size_t number = tracks == std::string::npos ? tracks : bytes.find("\xd7\x81\x01", tracks, 3);
+        if (number == std::string::npos)
+            return false;
+        bytes[number + 2] = 9;
+        return true;
+    });
+}
+
+// What engine_job_runner (see there for `arguments`) did with one job in a process of its own, whose temporary
+// folder is `temporary`. A job that crashes or never ends (killed after a generous while) fails its test without
+// taking the test program with it.
+struct IsolatedRun {
+    bool ended = false; // the runner ran the job to its end and printed Start's result
+    int start = 0;      // Start's result
+    std::string log;    // what the engine wrote to stderr
+};
+
+IsolatedRun runIsolated(const std::vector<std::string>& arguments, const std::string& temporary) {
+    std::string command =
+        "TMPDIR=" + MediaFixtures::quote(temporary) + " timeout -s KILL 90 " + MediaFixtures::quote(ENGINE_JOB_RUNNER);
+    for (const std::string& argument : arguments)
+        command += " " + MediaFixtures::quote(argument);
+    const std::string logFile = MediaFixtures::freshDir("damaged-log") + "/stderr.txt";
+    int status = -1;
+    const std::string out = captureOutput(command + " 2>" + MediaFixtures::quote(logFile), &status);
+    IsolatedRun run;
+    run.log = captureOutput("cat " + MediaFixtures::quote(logFile));
+    run.ended = status == 0 && !out.empty();
+    run.start = std::atoi(out.c_str());
+    return run;
 }
 
 } // namespace
@@ -193,4 +283,66 @@ TEST(DamagedStream, PicturesWithoutASizeAreNotLeftOut) {
     const FfprobeResult sound = ffprobe(dir + "/sound.m4a");
     ASSERT_TRUE(sound.ok);
     EXPECT_NEAR(sound.duration, 3.0, 0.1);
+}
+
+// An .mp4 whose sync-sample table names no picture: the index knows no key frame, so a reader that seeks opens the
+// file again to read it from its start. A frame-exact cut of 0.5 .. 1.5 s (its edges encoded, its middle copied) and
+// a copy join of that range with a clean clip keep their pictures; nothing of theirs (the temporary output, the
+// folder of cut pieces) is left behind.
+TEST(DamagedStream, AnIndexWithoutKeyFramesIsCutAndJoinedByCopy) {
+    const std::string source = noSyncSamples();
+    ASSERT_FALSE(source.empty()) << "no sync-sample table with entries to damage";
+    const std::string dir = MediaFixtures::freshDir("damaged-stss");
+    const std::string temporary = MediaFixtures::freshDir("damaged-stss-tmp");
+    const std::string cut = dir + "/cut.mp4";
+    const IsolatedRun cutRun = runIsolated({"convert", source, cut, "500000", "1500000"}, temporary);
+    ASSERT_TRUE(cutRun.ended) << "the cut crashed or never ended\n" << cutRun.log;
+    EXPECT_GT(cutRun.start, 0) << cutRun.log;
+    EXPECT_EQ(countedFrames(cut), 25);
+    EXPECT_TRUE(ffmpegDecodesCleanly(cut));
+    // Its first picture is the source's at 0.5 s.
+    const std::string reference = dir + "/reference.png";
+    MediaFixtures::run("ffmpeg -nostdin -v error -y -i " + MediaFixtures::quote(keyEverySecond()) +
+                       " -ss 0.5 -frames:v 1 " + MediaFixtures::quote(reference));
+    int w = 0, h = 0, rw = 0, rh = 0;
+    EXPECT_LT(meanAbsoluteDifference(ffmpegFrameRgb(cut, 0, &w, &h), ffmpegFrameRgb(reference, 0, &rw, &rh)), 6.0);
+    std::filesystem::remove(reference);
+
+    const std::string joined = dir + "/joined.mp4";
+    const IsolatedRun joinRun =
+        runIsolated({"copyjoin", joined, "500000", "1500000", source, keyEverySecond()}, temporary);
+    ASSERT_TRUE(joinRun.ended) << "the copy join crashed or never ended\n" << joinRun.log;
+    EXPECT_GE(joinRun.start, 0) << joinRun.log;
+    EXPECT_EQ(countedFrames(joined), 50);
+    EXPECT_TRUE(ffmpegDecodesCleanly(joined));
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"cut.mp4", "joined.mp4"}));
+    EXPECT_TRUE(filesIn(temporary).empty());
+}
+
+// An AV1 and Opus .mkv whose video blocks name a track that does not exist: the video stream has no packets. A cut
+// of 0.5 .. 1.5 s, and a copy join of that range, end with a failure (nothing in the range can be shown) instead of
+// waiting for ever for the AV1 encoder, which is drained or freed without ever having had a picture; nothing is
+// left behind.
+TEST(DamagedStream, PicturesThatNeverComeEndTheJob) {
+    const std::string source = av1WithoutPictures();
+    ASSERT_FALSE(source.empty()) << "no track number to damage";
+    const FfprobeResult probe = ffprobe(source);
+    ASSERT_TRUE(probe.ok && probe.firstVideo());
+    ASSERT_EQ(probe.firstVideo()->codecName, "av1");
+    ASSERT_EQ(countedFrames(source), 0);
+    const std::string dir = MediaFixtures::freshDir("damaged-nopictures");
+    const std::string temporary = MediaFixtures::freshDir("damaged-nopictures-tmp");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } cases[] = {{"cut", {"convert", source, dir + "/cut.mkv", "500000", "1500000"}},
+                 {"copy join", {"copyjoin", dir + "/joined.mkv", "500000", "1500000", source, av1Opus()}}};
+    for (const auto& c : cases) {
+        const IsolatedRun run = runIsolated(c.arguments, temporary);
+        ASSERT_TRUE(run.ended) << "the " << c.name << " crashed or never ended\n" << run.log;
+        EXPECT_LT(run.start, 0) << c.name;
+        EXPECT_NE(run.log.find("failed"), std::string::npos) << c.name << ": no failure logged\n" << run.log;
+    }
+    EXPECT_TRUE(filesIn(dir).empty());
+    EXPECT_TRUE(filesIn(temporary).empty());
 }

@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -472,4 +475,55 @@ TEST(HostileMedia, CarriedOverBitRatesAreFittedToTheEncoder) {
         EXPECT_TRUE(ffmpegDecodesCleanly(out));
         EXPECT_EQ(ffprobe(out).count("audio"), 1);
     }
+}
+
+// A Stop that comes while an AV1 conversion reads its way to the range, before its encoder has had a picture, ends
+// the job: the encoder, freed without a picture, once waited for ever for one. Nothing is left behind.
+TEST(HostileMedia, AStopBeforeTheFirstPictureEndsAnAv1Conversion) {
+    // One key frame: the pictures before the range are all decoded (and dropped) before the first is encoded.
+    const std::string source =
+        MediaFixtures::make("odd_one_key_frame_10s.mp4", "-f lavfi -i testsrc2=size=176x144:rate=25:duration=10 "
+                                                         "-c:v libx264 -preset ultrafast -g 1000 -pix_fmt yuv420p");
+    const std::string dir = MediaFixtures::freshDir("hostile-av1stop");
+    CONVERT_HANDLE job = apiMediaConvertCreate();
+    ASSERT_GT(apiMediaConvertSetInputMedia(job, source.c_str()), 0);
+    ASSERT_GT(apiMediaConvertSetCutTime(job, 9'000'000, 9'500'000), 0);
+    ASSERT_GT(apiMediaConvertSetVcodec(job, "AV1"), 0);
+    ASSERT_GT(apiMediaConvertSetOutputPath(job, (dir + "/stopped.mkv").c_str()), 0);
+    // Shared with the job's thread, which may outlive the test if it never ends.
+    struct Outcome {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool finished = false;
+        int rc = 0;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    std::thread worker([job, outcome] {
+        const int result = apiMediaConvertStart(job);
+        std::lock_guard<std::mutex> held(outcome->lock);
+        outcome->rc = result;
+        outcome->finished = true;
+        outcome->changed.notify_all();
+    });
+    // The temporary output appears as the job sets its encoders up.
+    const auto ended = [&] {
+        std::lock_guard<std::mutex> held(outcome->lock);
+        return outcome->finished;
+    };
+    while (filesIn(dir).empty() && !ended())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    apiMediaConvertStop(job);
+    std::unique_lock<std::mutex> held(outcome->lock);
+    if (!outcome->changed.wait_for(held, std::chrono::seconds(120), [&] { return outcome->finished; })) {
+        // The job's thread is stuck inside the encoder: it is left there, and its handle with it.
+        held.unlock();
+        worker.detach();
+        FAIL() << "the stopped job did not end";
+    }
+    const int rc = outcome->rc;
+    held.unlock();
+    worker.join();
+    apiMediaConvertClose(job);
+    EXPECT_GT(rc, 0) << "a stop is not a failure";
+    EXPECT_TRUE(filesIn(dir).empty());
 }

@@ -33,6 +33,11 @@ constexpr int64_t kSoundAtHandUs = 200000;
 // milliseconds for this long before it: a frame and the 40 ms allowed.
 constexpr auto kFreeMainThread = std::chrono::milliseconds(60);
 constexpr auto kLookGap = std::chrono::milliseconds(10);
+// A look whose own calls took longer than this was held up inside them: when it was made is not known well enough.
+constexpr auto kPromptLook = std::chrono::milliseconds(2);
+// The recorder hands over a piece every few milliseconds (5 ms asked for): one that comes later than that for the
+// samples it holds was held up, and its samples are put late (SoundRecorder::receivedPromptly).
+constexpr auto kPromptPiece = std::chrono::milliseconds(8);
 
 // 22 s, 96x64 at 50 fps, the 1 kHz tone in uncompressed PCM so its onsets are sharp.
 std::string toneClip() {
@@ -46,8 +51,9 @@ std::string toneClip() {
 // One look at the player from the main thread.
 struct Reading {
     Clock::time_point wall;
-    int64_t clockUs;   // the playhead: the sound being heard
-    int64_t pictureUs; // the picture on screen
+    Clock::time_point done; // when the look's calls had returned
+    int64_t clockUs;        // the playhead: the sound being heard
+    int64_t pictureUs;      // the picture on screen
     bool playing;
     bool settled; // playing for a while (the start of playback is not judged)
 };
@@ -105,13 +111,16 @@ std::vector<Onset> onsets(const std::vector<float>& samples) {
     return found;
 }
 
-// The playhead at `when`, between the two readings around it while playing; nothing outside them or when the
-// main thread was held up between them (the playhead is then not known well enough).
-std::optional<double> clockAt(const std::vector<Reading>& readings, Clock::time_point when) {
+// The playhead at `when`, between the two readings around it while playing; nothing outside them, when the main
+// thread was held up between them or, given `free` (see freeLooks), where either look was not given the processor:
+// the playhead is then not known well enough.
+std::optional<double> clockAt(const std::vector<Reading>& readings, Clock::time_point when,
+                              const std::vector<bool>* free = nullptr) {
     for (size_t i = 1; i < readings.size(); ++i) {
         const Reading& a = readings[i - 1];
         const Reading& b = readings[i];
-        if (a.wall <= when && when <= b.wall && a.settled && b.settled &&
+        const bool given = !free || ((*free)[i - 1] && (*free)[i]);
+        if (a.wall <= when && when <= b.wall && a.settled && b.settled && given &&
             b.wall - a.wall < std::chrono::milliseconds(10)) {
             const double span = std::chrono::duration<double>(b.wall - a.wall).count();
             const double into = std::chrono::duration<double>(when - a.wall).count();
@@ -121,18 +130,29 @@ std::optional<double> clockAt(const std::vector<Reading>& readings, Clock::time_
     return std::nullopt;
 }
 
-// For each look, whether the main thread had run freely (a look at least every 10 ms) over the 60 ms before it. A
-// busy machine holds the main thread up now and then; no picture can be shown meanwhile, and the first looks after
-// it find the picture of before.
+// For each look, whether the main thread was given the processor: it had run freely (a look at least every 10 ms)
+// over the 60 ms before it, and the look's own calls returned promptly. A busy machine holds the main thread up now
+// and then; no picture can be shown meanwhile, the first looks after it find the picture of before, and a look held
+// up inside its calls pairs its time with a playhead read later.
 std::vector<bool> freeLooks(const std::vector<Reading>& readings) {
     std::vector<bool> free(readings.size(), false);
     size_t since = 0; // the first look of the current run of close looks
     for (size_t i = 0; i < readings.size(); ++i) {
         if (i > 0 && readings[i].wall - readings[i - 1].wall >= kLookGap)
             since = i;
-        free[i] = readings[i].wall - readings[since].wall >= kFreeMainThread;
+        free[i] = readings[i].wall - readings[since].wall >= kFreeMainThread &&
+                  readings[i].done - readings[i].wall < kPromptLook;
     }
     return free;
+}
+
+// The playhead when the recording heard sample `sample`, where that moment is known well: the recorder took the
+// sample in promptly and the looks around it were given the processor.
+std::optional<double> clockWhenHeard(const std::vector<Reading>& readings, const std::vector<bool>& free,
+                                     const SoundRecorder& recorder, int64_t sample) {
+    if (!recorder.receivedPromptly(sample, kPromptPiece))
+        return std::nullopt;
+    return clockAt(readings, recorder.timeOfSample(sample), &free);
 }
 
 // The first wall time at which the playhead, playing, had reached `us`.
@@ -178,7 +198,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(500));
             const Clock::time_point now = Clock::now();
             const bool playing = player->playerStatus() == LQMoviePlayer::Playing;
-            readings.push_back(Reading{now, player->currentTime().microseconds(), player->shownPictureUs(), playing,
+            const int64_t clockUs = player->currentTime().microseconds();
+            const int64_t pictureUs = player->shownPictureUs();
+            readings.push_back(Reading{now, Clock::now(), clockUs, pictureUs, playing,
                                        playing && now - playedAt > std::chrono::milliseconds(300)});
         }
     }
@@ -268,9 +290,13 @@ TEST_F(PlayerSoundServerTest, TheToneIsHeardAtItsLevelPausesAndThePictureFollows
 
     // Each second's mark, where the recording heard it, against the playhead at that moment: the playhead is what
     // is heard, give or take the recording's latency, and does not drift from it over the 20 s (a pause included).
-    // A mark soon after a break is left out: the output is finding its feet again there.
+    // A mark soon after a break is left out: the output is finding its feet again there. So is a mark whose moment
+    // is not known well (clockWhenHeard): on a busy machine the recorder, or the main thread that reads the
+    // playhead, is kept from the processor now and then, and the spread would measure the machine. Any look names
+    // the mark's second.
     std::vector<double> offsets;
     std::vector<std::pair<int, int64_t>> marks; // second, sample
+    int judgedBeforePause = 0, judgedAfterPause = 0;
     int64_t lastBreak = INT64_MIN / 2;
     for (const Onset& onset : heard) {
         if (!onset.mark)
@@ -282,14 +308,20 @@ TEST_F(PlayerSoundServerTest, TheToneIsHeardAtItsLevelPausesAndThePictureFollows
         if (!marks.empty() && marks.back().first == second)
             continue;
         marks.emplace_back(second, onset.sample);
-        offsets.push_back(*clock - (second + kGapS));
+        if (const std::optional<double> judged = clockWhenHeard(readings, free, recorder, onset.sample)) {
+            offsets.push_back(*judged - (second + kGapS));
+            ++(second + kGapS < pausedClockUs / 1e6 ? judgedBeforePause : judgedAfterPause);
+        }
     }
-    ASSERT_GE(offsets.size(), 12u) << "the seconds' marks were not heard";
+    // Marks on both sides of the pause, so that a playhead that does not keep the pause shows.
+    ASSERT_GE(offsets.size(), 8u) << "too few of the seconds' marks heard where the machine let them be judged";
+    ASSERT_GE(judgedBeforePause, 2) << "too few marks judged before the pause";
+    ASSERT_GE(judgedAfterPause, 2) << "too few marks judged after the pause";
     const auto [low, high] = std::minmax_element(offsets.begin(), offsets.end());
     std::vector<double> sorted = offsets;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("playhead - sound heard: %.1f .. %.1f ms (median %.1f) over %zu marks\n", *low * 1000, *high * 1000,
-                sorted[sorted.size() / 2] * 1000, offsets.size());
+    std::printf("playhead - sound heard: %.1f .. %.1f ms (median %.1f) over %zu of %zu marks\n", *low * 1000,
+                *high * 1000, sorted[sorted.size() / 2] * 1000, offsets.size(), marks.size());
     EXPECT_LT(*high - *low, 0.040) << "the playhead drifts from the sound heard";
     EXPECT_LT(std::abs(sorted[sorted.size() / 2]), 0.060) << "the playhead is not the sound heard";
     // Every second's mark is in the recording, whether or not the playhead was known at its moment (on a busy

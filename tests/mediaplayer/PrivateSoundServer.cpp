@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -226,6 +227,25 @@ SoundRecorder::Clock::time_point SoundRecorder::timeOfSample(int64_t index) cons
     if (piece == _pieces.end())
         return _pieces.empty() ? Clock::time_point{} : _pieces.back().arrived;
     return piece->arrived - std::chrono::microseconds((piece->end - index) * 1000000 / _rate);
+}
+
+bool SoundRecorder::receivedPromptly(int64_t index, Clock::duration tolerance) const {
+    std::lock_guard lock(_mutex);
+    auto piece =
+        std::upper_bound(_pieces.begin(), _pieces.end(), index, [](int64_t i, const Piece& p) { return i < p.end; });
+    if (piece == _pieces.end())
+        return false;
+    // How late a piece came for the samples it holds: its arrival less the time of its last sample on the recording's
+    // own clock (the count of samples), from an arbitrary origin. The most prompt piece nearby sets the baseline.
+    const auto lateness = [this](const Piece& p) {
+        return p.arrived - std::chrono::microseconds(p.end * 1000000 / _rate);
+    };
+    const int64_t nearby = 2 * int64_t(_rate);
+    Clock::time_point baseline = lateness(*piece);
+    for (const Piece& other : _pieces)
+        if (std::llabs(other.end - piece->end) <= nearby)
+            baseline = std::min(baseline, lateness(other));
+    return lateness(*piece) - baseline <= tolerance;
 }
 
 int64_t SoundRecorder::sampleAt(Clock::time_point when) const {

@@ -58,6 +58,10 @@ public:
     Clock::time_point timeOfSample(int64_t index) const;
     // The first sample recorded at or after `when`.
     int64_t sampleAt(Clock::time_point when) const;
+    // Whether sample `index` came in promptly: its piece arrived, for the samples it holds, at most `tolerance`
+    // later than the most prompt piece within two seconds of it. A recorder (or the thread that reads it) kept from
+    // the processor hands its samples over late, in a burst after the hold-up, and timeOfSample() puts them late.
+    bool receivedPromptly(int64_t index, Clock::duration tolerance) const;
 
 private:
     void read(int fd);
