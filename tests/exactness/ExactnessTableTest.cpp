@@ -497,44 +497,22 @@ std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges, co
 // Cells where a tool does not hold the rule yet, each with the reason. Such a cell still runs and prints what it
 // wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
-    // The .avi's B-frames put each picture one step after its place in the file (picture k at 0.04 (k + 1) s).
     static const std::map<std::string, std::string> open = {
-        {"Mpeg4Avi/EditorKeep", "one picture short at the end: 12-36 of 12-37"},
-        {"Mpeg4Avi/EasyAlone", "one picture short at the end: 12-29 of 12-30"},
-        {"Mpeg4Avi/EasyMerged", "each range one picture early: 5-16 25-44 of 6-17 25-45"},
-        {"Mpeg4Avi/BatchKept", "one picture early: 10-34 of 11-35"},
-        {"Mpeg4Avi/BatchRemoved", "picture 0 twice and each end one picture early: 0 0-9 35-49 of 0-10 36-49"},
-        {"Mpeg4Avi/EditorRemove", "each end one picture early: 0-9 35-49 of 0-10 36-49"},
-        {"Mpeg4Avi/JoinRemoved", "picture 0 twice and each end one picture early: 0 0-9 35-49 of 0-10 36-49"},
-        {"Mpeg4Avi/SplitParts", "each point one picture early: 0-15 | 16-32 | 33-49 of 0-16 | 17-33 | 34-49"},
-        {"Mpeg4Avi/SplitPoints", "the point inside a picture one picture early: 0-16 | 17-34 of 0-17 | 18-34"},
+        {"Mpeg4Avi/EditorKeep", "the sound starts 0.077 s after the first picture and sounds 0.930 s of 1.016 s"},
+        {"Mpeg4Avi/EasyAlone", "the sound starts 0.077 s after the first picture and sounds 0.642 s of 0.736 s"},
+        {"Mpeg4Avi/BatchKept", "the sound starts 0.077 s after the first picture, wanted 0 to -0.024 s"},
+        {"Mpeg4Avi/BatchRemoved", "the sound starts 0.045 s after the first picture, wanted -0.018 s"},
+        {"Mpeg4Avi/EditorRemove", "the sound starts 0.045 s after the first picture, wanted -0.018 s"},
+        {"Mpeg4Avi/JoinRemoved", "the sound starts 0.045 s after the first picture, wanted -0.018 s"},
+        {"Mpeg4Avi/SplitParts",
+         "the second piece's sound starts 0.077 s after its first picture, wanted 0 to -0.032 s"},
+        {"Mpeg4Avi/SplitPoints",
+         "the second piece's sound starts 0.077 s after its first picture, wanted 0 to -0.024 s"},
         {"Mpeg4Avi/SplitTime", "the second piece's sound starts 0.077 s after its first picture, wanted 0 to -0.020 s"},
         {"Mpeg4Avi/SplitSize", "the first piece's sound starts 0.045 s after its first picture, wanted -0.018 s; its "
                                "pictures are timed 0, 0.12, 0.16, ..."},
-        {"OpenGop/EditorRemove",
-         "no output, code -30007: the range after the deleted one is cut by encoding, its set-up (extradata) differs "
-         "from the copied first range's, and the copy join refuses them"},
         {"RotatedMov/CropKeep", "the output loses the turn: stored 192x64 with no rotation, shown sideways"},
-        {"SoundLeads/SplitTime", "the first piece drops the sound before the first picture: the tone sounds 0.487 s "
-                                 "from 0.003 s after the first picture, wanted 0.800 s from 0.320 s before"},
-        {"SoundLeads/SplitParts", "the first piece drops the sound before the first picture: the tone sounds 0.487 s, "
-                                  "wanted 0.773 to 0.800 s from 0.320 s before the first picture"},
-        {"SoundLeads/SplitPoints", "the first piece drops the sound before the first picture: the tone sounds "
-                                   "0.723 s, wanted 1.016 to 1.040 s from 0.320 s before the first picture"},
         {"SoundLeads/SplitSize", "no output: the size limit leaves no room for a frame"},
-        {"SoundLeads/EditorRemove", "no output, code -30007: the range after the deleted one, after the sound's end, "
-                                    "is cut without sound and the copy join refuses the pieces"},
-        {"SoundLeads/BatchRemoved", "no output, code -30007: the range after the removed one, after the sound's end, "
-                                    "is cut without sound and the copy join refuses the pieces"},
-        {"VideoLate/Convert", "the sound before the first picture is dropped: the tone sounds 2.980 s from the "
-                              "first picture, wanted 3.303 s from 0.321 s before it"},
-        {"VideoLate/CropKeep", "the sound before the first picture is dropped: 2.978 s of 3.303 s"},
-        {"VideoLate/EditorRemove", "the sound before the first picture is dropped: 1.488 s of 1.798 to 1.847 s"},
-        {"VideoLate/BatchRemoved", "the sound before the first picture is dropped: 1.488 s of 1.798 to 1.847 s"},
-        {"VideoLate/SplitTime", "the first piece drops the sound before the first picture: 0.765 s of 1.080 s"},
-        {"VideoLate/SplitParts", "the first piece drops the sound before the first picture: 0.807 s of 1.094 s"},
-        {"VideoLate/SplitPoints", "the first piece drops the sound before the first picture: 1.085 s of 1.377 s"},
-        {"VideoLate/SplitSize", "the first piece drops the sound before the first picture: 2.953 s of 3.303 s"},
         {"Vp8Variable/Convert", "pictures 1-3 come out as picture 0 again: 0 0 0 0 4-49"},
         {"Vp8Variable/JoinEncoded", "the first clip's pictures 1-3 come out as picture 0 again: 0 0 0 0 4-49 0-49"},
     };
