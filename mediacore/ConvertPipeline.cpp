@@ -534,8 +534,7 @@ int ConvertPipeline::releasePicture(Lane& lane) {
     FramePtr last = std::move(lane.waiting);
     if (!last)
         return 0;
-    if (lane.cut.finished() && lane.stopTicks != INT64_MAX && last->pts != AV_NOPTS_VALUE &&
-        last->pts < lane.stopTicks)
+    if (lane.cut.finished() && lane.stopTicks != INT64_MAX && last->pts != AV_NOPTS_VALUE && last->pts < lane.stopTicks)
         last->pkt_duration = std::max(last->pkt_duration, lane.stopTicks - last->pts);
     return passFrame(lane, last.get());
 }
@@ -640,9 +639,21 @@ int64_t ConvertPipeline::videoEndUs(const Lane& lane, const AVPacket& packet, AV
                             static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
 }
 
+bool ConvertPipeline::limitReached() const {
+    // The limit can stop the reading once the range's last picture has been read: written, it leaves nothing over.
+    return _limitReached && !(_stopUs != INT64_MAX && writtenEndUs() >= _stopUs);
+}
+
 int64_t ConvertPipeline::writtenEndUs() const {
-    if (_writtenVideoEndUs > 0)
+    if (_writtenVideoEndUs > 0) {
+        // The end is summed from the cut's start and the output's times, each rounded up to the µs: on a clock
+        // that µs do not divide (23.976 fps) it can lie past the next picture's tick, which a cut starting there
+        // would then leave out. Onto the nearest tick: it lies within a few µs of it.
+        for (const auto& lane : _lanes)
+            if (lane->type == AVMEDIA_TYPE_VIDEO && !lane->copy)
+                return _source.toMicroseconds(lane->source, _source.toTicks(lane->source, _writtenVideoEndUs));
         return _writtenVideoEndUs;
+    }
     const Lane* main = nullptr;
     for (const auto& lane : _lanes)
         if (!lane->generated && lane->endPts != AV_NOPTS_VALUE && (!main || lane->type == AVMEDIA_TYPE_VIDEO))

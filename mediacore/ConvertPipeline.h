@@ -31,10 +31,11 @@ public:
     int run(const std::string& outputFile);
 
     // Whether the size limit ended the run before the cut's end.
-    bool limitReached() const { return _limitReached; }
+    bool limitReached() const;
     // Where the written file ends on the source's timeline (µs): the end of the last video frame written (of the
     // sound without video). After a run the size limit ended early, the rest of the source starts there: with a
-    // size limit the video is encoded without reordering, so the frames written are a gap-free run.
+    // size limit the video is encoded without reordering, so the frames written are a gap-free run. Read off the
+    // video's own ticks, so that a cut starting there starts on the first picture not written.
     int64_t writtenEndUs() const;
 
 private:

@@ -24,6 +24,20 @@ inline std::string splitLevelClip() {
 constexpr int kSplitClipFrames = 70;
 constexpr double kSplitClipSeconds = 3.5;
 
+// The same bands on 48 frames at 23.976 fps (a frame is 41708.3 µs, which µs do not divide), coded with B-frames,
+// noisy throughout: a size limit of a quarter megabyte ends a piece every few frames.
+inline std::string splitFilmClip() {
+    return MediaFixtures::make(
+        "split_bands_film_bframes.mp4",
+        "-f lavfi -i \"nullsrc=size=320x240:rate=24000/1001:duration=2.002,"
+        "geq=lum='if(lt(Y\\,50)\\,16+16*mod(N\\,12)\\,if(lt(Y\\,100)\\,16+16*floor(N/12)\\,random(1)*255))'"
+        ":cb=128:cr=128\" "
+        "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2.002 "
+        "-ac 2 -c:v libx264 -preset veryfast -bf 3 -pix_fmt yuv420p -g 24 -c:a aac -b:a 128k -shortest");
+}
+
+constexpr int kSplitFilmClipFrames = 48;
+
 // The source frame numbers of every frame of a file, in order, read from the two bands' luma as it is stored (-1
 // when a band's level is not one of the clip's). Each frame is shrunk to two 2 x 2 blocks side by side: 8 bytes of
 // luma, then 2 and 2 of chroma.

@@ -15,9 +15,9 @@
 
 namespace {
 
-SplitExport::Source clipSource() {
-    const QString path = QString::fromStdString(splitLevelClip());
-    return {path, QFileInfo(path).fileName(), qint64(kSplitClipSeconds * 1000000)};
+SplitExport::Source clipSource(const std::string& clip = splitLevelClip(), double seconds = kSplitClipSeconds) {
+    const QString path = QString::fromStdString(clip);
+    return {path, QFileInfo(path).fileName(), qint64(seconds * 1000000)};
 }
 
 struct RunResult {
@@ -46,7 +46,8 @@ QStringList piecesIn(const QString& folder) {
 }
 
 // The pieces in order hold every source frame exactly once, and their lengths add up to the source's.
-void expectEveryFrameOnce(const QString& folder, const QStringList& names) {
+void expectEveryFrameOnce(const QString& folder, const QStringList& names, const std::string& clip = splitLevelClip(),
+                          int clipFrames = kSplitClipFrames) {
     std::vector<int> all;
     double total = 0;
     for (const QString& name : names) {
@@ -60,10 +61,10 @@ void expectEveryFrameOnce(const QString& folder, const QStringList& names) {
         EXPECT_EQ(probe.count("audio"), 1) << path;
         total += probe.duration;
     }
-    std::vector<int> expected(kSplitClipFrames);
+    std::vector<int> expected(size_t(clipFrames), 0);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(all, expected);
-    EXPECT_NEAR(total, ffprobe(splitLevelClip()).duration, 0.05 * double(names.size()));
+    EXPECT_NEAR(total, ffprobe(clip).duration, 0.05 * double(names.size()));
 }
 
 } // namespace
@@ -135,6 +136,28 @@ TEST(SplitExportEngine, PiecesBySizeStayWithinTheLimitAndHoldEveryFrameOnce) {
     for (const QString& name : names)
         longest = std::max(longest, ffprobe((folder + "/" + name).toStdString()).duration);
     EXPECT_GT(longest, first + 0.1);
+}
+
+// Each piece starts where the one before ended, read back to the µs: on a clock that µs do not divide, that end
+// must still name the tick of the first picture not written, or the next piece starts one picture late.
+TEST(SplitExportEngine, PiecesBySizeOfAFilmRateClipWithBFramesHoldEveryFrameOnce) {
+    const std::string clip = splitFilmClip();
+    const SplitExport::Source source = clipSource(clip, ffprobe(clip).duration);
+    const qint64 limit = SplitPlan::sizeLimitBytes(0.25f);
+    ASSERT_GT(QFileInfo(source.path).size(), 2 * limit) << "the clip must need several pieces";
+
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("split-size-film"));
+    JobRunner runner(EngineJobFactory::shared());
+    SplitExport::SizeChain chain(source, limit, folder, runner);
+    const RunResult result = runToEnd(runner, {chain.firstStep()});
+    ASSERT_TRUE(result.success) << "error " << result.failedCode;
+
+    const QStringList names = piecesIn(folder);
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(size_t(names.size()), chain.starts().size());
+    for (const QString& name : names)
+        EXPECT_LE(QFileInfo(folder + "/" + name).size(), limit) << name.toStdString();
+    expectEveryFrameOnce(folder, names, clip, kSplitFilmClipFrames);
 }
 
 TEST(SplitExportEngine, AWholeFilePlanWritesOnePieceAndASecondRunNumbersOn) {
