@@ -2,9 +2,12 @@
 
 #include "FfmpegOwners.h"
 
+#include "StreamStartAlignment.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mediacore {
 
@@ -37,9 +40,22 @@ public:
 private:
     static int interrupted(void* flag);
 
+    int hold(AVPacket* packet);
+    int release();
+    int pass(AVPacket* packet);
+
     OutputContextPtr _context;
     const AVOutputFormat* _format = nullptr;
     std::string _path;
+
+    // Where every stream plays from its own first packet (AVI), the first packets are held until it is known which
+    // of them start where the video does (StreamStartAlignment); each stream then starts at time 0.
+    bool _alignStarts = false;
+    bool _released = false;
+    std::vector<PacketPtr> _held;
+    std::vector<StreamStartAlignment::Stream> _leads;
+    int64_t _videoStartUs = INT64_MIN;
+    std::vector<int64_t> _offsets; // per stream, in its time base; INT64_MIN until its first packet is written
 };
 
 } // namespace mediacore
