@@ -189,7 +189,7 @@ int ConvertPipeline::openVideoLane() {
         video.sampleAspect = aspect.num > 0 ? aspect : AVRational{1, 1};
         video.bitRate = _plan.video.bitRate;
         video.globalHeader = _muxer.needsGlobalHeader();
-        video.inPresentationOrder = _settings.sizeLimitBytes > 0;
+        video.inPresentationOrder = _settings.sizeLimitBytes > 0 || !_muxer.keepsPresentationTimes();
         if ((rc = lane->encoder.open(video)) < 0)
             return rc;
         lane->output = _muxer.addStream(lane->encoder.context());

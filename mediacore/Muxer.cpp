@@ -77,7 +77,7 @@ int Muxer::writeHeader() {
     int rc = avformat_write_header(_context.get(), nullptr);
     if (rc < 0)
         return EngineLog::failure("write header", rc, _path);
-    _alignStarts = std::strcmp(_format->name, "avi") == 0;
+    _alignStarts = !keepsPresentationTimes();
     const unsigned count = _context->nb_streams;
     _leads.assign(count, {});
     for (unsigned i = 0; i < count; ++i)

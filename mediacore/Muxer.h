@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
 
     AVStream* stream(int index) const { return _context->streams[index]; }
     bool needsGlobalHeader() const { return _format->flags & AVFMT_GLOBALHEADER; }
+    // AVI keeps only decoding order: every stream plays from its first packet, pictures as they leave the decoder.
+    bool keepsPresentationTimes() const { return std::strcmp(_format->name, "avi") != 0; }
 
     int writeHeader();
     // Rescales the packet from packetTimeBase to the stream's and hands it to the interleaver (takes its data).

@@ -22,6 +22,12 @@ std::string xvidAvi() {
                                                         "-c:v mpeg4 -vtag XVID -bf 2 -q:v 4 -g 50 -c:a libmp3lame");
 }
 
+std::string h264Aac() {
+    return MediaFixtures::make("numbered_h264_aac_bf.mp4", PictureNumbers::videoSource("25", 4) +
+                                                               NumberedClips::sound() +
+                                                               "-c:v libx264 -preset ultrafast -bf 2 -g 25 -c:a aac");
+}
+
 constexpr double kStep = 0.0025; // a 440 Hz period, as the sound is read
 
 // Where the tone first sounds in the file (s, on its timeline), placed by the sound's first packet time; -1 when
@@ -68,6 +74,8 @@ TEST(AviSound, CutsAndJoinsIntoAviKeepTheSoundInPlaceAgainstThePictures) {
         {"an MPEG-4 + MP3 .avi cut from a picture's start", xvidAvi(), {{1.04, 3.0}}, "cut.avi"},
         {"an MPEG-4 + MP3 .avi cut inside a picture", xvidAvi(), {{0.856, 2.856}}, "cut.avi"},
         {"a range removed from an MPEG-4 + MP3 .avi", xvidAvi(), {{0, 1.04}, {2.06, 4.04}}, "removed.avi"},
+        {"an H.264 + AAC .mp4 cut into .avi", h264Aac(), {{1.01, 3.0}}, "cut.avi"},
+        {"a range removed from an H.264 + AAC .mp4 into .avi", h264Aac(), {{0, 1.01}, {2.0, 4.0}}, "removed.avi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
