@@ -7,6 +7,7 @@
 #include "EngineLog.h"
 #include "ExactCut.h"
 #include "FilterGraph.h"
+#include "Mp3Reservoir.h"
 #include "PictureRange.h"
 #include "StreamRecords.h"
 
@@ -48,6 +49,8 @@ struct ConvertPipeline::Lane {
     int64_t decodedEnd = AV_NOPTS_VALUE; // video: the end of the last picture the decoder gave (stream ticks)
     int64_t encodedPts = AV_NOPTS_VALUE; // video: the start of the last picture given to the encoder (graph ticks)
     FramePtr waiting; // video: the last picture kept, until the next one or the range's end tells how long it shows
+    Mp3Reservoir reservoir; // copied MP3: the data the frames before the first copied one leave for it
+    bool soundCopied = false;
 };
 
 namespace {
@@ -186,7 +189,7 @@ int ConvertPipeline::openVideoLane() {
         video.sampleAspect = aspect.num > 0 ? aspect : AVRational{1, 1};
         video.bitRate = _plan.video.bitRate;
         video.globalHeader = _muxer.needsGlobalHeader();
-        video.inPresentationOrder = _settings.sizeLimitBytes > 0;
+        video.inPresentationOrder = _settings.sizeLimitBytes > 0 || !_muxer.keepsPresentationTimes();
         if ((rc = lane->encoder.open(video)) < 0)
             return rc;
         lane->output = _muxer.addStream(lane->encoder.context());
@@ -458,8 +461,16 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         // packet): a container that hides what lies before 0 keeps it, as the source does.
         const bool priming =
             packet->pts + packet->duration == lane.startTicks && CodecCatalog::hidesLeadingPackets(_plan.container);
-        if (!priming)
+        if (!priming) {
+            lane.reservoir.pass(packet);
             return 0;
+        }
+    }
+    if (!video && !lane.soundCopied) {
+        lane.soundCopied = true;
+        if (_source.stream(lane.source)->codecpar->codec_id == AV_CODEC_ID_MP3)
+            if (int rc = lane.reservoir.makeSelfContained(packet); rc < 0)
+                return EngineLog::failure("copy packet", rc);
     }
     if (time != AV_NOPTS_VALUE)
         reportTime(_source.toMicroseconds(lane.source, time));

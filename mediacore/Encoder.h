@@ -22,7 +22,8 @@ public:
         int64_t bitRate = 0; // bit/s; 0 leaves the codec's quality default
         bool globalHeader = false;
         // No reordered (B) frames: every prefix of the packets in writing order shows a gap-free run of frames,
-        // which a size limit that ends the file at any packet needs.
+        // which a size limit that ends the file at any packet needs, and a container that keeps no presentation
+        // times (AVI), where the reordering delay would show the pictures late against the sound.
         bool inPresentationOrder = false;
         // The encoder's fastest settings, for a few pictures that stand in for the source's between copied ones
         // (speed matters more there than the last bit of quality at the bit rate).

@@ -125,6 +125,7 @@ int EncodingJoin::openOutput(const std::string& path, const AVOutputFormat* form
         video.frameRate = _shape.frameRate;
         video.bitRate = _videoBitRate;
         video.globalHeader = _muxer.needsGlobalHeader();
+        video.inPresentationOrder = !_muxer.keepsPresentationTimes();
         if ((rc = _videoEncoder.open(video)) < 0)
             return rc;
         if ((_videoStream = _muxer.addStream(_videoEncoder.context())) < 0)

@@ -3,7 +3,14 @@
 #include "EngineLog.h"
 #include "FileAccess.h"
 
+#include <cstring>
+
 namespace mediacore {
+
+namespace {
+// First packets held at most, should a stream never reach the video's start.
+constexpr size_t kMostHeld = 1024;
+} // namespace
 
 int Muxer::interrupted(void* flag) {
     return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
@@ -70,6 +77,12 @@ int Muxer::writeHeader() {
     int rc = avformat_write_header(_context.get(), nullptr);
     if (rc < 0)
         return EngineLog::failure("write header", rc, _path);
+    _alignStarts = !keepsPresentationTimes();
+    const unsigned count = _context->nb_streams;
+    _leads.assign(count, {});
+    for (unsigned i = 0; i < count; ++i)
+        _leads[i].video = _context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    _offsets.assign(count, INT64_MIN);
     return 0;
 }
 
@@ -77,6 +90,74 @@ int Muxer::write(AVPacket* packet, int streamIndex, AVRational packetTimeBase) {
     packet->stream_index = streamIndex;
     av_packet_rescale_ts(packet, packetTimeBase, _context->streams[streamIndex]->time_base);
     packet->pos = -1;
+    if (_alignStarts && !_released)
+        return hold(packet);
+    return pass(packet);
+}
+
+int Muxer::hold(AVPacket* packet) {
+    const AVRational base = _context->streams[packet->stream_index]->time_base;
+    const int64_t start = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (start != AV_NOPTS_VALUE)
+        _leads[packet->stream_index].packets.push_back(
+            {av_rescale_q(start, base, AV_TIME_BASE_Q),
+             av_rescale_q(std::max<int64_t>(packet->duration, 0), base, AV_TIME_BASE_Q)});
+    PacketPtr held = makePacket();
+    if (!held)
+        return EngineLog::failure("write packet", AVERROR(ENOMEM), _path);
+    av_packet_move_ref(held.get(), packet);
+    _held.push_back(std::move(held));
+    if (StreamStartAlignment::decidable(_leads) || _held.size() >= kMostHeld)
+        return release();
+    return 0;
+}
+
+int Muxer::release() {
+    _released = true;
+    std::vector<size_t> leftOut = StreamStartAlignment::leftOut(_leads);
+    for (const auto& lead : _leads)
+        if (lead.video && !lead.packets.empty()) {
+            _videoStartUs = lead.packets.front().startUs;
+            break;
+        }
+    int rc = 0;
+    for (PacketPtr& held : _held) {
+        const int stream = held->stream_index;
+        const bool timed = held->dts != AV_NOPTS_VALUE || held->pts != AV_NOPTS_VALUE;
+        if (timed && leftOut[stream] > 0) {
+            --leftOut[stream];
+            continue;
+        }
+        if (rc == 0)
+            rc = pass(held.get());
+    }
+    _held.clear();
+    _leads.clear();
+    return rc;
+}
+
+int Muxer::pass(AVPacket* packet) {
+    if (_alignStarts) {
+        const AVStream* stream = _context->streams[packet->stream_index];
+        int64_t& offset = _offsets[packet->stream_index];
+        const int64_t start = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (offset == INT64_MIN && start != AV_NOPTS_VALUE) {
+            // A stream that begins only now: its sound before the video's start would play late as well.
+            if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO && _videoStartUs != INT64_MIN &&
+                av_rescale_q(start + std::max<int64_t>(packet->duration, 0) / 2, stream->time_base, AV_TIME_BASE_Q) <
+                    _videoStartUs) {
+                av_packet_unref(packet);
+                return 0;
+            }
+            offset = start;
+        }
+        if (offset != INT64_MIN) {
+            if (packet->pts != AV_NOPTS_VALUE)
+                packet->pts -= offset;
+            if (packet->dts != AV_NOPTS_VALUE)
+                packet->dts -= offset;
+        }
+    }
     int rc = av_interleaved_write_frame(_context.get(), packet);
     if (rc < 0)
         return EngineLog::failure("write packet", rc, _path);
@@ -84,6 +165,11 @@ int Muxer::write(AVPacket* packet, int streamIndex, AVRational packetTimeBase) {
 }
 
 int Muxer::finish() {
+    if (_alignStarts && !_released) {
+        int rc = release();
+        if (rc < 0)
+            return rc;
+    }
     int rc = av_write_trailer(_context.get());
     if (rc < 0)
         return EngineLog::failure("write trailer", rc, _path);

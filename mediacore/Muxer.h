@@ -2,9 +2,13 @@
 
 #include "FfmpegOwners.h"
 
+#include "StreamStartAlignment.h"
+
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace mediacore {
 
@@ -23,6 +27,8 @@ public:
 
     AVStream* stream(int index) const { return _context->streams[index]; }
     bool needsGlobalHeader() const { return _format->flags & AVFMT_GLOBALHEADER; }
+    // AVI keeps only decoding order: every stream plays from its first packet, pictures as they leave the decoder.
+    bool keepsPresentationTimes() const { return std::strcmp(_format->name, "avi") != 0; }
 
     int writeHeader();
     // Rescales the packet from packetTimeBase to the stream's and hands it to the interleaver (takes its data).
@@ -37,9 +43,22 @@ public:
 private:
     static int interrupted(void* flag);
 
+    int hold(AVPacket* packet);
+    int release();
+    int pass(AVPacket* packet);
+
     OutputContextPtr _context;
     const AVOutputFormat* _format = nullptr;
     std::string _path;
+
+    // Where every stream plays from its own first packet (AVI), the first packets are held until it is known which
+    // of them start where the video does (StreamStartAlignment); each stream then starts at time 0.
+    bool _alignStarts = false;
+    bool _released = false;
+    std::vector<PacketPtr> _held;
+    std::vector<StreamStartAlignment::Stream> _leads;
+    int64_t _videoStartUs = INT64_MIN;
+    std::vector<int64_t> _offsets; // per stream, in its time base; INT64_MIN until its first packet is written
 };
 
 } // namespace mediacore

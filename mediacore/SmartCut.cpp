@@ -289,14 +289,16 @@ int SmartCut::writeRange() {
     }
     if (_audio >= 0) {
         _audioDone = false;
+        _audioStarted = false;
+        _reservoir.clear();
         _audioStart = _source.toTicks(_audio, _source.toMicroseconds(_video, _plan.originPts()));
         _audioStop = _plan.endPts() != INT64_MAX
                          ? _source.toTicks(_audio, _source.toMicroseconds(_video, _plan.endPts()))
                          : INT64_MAX;
     }
     // This reader goes as far as the head and the copy need; the tail has its own.
-    const size_t last = std::max(_plan.copyEnd() > _plan.copyFirst() ? _plan.copyEnd() - 1 : 0,
-                                 _head ? _head->range.lastPacket : 0);
+    const size_t last =
+        std::max(_plan.copyEnd() > _plan.copyFirst() ? _plan.copyEnd() - 1 : 0, _head ? _head->range.lastPacket : 0);
     size_t index = 0;
     PacketPtr packet = makePacket();
     while (!_videoDone || !_audioDone) {
@@ -451,8 +453,16 @@ int SmartCut::audioPacket(AVPacket* packet) {
         return kOk;
     }
     // Packets covering the range: the first may start up to one sound frame before the output's time 0.
-    if (time + std::max<int64_t>(packet->duration, 0) <= _audioStart)
+    if (time + std::max<int64_t>(packet->duration, 0) <= _audioStart) {
+        _reservoir.pass(packet);
         return kOk;
+    }
+    if (!_audioStarted) {
+        _audioStarted = true;
+        if (_source.stream(_audio)->codecpar->codec_id == AV_CODEC_ID_MP3)
+            if (int rc = _reservoir.makeSelfContained(packet); rc < 0)
+                return EngineLog::failure("copy packet", rc);
+    }
     if (packet->pts != AV_NOPTS_VALUE)
         packet->pts -= _audioStart;
     if (packet->dts != AV_NOPTS_VALUE)

@@ -3,6 +3,7 @@
 #include "ConvertSettings.h"
 #include "Encoder.h"
 #include "FfmpegOwners.h"
+#include "Mp3Reservoir.h"
 #include "Muxer.h"
 #include "NalUnits.h"
 #include "SmartCutPlan.h"
@@ -111,6 +112,8 @@ private:
     int64_t _audioStart = 0;            // the output's time 0 on the sound's clock
     int64_t _audioStop = INT64_MAX;
     bool _videoDone = false;
+    bool _audioStarted = false;
+    Mp3Reservoir _reservoir; // copied MP3: the data the frames before the first copied one leave for it
     bool _audioDone = true;
 };
 

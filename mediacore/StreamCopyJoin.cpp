@@ -6,6 +6,7 @@
 #include "Demuxer.h"
 #include "EngineLog.h"
 #include "JoinError.h"
+#include "Mp3Reservoir.h"
 #include "Muxer.h"
 #include "StreamRecords.h"
 
@@ -239,9 +240,18 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
     if (videoIn >= 0 && input.stream(videoIn)->codecpar->video_delay > 0 && !clip.exactPiece)
         rebuilder.emplace(input.stream(videoIn)->codecpar->video_delay);
 
+    // A copied MP3 stream's first kept frame gets the data the frames passed over leave for it, as it stood when
+    // that frame was read (the cutter decides later).
+    const bool mp3 = audioIn >= 0 && input.stream(audioIn)->codecpar->codec_id == AV_CODEC_ID_MP3;
+    Mp3Reservoir reservoir;
+    std::map<uint64_t, std::vector<uint8_t>> selfContained;
+    bool clipAudioStarted = false;
+
     auto write = [&](const CopyRangeCutter::Decisions& decisions) -> int {
-        for (uint64_t id : decisions.drop)
+        for (uint64_t id : decisions.drop) {
             held.erase(id);
+            selfContained.erase(id);
+        }
         for (uint64_t id : decisions.keep) {
             auto found = held.find(id);
             if (found == held.end())
@@ -254,7 +264,14 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
                 if (int rc = mendParameterSets(packet, !clipVideoStarted && clip.exactPiece); rc < 0)
                     return rc;
                 clipVideoStarted = true;
+            } else if (!clipAudioStarted) {
+                clipAudioStarted = true;
+                if (auto made = selfContained.find(id); made != selfContained.end())
+                    if (int rc = Mp3Reservoir::replace(packet.get(), made->second); rc < 0)
+                        return EngineLog::failure("copy packet", rc);
+                selfContained.clear();
             }
+            selfContained.erase(id);
             AVRational timeBase = input.stream(packet->stream_index)->time_base;
             if (!shiftKnown) {
                 // The first clip, taken from its start, keeps its own timestamps (compressed sound may begin a
@@ -344,6 +361,11 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
         if (info.video)
             videoEndUs = std::max(videoEndUs, info.ptsUs + info.durationUs);
         uint64_t id = nextId++;
+        if (mp3 && !info.video && !clipAudioStarted) {
+            if (std::vector<uint8_t> made = reservoir.selfContained(packet->data, size_t(packet->size)); !made.empty())
+                selfContained[id] = std::move(made);
+            reservoir.pass(packet.get());
+        }
         held[id] = std::move(packet);
         packet = makePacket();
         decisions.keep.clear();

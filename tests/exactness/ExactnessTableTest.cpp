@@ -498,19 +498,6 @@ std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges, co
 // wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
     static const std::map<std::string, std::string> open = {
-        {"Mpeg4Avi/EditorKeep", "the sound starts 0.077 s after the first picture and sounds 0.930 s of 1.016 s"},
-        {"Mpeg4Avi/EasyAlone", "the sound starts 0.077 s after the first picture and sounds 0.642 s of 0.736 s"},
-        {"Mpeg4Avi/BatchKept", "the sound starts 0.077 s after the first picture, wanted 0 to -0.024 s"},
-        {"Mpeg4Avi/BatchRemoved", "the sound starts 0.045 s after the first picture, wanted -0.018 s"},
-        {"Mpeg4Avi/EditorRemove", "the sound starts 0.045 s after the first picture, wanted -0.018 s"},
-        {"Mpeg4Avi/JoinRemoved", "the sound starts 0.045 s after the first picture, wanted -0.018 s"},
-        {"Mpeg4Avi/SplitParts",
-         "the second piece's sound starts 0.077 s after its first picture, wanted 0 to -0.032 s"},
-        {"Mpeg4Avi/SplitPoints",
-         "the second piece's sound starts 0.077 s after its first picture, wanted 0 to -0.024 s"},
-        {"Mpeg4Avi/SplitTime", "the second piece's sound starts 0.077 s after its first picture, wanted 0 to -0.020 s"},
-        {"Mpeg4Avi/SplitSize", "the first piece's sound starts 0.045 s after its first picture, wanted -0.018 s; its "
-                               "pictures are timed 0, 0.12, 0.16, ..."},
         {"RotatedMov/CropKeep", "the output loses the turn: stored 192x64 with no rotation, shown sideways"},
         {"SoundLeads/SplitSize", "no output: the size limit leaves no room for a frame"},
         {"Vp8Variable/Convert", "pictures 1-3 come out as picture 0 again: 0 0 0 0 4-49"},
