@@ -535,6 +535,12 @@ int ConvertPipeline::acceptFrame(Lane& lane, FramePtr frame) {
 
 int ConvertPipeline::holdPicture(Lane& lane, FramePtr picture) {
     int rc = 0;
+    // A picture whose packet stated no length shows until the next one starts. The average rate's length would
+    // reach past the next picture on a variable rate, and a piece a size limit ends there would leave out the
+    // picture the next piece should start with.
+    if (lane.waiting && lane.waiting->pkt_duration <= 0 && lane.waiting->pts != AV_NOPTS_VALUE &&
+        picture->pts != AV_NOPTS_VALUE && picture->pts > lane.waiting->pts)
+        lane.waiting->pkt_duration = picture->pts - lane.waiting->pts;
     if (lane.waiting)
         rc = passFrame(lane, lane.waiting.get());
     lane.waiting = std::move(picture);

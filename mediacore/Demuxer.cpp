@@ -46,11 +46,15 @@ int Demuxer::interrupted(void* self) {
 }
 
 int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
+    _measuredRates.clear();
     int rc = openContext(path, stop);
+    if (rc >= 0)
+        rc = measureFrameRates();
     return rc < 0 ? rc : measureWhereUnbelievable();
 }
 
 int Demuxer::openHeader(const std::string& path) {
+    _measuredRates.clear();
     int rc = openContext(path, nullptr, false);
     return rc < 0 ? rc : measureWhereUnbelievable();
 }
@@ -85,6 +89,67 @@ int Demuxer::measureWhereUnbelievable() {
             _measuredUs = 1; // nothing readable: certainly not what the header says
     }
     return 0;
+}
+
+int Demuxer::measureFrameRates() {
+    // FFmpeg averages a stream's rate from its packets' durations; Matroska blocks without one (pictures of
+    // irregular steps, as a browser or a screen recorder writes them) leave it unknown, and the only rate left is
+    // the time base's tick: 1000 a second. An encoder told that rate gives each picture a thousandth of a second's
+    // bits. The pictures' own timestamps tell the average.
+    const unsigned count = _context->nb_streams;
+    std::vector<bool> wanted(count, false);
+    bool any = false;
+    for (int index : videoStreams()) {
+        const AVRational average = _context->streams[index]->avg_frame_rate;
+        if (average.num <= 0 || average.den <= 0)
+            wanted[index] = any = true;
+    }
+    if (!any)
+        return 0;
+    std::vector<int64_t> first(count, INT64_MAX), last(count, INT64_MIN), pictures(count, 0);
+    PacketPtr packet = makePacket();
+    if (!packet)
+        return EngineLog::failure("measure frame rate", AVERROR(ENOMEM), _path);
+    int rc = 0;
+    for (int n = 0; n < kRatePackets && (rc = read(packet.get())) >= 0; ++n) {
+        const int index = packet->stream_index;
+        if (index < static_cast<int>(count) && wanted[index] && packet->pts != AV_NOPTS_VALUE &&
+            !(packet->flags & AV_PKT_FLAG_CORRUPT)) {
+            first[index] = std::min(first[index], packet->pts);
+            last[index] = std::max(last[index], packet->pts);
+            ++pictures[index];
+            if (toMicroseconds(index, last[index]) - toMicroseconds(index, first[index]) > kRateSpanUs)
+                break;
+        }
+        av_packet_unref(packet.get());
+    }
+    if (rc == AVERROR_EXIT)
+        return rc;
+    // A read that fails here fails the same way when the file is read for real; the rates stay as FFmpeg left them.
+    _measuredRates.assign(count, AVRational{0, 1});
+    for (unsigned i = 0; i < count; ++i) {
+        if (!wanted[i] || pictures[i] < 3 || last[i] <= first[i])
+            continue;
+        const AVRational base = _context->streams[i]->time_base;
+        AVRational rate{0, 1};
+        av_reduce(&rate.num, &rate.den, (pictures[i] - 1) * static_cast<int64_t>(base.den),
+                  (last[i] - first[i]) * static_cast<int64_t>(base.num), 60000);
+        if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > StreamRecords::kMostFramesASecond)
+            continue;
+        _measuredRates[i] = rate;
+        EngineLog::note(_path + ": track " + std::to_string(i) + " states no frame rate; its pictures show " +
+                        std::to_string(av_q2d(rate)) + " a second");
+    }
+    applyMeasuredFrameRates();
+    return rewind();
+}
+
+void Demuxer::applyMeasuredFrameRates() {
+    if (_measuredRates.size() != _context->nb_streams)
+        return;
+    for (unsigned i = 0; i < _context->nb_streams; ++i)
+        if (_measuredRates[i].num > 0)
+            _context->streams[i]->avg_frame_rate = _measuredRates[i];
 }
 
 void Demuxer::setStop(const std::atomic<bool>* stop) {
@@ -160,6 +225,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     forgetJumps();
     _untimedNext.assign(raw->nb_streams, 0);
     _atStart = true;
+    applyMeasuredFrameRates(); // a file opened again keeps what its first opening measured
     return 0;
 }
 

@@ -110,6 +110,9 @@ private:
     // Gives such tracks the time scale their ticks show.
     void mendTimeScales();
     int measureWhereUnbelievable();
+    // Video streams without an average frame rate get the one their first pictures' timestamps show.
+    int measureFrameRates();
+    void applyMeasuredFrameRates();
     // Where the packets at the file's end end (µs), read from the key frame before `declaredUs`; -1 when that cannot
     // be told (no seek, or no end reached within a few hundred packets).
     int64_t tailEndUs(int64_t declaredUs);
@@ -146,8 +149,11 @@ private:
     int64_t _readStartUs = 0;               // where reading started (the origin, or a seek's target), in µs
     // Per stream: the next packet's time in its ticks while the stream has carried none (AV_NOPTS_VALUE once it has).
     std::vector<int64_t> _untimedNext;
-    int64_t _measuredUs = 0;  // > 0: the content's measured end, in place of the header's
-    bool _headerOnly = false; // opened by openHeader without reading any packet
+    int64_t _measuredUs = 0;                // > 0: the content's measured end, in place of the header's
+    bool _headerOnly = false;               // opened by openHeader without reading any packet
+    std::vector<AVRational> _measuredRates; // per stream: the average measured at opening ({0, 1}: none)
+    static constexpr int kRatePackets = 1000;
+    static constexpr int64_t kRateSpanUs = 5'000'000;
     static constexpr int64_t kMeasurableBytes = 256LL << 20;
     static constexpr int kTailPackets = 500;
     int64_t _originUs = 0;

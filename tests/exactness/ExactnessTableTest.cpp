@@ -132,10 +132,15 @@ Outcome cropKeepOriginal(const Cell& cell) {
     const std::shared_ptr<SimpleData> record = cell.probe(MediaProbe::Variant::Editor);
     CropRotateSettings crop;
     if (record) {
-        // A band off the top and the bottom: the bars run top to bottom, so every number survives.
-        const int w = record->sourceData()->width(), h = record->sourceData()->height();
-        crop.clipRect = {0, 16, double(w), double(h - 32)};
-        crop.convertCropSize = RECT{0, 16, 0, 16};
+        // As the crop window sends it: the margins on the picture the preview shows, turned upright by the
+        // stream's own rotation, which the settings carry. A band off the stored picture's top and bottom,
+        // along its bars, so every number survives: on a picture stored on its side, the upright one's sides.
+        const FileData& source = *record->sourceData();
+        crop.sourceAngle = source.angle();
+        const bool sideways = ((source.angle() % 180) + 180) % 180 == 90;
+        const double w = sideways ? source.height() : source.width(), h = sideways ? source.width() : source.height();
+        crop.clipRect = sideways ? ViewRect{16, 0, w - 32, h} : ViewRect{0, 16, w, h - 32};
+        crop.convertCropSize = sideways ? RECT{16, 0, 16, 0} : RECT{0, 16, 0, 16};
     }
     Outcome outcome = editorExport(cell, [](EditExportSettings&) {}, {crop.contribution()});
     outcome.ranges = {{kWhole}};
@@ -498,10 +503,7 @@ std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges, co
 // wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
     static const std::map<std::string, std::string> open = {
-        {"RotatedMov/CropKeep", "the output loses the turn: stored 192x64 with no rotation, shown sideways"},
         {"SoundLeads/SplitSize", "no output: the size limit leaves no room for a frame"},
-        {"Vp8Variable/Convert", "pictures 1-3 come out as picture 0 again: 0 0 0 0 4-49"},
-        {"Vp8Variable/JoinEncoded", "the first clip's pictures 1-3 come out as picture 0 again: 0 0 0 0 4-49 0-49"},
     };
     return open;
 }

@@ -552,3 +552,77 @@ TEST_F(ConvertJobTest, RangesAfterTheSoundsEndAreCutWithoutSound) {
     }
     EXPECT_EQ(pieces, all) << PictureNumbers::describe(pieces);
 }
+
+// A WebM whose pictures come at irregular steps (0.055 and 0.025 s, as a browser or a screen recorder writes them):
+// its blocks state no length, so FFmpeg knows no average rate, only the millisecond tick (1000 a second). The rate
+// believed is the pictures' own average: an encoder told 1000 a second gives each picture a thousandth of a
+// second's bits, and the first pictures come out as blurs that read as picture 0. Pieces under a size limit, each
+// starting where the one before ended, hold every picture once, though no picture lasts the average's length.
+TEST_F(ConvertJobTest, PicturesAtIrregularStepsWithoutLengthsKeepTheirAverageRate) {
+    std::string args = PictureNumbers::videoSource("25", 2);
+    args.insert(args.size() - 1, ",settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'"); // inside the closing quote
+    const std::string clip = MediaFixtures::make(
+        "numbered_vp8_irregular.webm",
+        args + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:v libvpx -deadline realtime "
+               "-cpu-used 8 -g 25 -c:a libopus -fps_mode passthrough -shortest");
+    ASSERT_FALSE(clip.empty());
+    const std::vector<int> all = PictureNumbers::read(clip);
+    ASSERT_EQ(all, PictureNumbers::range(0, 49));
+    const FfprobeResult source = ffprobe(clip);
+    ASSERT_TRUE(source.ok && source.firstVideo());
+    ASSERT_EQ(source.firstVideo()->frameRate, 0) << "the file states no average rate";
+    const std::vector<double> times = PictureNumbers::times(clip);
+    ASSERT_EQ(times.size(), all.size());
+    const double average = double(times.size() - 1) / (times.back() - times.front());
+
+    MEDIA_HANDLE media = MediaOpen(clip.c_str());
+    ASSERT_NE(media, nullptr);
+    AUDIO_STREAM_INFO audioInfo{};
+    VIDEO_STREAM_INFO videoInfo{};
+    EXPECT_GE(MediaGetInfo(media, &audioInfo, &videoInfo), 0);
+    MediaClose(media);
+    EXPECT_NEAR(videoInfo.fps, average, 0.5);
+
+    struct Case {
+        const char* name;
+        const char* video; // "": the source's own
+        const char* audio;
+    } cases[] = {{"h264.mp4", "H264", "AAC"}, {"vp8.webm", "", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = out(c.name);
+        ASSERT_GT(convert(clip, file,
+                          [&](CONVERT_HANDLE h) {
+                              if (*c.video)
+                                  EXPECT_GT(apiMediaConvertSetVcodec(h, c.video), 0);
+                              if (*c.audio)
+                                  EXPECT_GT(apiMediaConvertSetAcodec(h, c.audio), 0);
+                          }),
+                  0);
+        EXPECT_EQ(PictureNumbers::read(file), all) << PictureNumbers::describe(PictureNumbers::read(file));
+        const std::vector<double> written = PictureNumbers::times(file);
+        ASSERT_EQ(written.size(), times.size());
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_NEAR(written[i] - written[0], times[i] - times[0], 0.002) << "picture " << i;
+    }
+
+    const int64_t limit = static_cast<int64_t>(fs::file_size(clip)) * 2 / 3;
+    std::vector<int> pieces;
+    int64_t start = 0;
+    for (int piece = 0; piece < 20; ++piece) {
+        const std::string file = out("piece" + std::to_string(piece) + ".webm");
+        Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
+        ASSERT_GT(apiMediaConvertSetCutTime(job.h, start, 2100000), 0);
+        ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
+        ASSERT_GT(apiMediaConvertStart(job.h), 0) << "piece " << piece << " from " << start;
+        const std::vector<int> numbers = PictureNumbers::read(file);
+        pieces.insert(pieces.end(), numbers.begin(), numbers.end());
+        const int64_t end = apiMediaConvertGetLimitedEnd(job.h);
+        if (end <= start)
+            break; // the file's end
+        start = end;
+    }
+    EXPECT_EQ(pieces, all) << PictureNumbers::describe(pieces);
+}
