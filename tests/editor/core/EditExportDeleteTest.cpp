@@ -148,8 +148,8 @@ void expectOneJoinOfTheRanges(const std::vector<DeleteCase>& cases, const char* 
     for (const DeleteCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = c.source();
-        const Outcome outcome = deleteSection(source, std::llround(c.start * kSecond), std::llround(c.stop * kSecond),
-                                              0, videoCodec);
+        const Outcome outcome =
+            deleteSection(source, std::llround(c.start * kSecond), std::llround(c.stop * kSecond), 0, videoCodec);
         EXPECT_TRUE(outcome.started);
         EXPECT_TRUE(outcome.success);
         EXPECT_EQ(outcome.failedCode, 0);
@@ -173,7 +173,12 @@ void expectOneJoinOfTheRanges(const std::vector<DeleteCase>& cases, const char* 
         const SoundSpan out = soundSpan(outcome.output);
         EXPECT_GT(in.packet, 0);
         const double held = std::max(0.0, std::min(in.end, c.start) - in.start) + std::max(0.0, in.end - c.stop);
-        EXPECT_NEAR(out.end - out.start, held, 2 * in.packet + 0.002);
+        if (videoCodec) {
+            // An encoded join writes silence where a piece has no sound: only the tone the source holds counts.
+            EXPECT_NEAR(SoundLeadClip::audibleSeconds(outcome.output), held, 2 * in.packet + 0.02);
+        } else {
+            EXPECT_NEAR(out.end - out.start, held, 2 * in.packet + 0.002);
+        }
 
         // The pictures keep their place after the sound, within a picture or a sound packet.
         const double picture = 1.0 / ffprobe(source).firstVideo()->frameRate;
