@@ -344,8 +344,15 @@ int Demuxer::seek(int64_t timeUs) {
     // placeholders) has nowhere to land, and the reader would stay where it stood: the file's start leads there.
     if (rc < 0 && beforeFirstKeyFrame(timeUs))
         rc = rewind();
-    if (rc < 0)
-        return EngineLog::failure("seek", rc, _path);
+    if (rc < 0) {
+        EngineLog::failure("seek", rc, _path);
+        // A video stream the file holds no packet of (its blocks name another track) leaves a seek nowhere to land,
+        // and FFmpeg's refusal reads as a permission error: the cause is that the video cannot be read.
+        const int video = firstVideoStream();
+        if (video >= 0 && avformat_index_get_entries_count(_context->streams[video]) == 0)
+            return EngineLog::failure("seek", AVERROR_INVALIDDATA, "no packet of its video is found: " + _path);
+        return rc;
+    }
     return 0;
 }
 
