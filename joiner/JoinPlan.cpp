@@ -226,6 +226,12 @@ int JoinPlan::configure(JOIN_HANDLE handle) const {
     for (const Part& part : parts) {
         const QByteArray path = part.path.toUtf8();
         JOIN_CLIP_HANDLE clip = apiMediaJoinAddMediaClip(handle, path.constData(), part.startUs, part.stopUs);
+        // A refused clip (gone, unreadable, a range outside it) fails the join's start with the engine's reason
+        // for it, before anything is written; setters on the handle it did not give would only say "unknown clip".
+        if (clip == nullptr) {
+            qCWarning(lcShell).noquote() << QStringLiteral("clip not added: %1").arg(part.path);
+            continue;
+        }
         if (part.transition > 0) {
             rc = apiMediaJoinSetTransition(handle, clip, part.transition, part.transitionUs);
             if (rc <= 0) {

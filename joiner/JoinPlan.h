@@ -71,7 +71,8 @@ public:
     // Whether a title makes no choice: none, empty or blanks only.
     static bool isUnset(const std::optional<QString>& title);
 
-    // Tells the engine the encoder values and adds the parts: the first failing code (<= 0), else 1.
+    // Tells the engine the encoder values and adds the parts: the first failing code (<= 0), else 1. A part the
+    // engine refuses (its file gone or unreadable) is left for the join's start to fail with the engine's reason.
     int configure(JOIN_HANDLE handle) const;
     // The same join encoded: what a copy becomes when the engine finds the clips' streams differ in what the probe
     // does not show (profile, pixel format, rotation).

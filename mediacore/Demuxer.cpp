@@ -410,8 +410,15 @@ int Demuxer::seek(int64_t timeUs) {
     // placeholders) has nowhere to land, and the reader would stay where it stood: the file's start leads there.
     if (rc < 0 && beforeFirstKeyFrame(timeUs))
         rc = rewind();
-    if (rc < 0)
-        return EngineLog::failure("seek", rc, _path);
+    if (rc < 0) {
+        EngineLog::failure("seek", rc, _path);
+        // A video stream the file holds no packet of (its blocks name another track) leaves a seek nowhere to land,
+        // and FFmpeg's refusal reads as a permission error: the cause is that the video cannot be read.
+        const int video = firstVideoStream();
+        if (video >= 0 && avformat_index_get_entries_count(_context->streams[video]) == 0)
+            return EngineLog::failure("seek", AVERROR_INVALIDDATA, "no packet of its video is found: " + _path);
+        return rc;
+    }
     return 0;
 }
 
@@ -501,7 +508,18 @@ int64_t Demuxer::endOf(const AVPacket* packet, const std::vector<bool>& counted)
     if (index >= static_cast<int>(counted.size()) || !counted[index] || time == AV_NOPTS_VALUE ||
         (packet->flags & AV_PKT_FLAG_CORRUPT))
         return -1;
-    return toMicroseconds(index, time + std::max<int64_t>(0, packet->duration));
+    int64_t duration = std::max<int64_t>(0, packet->duration);
+    const AVStream* stream = _context->streams[index];
+    if (duration == 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        // A picture whose packet carries no length (as an .mp4 the engine wrote may hold them) is shown for a frame
+        // of its stream's rate: ending where it starts, the last picture would fall outside the content it ends.
+        const AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0
+                                    ? stream->avg_frame_rate
+                                    : stream->r_frame_rate;
+        if (rate.num > 0 && rate.den > 0)
+            duration = std::max<int64_t>(0, av_rescale_q(1, av_inv_q(rate), stream->time_base));
+    }
+    return toMicroseconds(index, time + duration);
 }
 
 int64_t Demuxer::measureContentEndUs() {

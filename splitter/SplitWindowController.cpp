@@ -589,8 +589,10 @@ void SplitWindowController::startExportAction() {
         if (!self)
             return;
         self->_exportProgressView->setProgress(success ? 1.0f : 0.0f);
+        // The piece being written goes too: its job may have written it whole when the cancel came, before the
+        // window heard it return (a path not written is not there, so nothing else is removed).
         if (!success && self->jobRunner().wasCancelled())
-            SplitExport::removeStoppedPieces(self->jobRunner().earlierOutputs());
+            SplitExport::removeStoppedPieces(self->jobRunner().outputs());
         if (success)
             self->showWrittenSizePoints();
         qCInfo(lcShell).noquote() << (success ? QStringLiteral("split finished") : QStringLiteral("split failed"));

@@ -1,6 +1,7 @@
 #include "JoinPlan.h"
 
 #include "EngineJobFactory.h"
+#include "JobFailureMessage.h"
 #include "JobRunner.h"
 #include "JoinClips.h"
 #include "MediaProbe.h"
@@ -10,6 +11,7 @@
 #include "support/MediaFixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -187,5 +189,105 @@ TEST(JoinPlanEngine, CancelLeavesNothingBehind) {
     ASSERT_TRUE(WindowShots::waitUntil([&] { return ended && !runner.isBusy(); }, 5000));
     EXPECT_FALSE(success);
     EXPECT_EQ(failedCode, 0);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// A clip whose file was deleted after it was added: the join fails with the missing-file sentence before it writes
+// anything, whether the clip is copied, encoded with a transition out of it, or inverted into two parts.
+TEST(JoinPlanEngine, AClipWhoseFileHasGoneIsNamedAsMissingAndNothingIsWritten) {
+    struct Case {
+        const char* what;
+        int gone;       // which clip's file is deleted
+        int transition; // out of the first clip
+        bool inverted;  // the gone clip's range is removed instead of kept
+    };
+    const Case cases[] = {
+        {"copied, the second clip gone", 1, 0, false},
+        {"encoded, the first clip gone, a fade out of it", 0, 3, false},
+        {"encoded, the first clip gone, inverted, a fade out of it", 0, 3, true},
+    };
+    const std::string source = colourClip("teal", 320, 240, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString clipsFolder = QString::fromStdString(MediaFixtures::freshDir("join-gone-clips"));
+        QList<std::shared_ptr<SimpleData>> clips;
+        QStringList paths;
+        for (int i = 0; i < 2; ++i) {
+            paths << clipsFolder + QStringLiteral("/clip%1.mp4").arg(i);
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(source), paths.last()));
+            clips << probed(paths.last().toStdString());
+            ASSERT_TRUE(clips.last());
+        }
+        clips[0]->setTransitionEffect(c.transition);
+        if (c.inverted) {
+            clips[c.gone]->setCutTimeRange_start(1000000);
+            clips[c.gone]->setCutTimeRange_stop(2000000);
+            clips[c.gone]->setIsTrimFanxuan(true);
+        }
+        const JoinPlan plan = planOf(clips);
+        EXPECT_EQ(plan.copy, c.transition == 0 && !c.inverted);
+        ASSERT_TRUE(QFile::remove(paths[c.gone]));
+
+        const QString folder = QString::fromStdString(MediaFixtures::freshDir("join-gone-out"));
+        JobRunner runner(EngineJobFactory::shared());
+        int failedCode = 0;
+        runner.failed = [&](int code) { failedCode = code; };
+        bool ended = false, success = true;
+        runner.run({plan.jobStep(folder, QStringLiteral("joined"))}, [&](bool ok) {
+            ended = true;
+            success = ok;
+        });
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return ended && !runner.isBusy(); }, 60000));
+        EXPECT_FALSE(success);
+        EXPECT_EQ(JobFailureMessage::key(failedCode).toStdString(), "JobFailedFileMissingMessage")
+            << "code " << failedCode;
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+}
+
+// A Matroska file whose video track's number was changed, so that its blocks name no track: the header shows the
+// video, the file holds no packet of it. A join of a range of it fails with the sentence for a file that cannot be
+// read, not one about permission (a seek's generic refusal), and writes nothing.
+TEST(JoinPlanEngine, ARangeOfAFileWhoseVideoHasNoPacketsFailsAsUnreadable) {
+    const std::string made = MediaFixtures::make("join_video_track_renumbered_src.mkv",
+                                                 "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 -f lavfi -i "
+                                                 "sine=duration=3 -c:v libx264 -preset ultrafast -c:a aac");
+    ASSERT_FALSE(made.empty());
+    QFile in(QString::fromStdString(made));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    // The first TrackEntry (0xAE) is the video's; its TrackNumber (0xD7, one byte long) 1 becomes 5.
+    const qsizetype entry = bytes.indexOf('\xae');
+    const qsizetype number = bytes.indexOf(QByteArray("\xd7\x81\x01", 3), entry);
+    ASSERT_GT(entry, 0);
+    ASSERT_GT(number, entry);
+    bytes[number + 2] = '\x05';
+    const QString clipsFolder = QString::fromStdString(MediaFixtures::freshDir("join-no-video-packets"));
+    const QString source = clipsFolder + "/renumbered.mkv";
+    QFile out(source);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+    out.close();
+    ASSERT_EQ(ffprobe(source.toStdString()).count("video"), 1);
+
+    JoinPlan plan;
+    plan.parts.push_back(JoinPlan::Part{source, 500000, 2000000});
+    plan.parts.push_back(JoinPlan::Part{source, 2500000, 2900000});
+    plan.extension = QStringLiteral("mkv");
+    plan.copy = true;
+    plan.encoder.videoCodec = plan.encoder.audioCodec = QStringLiteral("copy");
+    plan.hasClips = true;
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("join-no-video-packets-out"));
+    JobRunner runner(EngineJobFactory::shared());
+    int failedCode = 0;
+    runner.failed = [&](int code) { failedCode = code; };
+    bool ended = false, success = true;
+    runner.run({plan.jobStep(folder, QStringLiteral("joined"))}, [&](bool ok) {
+        ended = true;
+        success = ok;
+    });
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return ended && !runner.isBusy(); }, 60000));
+    EXPECT_FALSE(success);
+    EXPECT_EQ(JobFailureMessage::key(failedCode).toStdString(), "JobFailedUnreadableMessage") << "code " << failedCode;
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }

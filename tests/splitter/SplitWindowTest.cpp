@@ -35,7 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -473,6 +475,77 @@ TEST(SplitterWindow, CancelStopsTheRunAndLeavesNoPartialPiece) {
     EXPECT_FLOAT_EQ(c.exportProgressView()->progress(), 0.0f);
     EXPECT_EQ(w.pieces(), QStringList()) << "a stopped split keeps no piece";
     EXPECT_EQ(c.playerSlider()->splitCount(), 1) << "an export does not empty the plan";
+}
+
+namespace {
+
+// Engine jobs whose start() returns only when the test lets it, after the engine has done its work: the window
+// of a busy machine, where a job has written its piece and returned but the window has not yet heard so.
+class HeldReturnFactory : public MediaJobFactory {
+public:
+    std::shared_ptr<MediaJob> create(MediaJob::Kind kind) override {
+        std::shared_ptr<MediaJob> job = EngineJobFactory::shared().create(kind);
+        return job ? std::make_shared<HeldJob>(std::move(job), _state) : nullptr;
+    }
+    bool finished() const { return _state->finished.load(); }
+    void letReturn() { _state->released.store(true); }
+
+private:
+    struct State {
+        std::atomic<bool> finished{false};
+        std::atomic<bool> released{false};
+    };
+    class HeldJob : public MediaJob {
+    public:
+        HeldJob(std::shared_ptr<MediaJob> job, std::shared_ptr<State> state)
+            : _job(std::move(job)), _state(std::move(state)) {}
+        Kind kind() const override { return _job->kind(); }
+        void* handle() const override { return _job->handle(); }
+        int setInputMedia(const QString& path) override { return _job->setInputMedia(path); }
+        int setOutputPath(const QString& path) override { return _job->setOutputPath(path); }
+        int start() override {
+            const int result = _job->start();
+            _state->finished.store(true);
+            while (!_state->released.load())
+                std::this_thread::yield();
+            return result;
+        }
+        bool startSucceeded(int result) const override { return _job->startSucceeded(result); }
+        double progress() override { return _job->progress(); }
+        int stop() override { return _job->stop(); }
+        int close() override { return _job->close(); }
+
+    private:
+        std::shared_ptr<MediaJob> _job;
+        std::shared_ptr<State> _state;
+    };
+    std::shared_ptr<State> _state = std::make_shared<State>();
+};
+
+} // namespace
+
+// Cancel pressed when the first piece's job has written its file but the window has not yet heard it return: the
+// stopped split removes that piece too.
+TEST(SplitterWindow, ACancelPressedAsAPieceIsFinishedRemovesThatPiece) {
+    HeldReturnFactory factory;
+    Window w(splitLevelClip(), factory);
+    struct Release {
+        HeldReturnFactory& factory;
+        ~Release() { factory.letReturn(); } // before the window goes, however the test ends
+    } release{factory};
+    SplitWindowController& c = w.controller;
+    w.load();
+    w.click(c.split_averageBtn());
+    w.typeCount("2");
+    w.click(c.splitBtn());
+    w.click(c.startExportBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return factory.finished(); }, 60000));
+    ASSERT_EQ(w.pieces().size(), 1) << "the first piece was not written";
+    w.click(c.startExportBtn());
+    factory.letReturn();
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 20000));
+    EXPECT_EQ(w.resultAlerts, 0);
+    EXPECT_EQ(w.pieces().join("|").toStdString(), "") << "a stopped split keeps no piece";
 }
 
 TEST(SplitterWindow, StoppingASplitDuringItsSixthPieceRemovesTheFiveWritten) {

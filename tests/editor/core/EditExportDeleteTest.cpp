@@ -12,6 +12,7 @@
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureNumbers.h"
+#include "support/SoundLeadClip.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -60,7 +61,9 @@ struct Outcome {
 
 // The editor's export of `source` without [start, stop), the settings taken from the editor's own probe of the file
 // as the window takes them.
-Outcome deleteSection(const std::string& source, qint64 start, qint64 stop, int audioItem = 0) {
+// `videoCodec` is an output choice's title (none: Keep Original).
+Outcome deleteSection(const std::string& source, qint64 start, qint64 stop, int audioItem = 0,
+                      const char* videoCodec = nullptr) {
     Outcome outcome;
     const std::shared_ptr<SimpleData> record =
         MediaProbe::getVideoInfomation(QString::fromStdString(source), MediaProbe::Variant::Editor);
@@ -73,6 +76,8 @@ Outcome deleteSection(const std::string& source, qint64 start, qint64 stop, int 
     settings.cutStartUs = start;
     settings.cutStopUs = stop;
     settings.trimInverted = true;
+    if (videoCodec)
+        settings.titles[OutputSelection::VideoCodec] = QString::fromLatin1(videoCodec);
     JobRunner runner(EngineJobFactory::shared());
     runner.failed = [&outcome](int code) { outcome.failedCode = code; };
     bool ended = false;
@@ -138,15 +143,20 @@ struct DeleteCase {
 // Deletes each case's section from its source, the file otherwise unedited: one join of the source's ranges, which
 // keeps every picture outside the section once, the sound the source holds outside it (within a packet at each
 // end), and the pictures in their place after the sound.
-void expectOneJoinOfTheRanges(const std::vector<DeleteCase>& cases) {
+// With a video codec chosen (`videoCodec`), the window converts the two parts to pieces and joins them: 3 steps.
+void expectOneJoinOfTheRanges(const std::vector<DeleteCase>& cases, const char* videoCodec = nullptr) {
     for (const DeleteCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = c.source();
-        const Outcome outcome = deleteSection(source, std::llround(c.start * kSecond), std::llround(c.stop * kSecond));
+        const Outcome outcome =
+            deleteSection(source, std::llround(c.start * kSecond), std::llround(c.stop * kSecond), 0, videoCodec);
         EXPECT_TRUE(outcome.started);
         EXPECT_TRUE(outcome.success);
         EXPECT_EQ(outcome.failedCode, 0);
-        EXPECT_EQ(outcome.steps, 1) << "nothing but the cut changes: one join of the source's ranges";
+        if (videoCodec)
+            EXPECT_EQ(outcome.steps, 3) << "two converted pieces and their join";
+        else
+            EXPECT_EQ(outcome.steps, 1) << "nothing but the cut changes: one join of the source's ranges";
         const std::vector<int> wanted = picturesOutside(source, c.start, c.stop);
         EXPECT_FALSE(wanted.empty());
         if (outcome.output.empty() || wanted.empty()) {
@@ -163,7 +173,12 @@ void expectOneJoinOfTheRanges(const std::vector<DeleteCase>& cases) {
         const SoundSpan out = soundSpan(outcome.output);
         EXPECT_GT(in.packet, 0);
         const double held = std::max(0.0, std::min(in.end, c.start) - in.start) + std::max(0.0, in.end - c.stop);
-        EXPECT_NEAR(out.end - out.start, held, 2 * in.packet + 0.002);
+        if (videoCodec) {
+            // An encoded join writes silence where a piece has no sound: only the tone the source holds counts.
+            EXPECT_NEAR(SoundLeadClip::audibleSeconds(outcome.output), held, 2 * in.packet + 0.02);
+        } else {
+            EXPECT_NEAR(out.end - out.start, held, 2 * in.packet + 0.002);
+        }
 
         // The pictures keep their place after the sound, within a picture or a sound packet.
         const double picture = 1.0 / ffprobe(source).firstVideo()->frameRate;
@@ -185,6 +200,20 @@ TEST(EditExportDelete, AnUneditedFileWhoseSoundStartsFirstLosesTheSectionAndNoth
         {"sound before the pictures, ends inside pictures", soundFirstClip, 3.01, 5.01},
         {"sound before the pictures, ends on pictures' starts", soundFirstClip, 3.02, 5.02},
     });
+}
+
+// Sound that leads the pictures and ends before them, the section ending past the sound's end: the part after the
+// section has no sound, whether the engine cuts the source's ranges or the window converts each part to a piece.
+TEST(EditExportDelete, AFileWhoseSoundEndsBeforeItsPicturesLosesTheSectionAndNothingElse) {
+    const std::vector<DeleteCase> cases = {
+        {"sound 0-3 s, pictures 0.6-4.6 s, part after the section past the sound", SoundLeadClip::make, 1.0, 3.5},
+        {"part before the section ending inside the sound, part after it past the sound", SoundLeadClip::make, 2.0,
+         3.2},
+    };
+    for (const char* codec : {static_cast<const char*>(nullptr), "H264"}) {
+        SCOPED_TRACE(codec ? codec : "Keep Original");
+        expectOneJoinOfTheRanges(cases, codec);
+    }
 }
 
 TEST(EditExportDelete, PiecesThatCannotBeCopiedIntoOneStreamAreJoinedByEncoding) {
