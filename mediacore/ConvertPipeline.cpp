@@ -319,6 +319,17 @@ int64_t ConvertPipeline::pendingBytes() const {
             continue;
         const AVCodecContext* encoder = lane->encoder.context();
         double perFrame;
+        if (lane->type == AVMEDIA_TYPE_AUDIO && encoder->sample_rate > 0 &&
+            (lane->encoder.samplesOut() > 0 || encoder->bit_rate > 0)) {
+            // By the sound's length: Vorbis takes frames of 64 samples and gives a packet for several, so neither
+            // a kilobyte a frame nor its packets' average a frame would let a run under a small limit read its
+            // first pictures. Half as much again, as below.
+            const double perSample = lane->encoder.samplesOut() > 0
+                                         ? static_cast<double>(lane->bytes) / lane->encoder.samplesOut()
+                                         : encoder->bit_rate / 8.0 / encoder->sample_rate;
+            pending += static_cast<int64_t>(lane->encoder.samplesInFlight() * perSample * 1.5);
+            continue;
+        }
         if (lane->packets > 0)
             perFrame = static_cast<double>(lane->bytes) / lane->packets;
         else if (lane->type == AVMEDIA_TYPE_VIDEO)
@@ -382,12 +393,22 @@ int ConvertPipeline::readAll() {
             return rc;
         if (!_writing)
             return 0;
-        if (_budget.enabled() && _budget.exhausted(pendingBytes() + heldSoundBytes(), int64_t(_heldSound.size()))) {
+        // Until the first picture is written the estimate of what is still to come is a guess: the reading goes
+        // on, and the packets written are checked one by one (the first that does not fit ends the file).
+        if (_budget.enabled() && !firstPictureToCome() &&
+            _budget.exhausted(pendingBytes() + heldSoundBytes(), int64_t(_heldSound.size()))) {
             _limitReached = true;
             return 0;
         }
     }
     return 0;
+}
+
+bool ConvertPipeline::firstPictureToCome() const {
+    for (const auto& lane : _lanes)
+        if (lane->type == AVMEDIA_TYPE_VIDEO && !lane->copy && !lane->done && lane->packets == 0)
+            return true;
+    return false;
 }
 
 int ConvertPipeline::drain() {
@@ -430,6 +451,8 @@ int ConvertPipeline::drainLane(Lane& lane) {
         for (FramePtr& frame : held)
             if ((rc = holdPicture(lane, std::move(frame))) < 0)
                 return rc;
+        if (_limitReached && lane.waiting && lane.waiting->pkt_duration <= 0 && lane.waiting->pts != AV_NOPTS_VALUE)
+            lane.waiting->pkt_duration = nextPictureAfter(lane, lane.waiting->pts) - lane.waiting->pts;
         if ((rc = releasePicture(lane)) < 0)
             return rc;
     }
@@ -438,6 +461,22 @@ int ConvertPipeline::drainLane(Lane& lane) {
     if ((rc = pullGraph(lane)) < 0)
         return rc;
     return encodeFrame(lane, nullptr);
+}
+
+int64_t ConvertPipeline::nextPictureAfter(const Lane& lane, int64_t pts) {
+    // The reading has stopped for good: what is read here is never decoded. A few packets suffice however the
+    // pictures are reordered.
+    PacketPtr packet = makePacket();
+    int64_t next = INT64_MAX;
+    for (int seen = 0; seen < 16 && _source.read(packet.get()) >= 0;) {
+        if (packet->stream_index == lane.source) {
+            ++seen;
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts > pts)
+                next = std::min(next, packet->pts);
+        }
+        av_packet_unref(packet.get());
+    }
+    return next == INT64_MAX ? pts : next;
 }
 
 int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
@@ -524,6 +563,11 @@ int ConvertPipeline::acceptFrame(Lane& lane, FramePtr frame) {
 
 int ConvertPipeline::holdPicture(Lane& lane, FramePtr picture) {
     int rc = 0;
+    // A container that times its pictures without lengths (a .webm's blocks) leaves the length to the next
+    // picture's start: the written end is then where the next picture starts, not one tick after this one.
+    if (lane.waiting && lane.waiting->pkt_duration <= 0 && lane.waiting->pts != AV_NOPTS_VALUE &&
+        picture->pts != AV_NOPTS_VALUE && picture->pts > lane.waiting->pts)
+        lane.waiting->pkt_duration = picture->pts - lane.waiting->pts;
     if (lane.waiting)
         rc = passFrame(lane, lane.waiting.get());
     lane.waiting = std::move(picture);
@@ -534,8 +578,7 @@ int ConvertPipeline::releasePicture(Lane& lane) {
     FramePtr last = std::move(lane.waiting);
     if (!last)
         return 0;
-    if (lane.cut.finished() && lane.stopTicks != INT64_MAX && last->pts != AV_NOPTS_VALUE &&
-        last->pts < lane.stopTicks)
+    if (lane.cut.finished() && lane.stopTicks != INT64_MAX && last->pts != AV_NOPTS_VALUE && last->pts < lane.stopTicks)
         last->pkt_duration = std::max(last->pkt_duration, lane.stopTicks - last->pts);
     return passFrame(lane, last.get());
 }
@@ -742,8 +785,9 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
         // In the container's time base, which can tell a 1 s end where the encoder's (1/rate) cannot.
         const AVRational muxed = _muxer.timeBase(lane.output);
         const int64_t startUs = av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q);
-        if (const auto known = lane.pictureDurations.find(startUs);
-            packet->duration <= 0 && known != lane.pictureDurations.end())
+        // How long the source shows the picture goes before the encoder's own guess: libvpx gives every packet
+        // one tick of its time base, a millisecond on a variable rate's 1/1000 clock.
+        if (const auto known = lane.pictureDurations.find(startUs); known != lane.pictureDurations.end())
             packet->duration = av_rescale_q(known->second, AV_TIME_BASE_Q, timeBase);
         lane.pictureDurations.erase(lane.pictureDurations.begin(), lane.pictureDurations.upper_bound(startUs));
         av_packet_rescale_ts(packet, timeBase, muxed);

@@ -48,6 +48,8 @@ private:
     void keepRotationMetadata(const Lane& lane);
 
     int readAll();
+    // Whether a decoded video has had no picture written yet.
+    bool firstPictureToCome() const;
     int drain();
     int drainLane(Lane& lane);
     int copyPacket(Lane& lane, AVPacket* packet);
@@ -59,6 +61,10 @@ private:
     // (releasePicture passes it on, lasting to the range's end when the source shows it that long).
     int holdPicture(Lane& lane, FramePtr picture);
     int releasePicture(Lane& lane);
+    // Where the first picture after `pts` starts (the lane's stream ticks), read from the packets that follow;
+    // `pts` when none does. For the last picture of a run the size limit ended, whose length its container left
+    // to the next picture's start (a .webm's blocks).
+    int64_t nextPictureAfter(const Lane& lane, int64_t pts);
     // How long a decoded frame lasts, in its stream's ticks (0 when nothing tells).
     int64_t frameDuration(const Lane& lane, const AVFrame* frame) const;
     int filterFrame(Lane& lane, AVFrame* frame);
