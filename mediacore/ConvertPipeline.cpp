@@ -128,6 +128,9 @@ int ConvertPipeline::run(const std::string& outputFile) {
         if (lane->packets > 0 ||
             (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->readInRange && _pictureInRange))
             continue;
+        // A piece of the sound that leads the first picture: its pictures are the next piece's.
+        if (lane->type == AVMEDIA_TYPE_VIDEO && _leadingSoundEndUs > 0)
+            continue;
         if (_budget.enabled())
             return EngineLog::failure("convert", AVERROR(EFBIG), "the size limit leaves no room for a frame");
         // A stream the file promised but nothing of which was written: nothing in the range could be read.
@@ -686,6 +689,8 @@ int64_t ConvertPipeline::videoEndUs(const Lane& lane, const AVPacket& packet, AV
 int64_t ConvertPipeline::writtenEndUs() const {
     if (_writtenVideoEndUs > 0)
         return _writtenVideoEndUs;
+    if (_leadingSoundEndUs > 0)
+        return _leadingSoundEndUs;
     const Lane* main = nullptr;
     for (const auto& lane : _lanes)
         if (!lane->generated && lane->endPts != AV_NOPTS_VALUE && (!main || lane->type == AVMEDIA_TYPE_VIDEO))
@@ -799,6 +804,12 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     }
     const int64_t videoEnd = video ? std::max(_writtenVideoEndUs, videoEndUs(lane, *packet, timeBase)) : 0;
     if (!admits(*packet, video, videoEnd)) {
+        // The first picture does not fit with the sound before it: the file holds as much of that sound as fits.
+        if (video && lane.packets == 0) {
+            const int64_t pictureUs = _startUs + _videoPhaseUs + av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q);
+            if (int rc = writeLeadingSound(pictureUs); rc < 0)
+                return rc;
+        }
         // The rest would not fit: the file ends with what is written (every stream is a decodable prefix).
         _writing = false;
         _limitReached = true;
@@ -813,6 +824,19 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     if (rc >= 0 && video)
         rc = releaseSound(false);
     return rc;
+}
+
+int ConvertPipeline::writeLeadingSound(int64_t pictureUs) {
+    while (!_heldSound.empty() && _heldSound.front().endUs <= pictureUs &&
+           _budget.fits(_heldSound.front().packet->size)) {
+        _budget.add(_heldSound.front().packet->size);
+        HeldPacket held = std::move(_heldSound.front());
+        _heldSound.pop_front();
+        if (int rc = _muxer.write(held.packet.get(), held.output, held.timeBase); rc < 0)
+            return rc;
+        _leadingSoundEndUs = held.endUs;
+    }
+    return 0;
 }
 
 bool ConvertPipeline::admits(const AVPacket& packet, bool video, int64_t videoEnd) {

@@ -80,6 +80,9 @@ private:
     // Under a size limit: whether the packet (a picture together with the sound it releases) still fits, charged
     // to the budget when it does.
     bool admits(const AVPacket& packet, bool video, int64_t videoEnd);
+    // Under a size limit, when the first picture does not fit with the sound before it (sound that leads the
+    // pictures): the sound held that ends by the picture's start (µs on the source's timeline), while it fits.
+    int writeLeadingSound(int64_t pictureUs);
     // Whether the sound up to endUs has been read (or the source has none left to give there).
     bool soundCovers(int64_t endUs) const;
     void noteRead(Lane& lane, const AVPacket& packet);
@@ -111,6 +114,7 @@ private:
     bool _writing = true;        // false once the size budget refused a packet: nothing more is written
     bool _limitReached = false;
     int64_t _writtenVideoEndUs = 0; // on the source's timeline
+    int64_t _leadingSoundEndUs = 0; // a file of sound before the first picture: where its sound ends
     int64_t _videoPhaseUs = 0;      // the first picture's start after the cut's start, taken out of the video
     struct HeldPacket {
         PacketPtr packet;

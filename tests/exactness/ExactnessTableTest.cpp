@@ -512,7 +512,6 @@ const std::map<std::string, std::string>& openCells() {
         {"Mpeg4Avi/SplitSize", "the first piece's sound starts 0.045 s after its first picture, wanted -0.018 s; its "
                                "pictures are timed 0, 0.12, 0.16, ..."},
         {"RotatedMov/CropKeep", "the output loses the turn: stored 192x64 with no rotation, shown sideways"},
-        {"SoundLeads/SplitSize", "no output: the size limit leaves no room for a frame"},
         {"Vp8Variable/Convert", "pictures 1-3 come out as picture 0 again: 0 0 0 0 4-49"},
         {"Vp8Variable/JoinEncoded", "the first clip's pictures 1-3 come out as picture 0 again: 0 0 0 0 4-49 0-49"},
     };

@@ -185,6 +185,11 @@ TEST(SplitExportEngine, PiecesBySizeMoveOnAndHoldTheSoundOfTheirRange) {
         {"VP8 + Vorbis .webm, steps of 0.055 and 0.025 s", "split_vp8vorbis.webm",
          variable + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -c:v libvpx -deadline realtime "
                     "-cpu-used 8 -g 25 -c:a libvorbis -fps_mode passthrough -shortest"},
+        // The first piece starts with sound only; the pieces after the sound's end hold pictures only.
+        {"H.264 + AAC .mp4, sound 0-1.5 s, pictures 0.32-2.32 s", "split_soundleads.mp4",
+         "-itsoffset 0.32 " + PictureNumbers::videoSource("25", 2) +
+             " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.5 -c:v libx264 -preset ultrafast "
+             "-pix_fmt yuv420p -g 25 -c:a aac -map 0:v -map 1:a -fps_mode:v passthrough"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
