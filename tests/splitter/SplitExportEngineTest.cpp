@@ -169,31 +169,41 @@ SoundSpan soundSpan(const std::string& path) {
     return span;
 }
 
+// Numbered pictures at steps of 0.055 and 0.025 s (picture 0 at 0.003 s) with Vorbis sound, 3 s.
+std::string vorbisClip() {
+    std::string pictures = PictureNumbers::videoSource("25", 3);
+    pictures.insert(pictures.size() - 1, ",settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'"); // in the quote
+    return MediaFixtures::make("split_vp8vorbis.webm",
+                               pictures + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -c:v libvpx "
+                                          "-deadline realtime -cpu-used 8 -g 25 -c:a libvorbis -fps_mode passthrough "
+                                          "-shortest");
+}
+
+// Sound from 0 to 1.5 s, numbered pictures from 0.32 to 2.32 s.
+std::string soundLeadsClip() {
+    return MediaFixtures::make("split_soundleads.mp4",
+                               "-itsoffset 0.32 " + PictureNumbers::videoSource("25", 2) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.5 -c:v libx264 "
+                                   "-preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -map 0:v -map 1:a "
+                                   "-fps_mode:v passthrough");
+}
+
 } // namespace
 
 TEST(SplitExportEngine, PiecesBySizeMoveOnAndHoldTheSoundOfTheirRange) {
     struct Case {
         const char* what;
-        const char* name;
-        std::string args;
+        std::string (*clip)();
     };
-    // The numbered pictures with their times set by a filter (inside the source's closing quote).
-    std::string variable = PictureNumbers::videoSource("25", 3);
-    variable.insert(variable.size() - 1, ",settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'");
     const Case cases[] = {
         // Vorbis's first packets are a few milliseconds long and its sound starts before the first picture.
-        {"VP8 + Vorbis .webm, steps of 0.055 and 0.025 s", "split_vp8vorbis.webm",
-         variable + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -c:v libvpx -deadline realtime "
-                    "-cpu-used 8 -g 25 -c:a libvorbis -fps_mode passthrough -shortest"},
+        {"VP8 + Vorbis .webm, steps of 0.055 and 0.025 s", vorbisClip},
         // The first piece starts with sound only; the pieces after the sound's end hold pictures only.
-        {"H.264 + AAC .mp4, sound 0-1.5 s, pictures 0.32-2.32 s", "split_soundleads.mp4",
-         "-itsoffset 0.32 " + PictureNumbers::videoSource("25", 2) +
-             " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.5 -c:v libx264 -preset ultrafast "
-             "-pix_fmt yuv420p -g 25 -c:a aac -map 0:v -map 1:a -fps_mode:v passthrough"},
+        {"H.264 + AAC .mp4, sound 0-1.5 s, pictures 0.32-2.32 s", soundLeadsClip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string clip = MediaFixtures::make(c.name, c.args);
+        const std::string clip = c.clip();
         const QString path = QString::fromStdString(clip);
         const FfprobeResult probe = ffprobe(clip);
         const SplitExport::Source source{path, QFileInfo(path).fileName(), qint64(std::llround(probe.duration * 1e6))};
@@ -245,6 +255,28 @@ TEST(SplitExportEngine, PiecesBySizeMoveOnAndHoldTheSoundOfTheirRange) {
         }
         EXPECT_EQ(PictureNumbers::describe(all), PictureNumbers::describe(pictures));
     }
+}
+
+TEST(SplitExport, APieceBySizeMovesOnByAPictureOrTheSoundBeforeThePictures) {
+    struct Case {
+        std::string (*clip)();
+        qint64 fromUs;
+        qint64 toUs;
+        bool movesOn;
+    };
+    const Case cases[] = {
+        {vorbisClip, 0, 58000, true},      // picture 0
+        {vorbisClip, 58000, 83000, true},  // picture 1
+        {vorbisClip, 4000, 5000, false},   // inside picture 0, which the piece before held
+        {vorbisClip, 58000, 58000, false}, // nowhere
+        {soundLeadsClip, 0, 320000, true}, // the sound before the first picture
+        {soundLeadsClip, 0, 100000, true},
+        {soundLeadsClip, 320000, 330000, true},
+        {soundLeadsClip, 330000, 340000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitExport::movesOn(QString::fromStdString(c.clip()), c.fromUs, c.toUs), c.movesOn)
+            << c.clip() << " from " << c.fromUs << " us to " << c.toUs << " us";
 }
 
 TEST(SplitExportEngine, AWholeFilePlanWritesOnePieceAndASecondRunNumbersOn) {
