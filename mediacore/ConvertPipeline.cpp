@@ -131,6 +131,9 @@ int ConvertPipeline::run(const std::string& outputFile) {
         if (lane->packets > 0 ||
             (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->readInRange && _pictureInRange))
             continue;
+        // A piece of the sound that leads the first picture: its pictures are the next piece's.
+        if (lane->type == AVMEDIA_TYPE_VIDEO && _leadingSoundEndUs > 0)
+            continue;
         if (_budget.enabled())
             return EngineLog::failure("convert", AVERROR(EFBIG), "the size limit leaves no room for a frame");
         // A stream the file promised but nothing of which was written: nothing in the range could be read.
@@ -322,6 +325,17 @@ int64_t ConvertPipeline::pendingBytes() const {
             continue;
         const AVCodecContext* encoder = lane->encoder.context();
         double perFrame;
+        if (lane->type == AVMEDIA_TYPE_AUDIO && encoder->sample_rate > 0 &&
+            (lane->encoder.samplesOut() > 0 || encoder->bit_rate > 0)) {
+            // By the sound's length: Vorbis takes frames of 64 samples and gives a packet for several, so neither
+            // a kilobyte a frame nor its packets' average a frame would let a run under a small limit read its
+            // first pictures. Half as much again, as below.
+            const double perSample = lane->encoder.samplesOut() > 0
+                                         ? static_cast<double>(lane->bytes) / lane->encoder.samplesOut()
+                                         : encoder->bit_rate / 8.0 / encoder->sample_rate;
+            pending += static_cast<int64_t>(lane->encoder.samplesInFlight() * perSample * 1.5);
+            continue;
+        }
         if (lane->packets > 0)
             perFrame = static_cast<double>(lane->bytes) / lane->packets;
         else if (lane->type == AVMEDIA_TYPE_VIDEO)
@@ -385,12 +399,22 @@ int ConvertPipeline::readAll() {
             return rc;
         if (!_writing)
             return 0;
-        if (_budget.enabled() && _budget.exhausted(pendingBytes() + heldSoundBytes(), int64_t(_heldSound.size()))) {
+        // Until the first picture is written the estimate of what is still to come is a guess: the reading goes
+        // on, and the packets written are checked one by one (the first that does not fit ends the file).
+        if (_budget.enabled() && !firstPictureToCome() &&
+            _budget.exhausted(pendingBytes() + heldSoundBytes(), int64_t(_heldSound.size()))) {
             _limitReached = true;
             return 0;
         }
     }
     return 0;
+}
+
+bool ConvertPipeline::firstPictureToCome() const {
+    for (const auto& lane : _lanes)
+        if (lane->type == AVMEDIA_TYPE_VIDEO && !lane->copy && !lane->done && lane->packets == 0)
+            return true;
+    return false;
 }
 
 int ConvertPipeline::drain() {
@@ -433,6 +457,8 @@ int ConvertPipeline::drainLane(Lane& lane) {
         for (FramePtr& frame : held)
             if ((rc = holdPicture(lane, std::move(frame))) < 0)
                 return rc;
+        if (_limitReached && lane.waiting && lane.waiting->pkt_duration <= 0 && lane.waiting->pts != AV_NOPTS_VALUE)
+            lane.waiting->pkt_duration = nextPictureAfter(lane, lane.waiting->pts) - lane.waiting->pts;
         if ((rc = releasePicture(lane)) < 0)
             return rc;
     }
@@ -441,6 +467,22 @@ int ConvertPipeline::drainLane(Lane& lane) {
     if ((rc = pullGraph(lane)) < 0)
         return rc;
     return encodeFrame(lane, nullptr);
+}
+
+int64_t ConvertPipeline::nextPictureAfter(const Lane& lane, int64_t pts) {
+    // The reading has stopped for good: what is read here is never decoded. A few packets suffice however the
+    // pictures are reordered.
+    PacketPtr packet = makePacket();
+    int64_t next = INT64_MAX;
+    for (int seen = 0; seen < 16 && _source.read(packet.get()) >= 0;) {
+        if (packet->stream_index == lane.source) {
+            ++seen;
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts > pts)
+                next = std::min(next, packet->pts);
+        }
+        av_packet_unref(packet.get());
+    }
+    return next == INT64_MAX ? pts : next;
 }
 
 int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
@@ -535,9 +577,10 @@ int ConvertPipeline::acceptFrame(Lane& lane, FramePtr frame) {
 
 int ConvertPipeline::holdPicture(Lane& lane, FramePtr picture) {
     int rc = 0;
-    // A picture whose packet stated no length shows until the next one starts. The average rate's length would
-    // reach past the next picture on a variable rate, and a piece a size limit ends there would leave out the
-    // picture the next piece should start with.
+    // A picture whose packet stated no length (a .webm's blocks) shows until the next one starts: the written end
+    // is then where the next picture starts, not one tick after this one. The average rate's length would reach
+    // past the next picture on a variable rate, and a piece a size limit ends there would leave out the picture the
+    // next piece should start with.
     if (lane.waiting && lane.waiting->pkt_duration <= 0 && lane.waiting->pts != AV_NOPTS_VALUE &&
         picture->pts != AV_NOPTS_VALUE && picture->pts > lane.waiting->pts)
         lane.waiting->pkt_duration = picture->pts - lane.waiting->pts;
@@ -671,6 +714,8 @@ int64_t ConvertPipeline::writtenEndUs() const {
                 return _source.toMicroseconds(lane->source, _source.toTicks(lane->source, _writtenVideoEndUs));
         return _writtenVideoEndUs;
     }
+    if (_leadingSoundEndUs > 0)
+        return _leadingSoundEndUs;
     const Lane* main = nullptr;
     for (const auto& lane : _lanes)
         if (!lane->generated && lane->endPts != AV_NOPTS_VALUE && (!main || lane->type == AVMEDIA_TYPE_VIDEO))
@@ -770,8 +815,9 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
         // In the container's time base, which can tell a 1 s end where the encoder's (1/rate) cannot.
         const AVRational muxed = _muxer.timeBase(lane.output);
         const int64_t startUs = av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q);
-        if (const auto known = lane.pictureDurations.find(startUs);
-            packet->duration <= 0 && known != lane.pictureDurations.end())
+        // How long the source shows the picture goes before the encoder's own guess: libvpx gives every packet
+        // one tick of its time base, a millisecond on a variable rate's 1/1000 clock.
+        if (const auto known = lane.pictureDurations.find(startUs); known != lane.pictureDurations.end())
             packet->duration = av_rescale_q(known->second, AV_TIME_BASE_Q, timeBase);
         lane.pictureDurations.erase(lane.pictureDurations.begin(), lane.pictureDurations.upper_bound(startUs));
         av_packet_rescale_ts(packet, timeBase, muxed);
@@ -783,6 +829,12 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     }
     const int64_t videoEnd = video ? std::max(_writtenVideoEndUs, videoEndUs(lane, *packet, timeBase)) : 0;
     if (!admits(*packet, video, videoEnd)) {
+        // The first picture does not fit with the sound before it: the file holds as much of that sound as fits.
+        if (video && lane.packets == 0) {
+            const int64_t pictureUs = _startUs + _videoPhaseUs + av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q);
+            if (int rc = writeLeadingSound(pictureUs); rc < 0)
+                return rc;
+        }
         // The rest would not fit: the file ends with what is written (every stream is a decodable prefix).
         _writing = false;
         _limitReached = true;
@@ -797,6 +849,19 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     if (rc >= 0 && video)
         rc = releaseSound(false);
     return rc;
+}
+
+int ConvertPipeline::writeLeadingSound(int64_t pictureUs) {
+    while (!_heldSound.empty() && _heldSound.front().endUs <= pictureUs &&
+           _budget.fits(_heldSound.front().packet->size)) {
+        _budget.add(_heldSound.front().packet->size);
+        HeldPacket held = std::move(_heldSound.front());
+        _heldSound.pop_front();
+        if (int rc = _muxer.write(held.packet.get(), held.output, held.timeBase); rc < 0)
+            return rc;
+        _leadingSoundEndUs = held.endUs;
+    }
+    return 0;
 }
 
 bool ConvertPipeline::admits(const AVPacket& packet, bool video, int64_t videoEnd) {

@@ -49,6 +49,8 @@ private:
     void keepRotationMetadata(const Lane& lane);
 
     int readAll();
+    // Whether a decoded video has had no picture written yet.
+    bool firstPictureToCome() const;
     int drain();
     int drainLane(Lane& lane);
     int copyPacket(Lane& lane, AVPacket* packet);
@@ -60,6 +62,10 @@ private:
     // (releasePicture passes it on, lasting to the range's end when the source shows it that long).
     int holdPicture(Lane& lane, FramePtr picture);
     int releasePicture(Lane& lane);
+    // Where the first picture after `pts` starts (the lane's stream ticks), read from the packets that follow;
+    // `pts` when none does. For the last picture of a run the size limit ended, whose length its container left
+    // to the next picture's start (a .webm's blocks).
+    int64_t nextPictureAfter(const Lane& lane, int64_t pts);
     // How long a decoded frame lasts, in its stream's ticks (0 when nothing tells).
     int64_t frameDuration(const Lane& lane, const AVFrame* frame) const;
     int filterFrame(Lane& lane, AVFrame* frame);
@@ -75,6 +81,9 @@ private:
     // Under a size limit: whether the packet (a picture together with the sound it releases) still fits, charged
     // to the budget when it does.
     bool admits(const AVPacket& packet, bool video, int64_t videoEnd);
+    // Under a size limit, when the first picture does not fit with the sound before it (sound that leads the
+    // pictures): the sound held that ends by the picture's start (µs on the source's timeline), while it fits.
+    int writeLeadingSound(int64_t pictureUs);
     // Whether the sound up to endUs has been read (or the source has none left to give there).
     bool soundCovers(int64_t endUs) const;
     void noteRead(Lane& lane, const AVPacket& packet);
@@ -106,6 +115,7 @@ private:
     bool _writing = true;        // false once the size budget refused a packet: nothing more is written
     bool _limitReached = false;
     int64_t _writtenVideoEndUs = 0; // on the source's timeline
+    int64_t _leadingSoundEndUs = 0; // a file of sound before the first picture: where its sound ends
     int64_t _videoPhaseUs = 0;      // the first picture's start after the cut's start, taken out of the video
     struct HeldPacket {
         PacketPtr packet;

@@ -1,5 +1,7 @@
 #include "Encoder.h"
 
+#include <algorithm>
+
 #include "EngineLog.h"
 
 extern "C" {
@@ -158,9 +160,11 @@ int Encoder::push(AVFrame* frame, AVRational frameTimeBase) {
     // Lives until the frame has been sent: the encoder reads the padded copy, not the caller's frame.
     FramePtr padded;
     if (_context->codec_type == AVMEDIA_TYPE_AUDIO) {
-        if (_nextSamplePts == AV_NOPTS_VALUE)
+        if (_nextSamplePts == AV_NOPTS_VALUE) {
             _nextSamplePts =
                 frame->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(frame->pts, frameTimeBase, _context->time_base);
+            _firstSamplePts = _nextSamplePts;
+        }
         int required = frameSize();
         // An encoder without a short last frame gets the tail padded with silence.
         if (required > 0 && frame->nb_samples < required &&
@@ -196,9 +200,20 @@ int Encoder::pull(AVPacket* packet) {
     if (_drainedEmpty)
         return AVERROR_EOF;
     int rc = avcodec_receive_packet(_context.get(), packet);
-    if (rc >= 0)
+    if (rc >= 0) {
         ++_packetsOut;
+        if (_context->codec_type == AVMEDIA_TYPE_AUDIO && packet->duration > 0)
+            _samplesOut += av_rescale_q(packet->duration, _context->time_base, AVRational{1, _context->sample_rate});
+    }
     return rc;
+}
+
+int64_t Encoder::samplesInFlight() const {
+    if (!_context || _context->codec_type != AVMEDIA_TYPE_AUDIO || _nextSamplePts == AV_NOPTS_VALUE)
+        return 0;
+    const int64_t in =
+        av_rescale_q(_nextSamplePts - _firstSamplePts, _context->time_base, AVRational{1, _context->sample_rate});
+    return std::max<int64_t>(0, in - _samplesOut);
 }
 
 } // namespace mediacore

@@ -68,6 +68,11 @@ public:
     int frameSize() const;
     // Frames given to the encoder whose packets have not come out yet.
     int64_t framesInFlight() const { return _framesIn - _packetsOut; }
+    // Audio: the samples given to the encoder whose packets have not come out yet, its delay included (a count of
+    // frames says little where many small frames make one packet, as Vorbis's 64 samples do).
+    int64_t samplesInFlight() const;
+    // Audio: the samples the packets that came out cover.
+    int64_t samplesOut() const { return _samplesOut; }
 
 private:
     int finishOpen(CodecContextPtr context, const AVCodec* codec, AVDictionary** options);
@@ -79,6 +84,8 @@ private:
     int64_t _framesIn = 0;
     int64_t _packetsOut = 0;
     int64_t _nextSamplePts = AV_NOPTS_VALUE;
+    int64_t _firstSamplePts = AV_NOPTS_VALUE;
+    int64_t _samplesOut = 0;
 };
 
 } // namespace mediacore

@@ -50,6 +50,16 @@ QString SplitExport::extension(const QString& name) {
     return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
+bool SplitExport::movesOn(const QString& path, qint64 fromUs, qint64 toUs) {
+    if (toUs <= fromUs)
+        return false;
+    const std::vector<bool> holds =
+        mediacore::PictureRange::picturesIn(path.toStdString(), {{fromUs, toUs}, {0, fromUs}});
+    if (holds.size() != 2)
+        return true;
+    return holds[0] || !holds[1];
+}
+
 std::vector<SplitPlan::Piece> SplitExport::picturePieces(const QString& path,
                                                          const std::vector<SplitPlan::Piece>& pieces) {
     // The engine gives each piece the pictures that start in it; the last runs to the file's end.
@@ -137,20 +147,29 @@ SplitExport::SizeChain::SizeChain(Source source, qint64 limitBytes, QString fold
 
 JobStep SplitExport::SizeChain::firstStep() {
     _starts.clear();
-    return step(0);
+    return step(0, -1);
 }
 
-JobStep SplitExport::SizeChain::step(qint64 startUs) {
+JobStep SplitExport::SizeChain::step(qint64 startUs, qint64 previousUs) {
     _starts.push_back(startUs);
     JobStep step = conversion(_source.path, _source.name, _folder);
     const qint64 stop = _source.durationUs;
     const qint64 limit = _limitBytes;
-    step.configure = [startUs, stop, limit](MediaJob& job) {
-        const int code = apiMediaConvertSetLimitFileSize(job.handle(), limit);
-        if (code <= 0)
-            return code;
-        return cutTo(job, startUs, stop);
-    };
+    step.configure =
+        [startUs, previousUs, stop, limit, path = _source.path](MediaJob& job) {
+            // Read on the worker: a few milliseconds for the packets' times.
+            if (previousUs >= 0 && !movesOn(path, previousUs, startUs)) {
+                qCInfo(lcShell).noquote()
+                    << QStringLiteral("split by size cannot go on: the piece from %1 us to %2 us holds no new picture")
+                           .arg(previousUs)
+                           .arg(startUs);
+                return -1;
+            }
+            const int code = apiMediaConvertSetLimitFileSize(job.handle(), limit);
+            if (code <= 0)
+                return code;
+            return cutTo(job, startUs, stop);
+        };
     step.completed = [this, startUs](MediaJob& job) {
         const qint64 end = apiMediaConvertGetLimitedEnd(job.handle());
         if (end <= 0)
@@ -160,7 +179,7 @@ JobStep SplitExport::SizeChain::step(qint64 startUs) {
             qCInfo(lcShell).noquote() << QStringLiteral("split by size cannot go on from %1 us").arg(end);
             return -1;
         }
-        _runner.appendStep(this->step(end));
+        _runner.appendStep(this->step(end, startUs));
         return 1;
     };
     return step;

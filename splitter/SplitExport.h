@@ -41,6 +41,11 @@ public:
     static std::vector<SplitPlan::Piece> picturePieces(const QString& path,
                                                        const std::vector<SplitPlan::Piece>& pieces);
 
+    // Whether a piece of a split by size from fromUs to toUs moves the next piece's start on: a picture starts in
+    // it, or it is sound before the first picture. One inside a picture the piece before already held would be
+    // followed by pieces that hold that picture again and again. True when the file cannot be read here.
+    static bool movesOn(const QString& path, qint64 fromUs, qint64 toUs);
+
     // A split's pieces make one result: a stopped split removes the pieces its run had already written.
     static void removeStoppedPieces(const QStringList& written);
 
@@ -77,7 +82,8 @@ public:
         qint64 durationUs() const { return _source.durationUs; }
 
     private:
-        JobStep step(qint64 startUs);
+        // previousUs: the piece before's start (-1 for the first piece).
+        JobStep step(qint64 startUs, qint64 previousUs);
 
         Source _source;
         qint64 _limitBytes = 0;

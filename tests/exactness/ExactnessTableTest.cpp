@@ -502,9 +502,7 @@ std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges, co
 // Cells where a tool does not hold the rule yet, each with the reason. Such a cell still runs and prints what it
 // wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
-    static const std::map<std::string, std::string> open = {
-        {"SoundLeads/SplitSize", "no output: the size limit leaves no room for a frame"},
-    };
+    static const std::map<std::string, std::string> open = {};
     return open;
 }
 

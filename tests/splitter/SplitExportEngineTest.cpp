@@ -5,13 +5,16 @@
 #include "SplitClips.h"
 #include "SplitPlan.h"
 #include "WindowShots.h"
+#include "support/PictureNumbers.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <sstream>
 
 namespace {
 
@@ -158,6 +161,145 @@ TEST(SplitExportEngine, PiecesBySizeOfAFilmRateClipWithBFramesHoldEveryFrameOnce
     for (const QString& name : names)
         EXPECT_LE(QFileInfo(folder + "/" + name).size(), limit) << name.toStdString();
     expectEveryFrameOnce(folder, names, clip, kSplitFilmClipFrames);
+}
+
+namespace {
+
+struct SoundSpan {
+    double start = 0;
+    double end = 0;
+    double longestPacket = 0;
+};
+
+// The span of a file's first sound stream's packets, in seconds on its own timeline (all 0 without sound).
+SoundSpan soundSpan(const std::string& path) {
+    std::istringstream lines(captureOutput("ffprobe -v error -select_streams a:0 -show_entries "
+                                           "packet=pts_time,duration_time -of csv=p=0 " +
+                                           MediaFixtures::quote(path)));
+    SoundSpan span;
+    bool any = false;
+    std::string line;
+    while (std::getline(lines, line)) {
+        double start = 0;
+        double length = 0;
+        if (std::sscanf(line.c_str(), "%lf,%lf", &start, &length) != 2)
+            continue;
+        span.start = any ? std::min(span.start, start) : start;
+        span.end = any ? std::max(span.end, start + length) : start + length;
+        span.longestPacket = std::max(span.longestPacket, length);
+        any = true;
+    }
+    return span;
+}
+
+// Numbered pictures at steps of 0.055 and 0.025 s (picture 0 at 0.003 s) with Vorbis sound, 3 s.
+std::string vorbisClip() {
+    std::string pictures = PictureNumbers::videoSource("25", 3);
+    pictures.insert(pictures.size() - 1, ",settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2))/TB'"); // in the quote
+    return MediaFixtures::make("split_vp8vorbis.webm",
+                               pictures + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -c:v libvpx "
+                                          "-deadline realtime -cpu-used 8 -g 25 -c:a libvorbis -fps_mode passthrough "
+                                          "-shortest");
+}
+
+// Sound from 0 to 1.5 s, numbered pictures from 0.32 to 2.32 s.
+std::string soundLeadsClip() {
+    return MediaFixtures::make("split_soundleads.mp4",
+                               "-itsoffset 0.32 " + PictureNumbers::videoSource("25", 2) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=1.5 -c:v libx264 "
+                                   "-preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -map 0:v -map 1:a "
+                                   "-fps_mode:v passthrough");
+}
+
+} // namespace
+
+TEST(SplitExportEngine, PiecesBySizeMoveOnAndHoldTheSoundOfTheirRange) {
+    struct Case {
+        const char* what;
+        std::string (*clip)();
+    };
+    const Case cases[] = {
+        // Vorbis's first packets are a few milliseconds long and its sound starts before the first picture.
+        {"VP8 + Vorbis .webm, steps of 0.055 and 0.025 s", vorbisClip},
+        // The first piece starts with sound only; the pieces after the sound's end hold pictures only.
+        {"H.264 + AAC .mp4, sound 0-1.5 s, pictures 0.32-2.32 s", soundLeadsClip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string clip = c.clip();
+        const QString path = QString::fromStdString(clip);
+        const FfprobeResult probe = ffprobe(clip);
+        const SplitExport::Source source{path, QFileInfo(path).fileName(), qint64(std::llround(probe.duration * 1e6))};
+        const qint64 limit = QFileInfo(path).size() * 2 / 3;
+        const std::vector<int> pictures = PictureNumbers::read(clip);
+        ASSERT_FALSE(pictures.empty());
+        const SoundSpan sound = soundSpan(clip);
+
+        const QString folder = QString::fromStdString(MediaFixtures::freshDir("split-size-moves"));
+        JobRunner runner(EngineJobFactory::shared());
+        SplitExport::SizeChain chain(source, limit, folder, runner);
+        bool ended = false;
+        bool success = false;
+        runner.failed = [](int) {};
+        ASSERT_TRUE(runner.run({chain.firstStep()}, [&](bool ok) {
+            ended = true;
+            success = ok;
+        }));
+        // A split that does not move on writes pieces without end: it is stopped well before.
+        const size_t most = size_t(pictures.size());
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return ended || chain.starts().size() > most; }, 120000));
+        if (!ended) {
+            runner.cancel();
+            ASSERT_TRUE(WindowShots::waitUntil([&] { return !runner.isBusy(); }, 60000));
+            ADD_FAILURE() << chain.starts().size() << " pieces started, the last at " << chain.starts().back() << " us";
+        }
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return !runner.isBusy(); }, 60000));
+        ASSERT_TRUE(success);
+
+        const QStringList names = piecesIn(folder);
+        ASSERT_GE(names.size(), 2);
+        ASSERT_EQ(size_t(names.size()), chain.starts().size());
+        std::vector<int> all;
+        for (int i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            const std::string piece = (folder + "/" + names[i]).toStdString();
+            EXPECT_LE(QFileInfo(QString::fromStdString(piece)).size(), limit);
+            const std::vector<int> numbers = PictureNumbers::read(piece);
+            all.insert(all.end(), numbers.begin(), numbers.end());
+            // The piece's range on the source's timeline, and the sound the source holds there.
+            const double start = double(chain.starts()[size_t(i)]) / 1e6;
+            const double stop = i + 1 < names.size() ? double(chain.starts()[size_t(i) + 1]) / 1e6 : probe.duration;
+            EXPECT_GT(stop, start);
+            const double held = std::max(0.0, std::min(stop, sound.end) - std::max(start, sound.start));
+            const SoundSpan got = soundSpan(piece);
+            // Within a sound packet at each end.
+            EXPECT_NEAR(got.end - got.start, held, 2 * sound.longestPacket)
+                << "from " << start << " s to " << stop << " s";
+        }
+        EXPECT_EQ(PictureNumbers::describe(all), PictureNumbers::describe(pictures));
+    }
+}
+
+TEST(SplitExport, APieceBySizeMovesOnByAPictureOrTheSoundBeforeThePictures) {
+    struct Case {
+        std::string (*clip)();
+        qint64 fromUs;
+        qint64 toUs;
+        bool movesOn;
+    };
+    const Case cases[] = {
+        {vorbisClip, 0, 58000, true},      // picture 0
+        {vorbisClip, 58000, 83000, true},  // picture 1
+        {vorbisClip, 4000, 5000, false},   // inside picture 0, which the piece before held
+        {vorbisClip, 58000, 58000, false}, // nowhere
+        {soundLeadsClip, 0, 320000, true}, // the sound before the first picture
+        {soundLeadsClip, 0, 100000, true},
+        {soundLeadsClip, 320000, 330000, true},
+        {soundLeadsClip, 330000, 340000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitExport::movesOn(QString::fromStdString(c.clip()), c.fromUs, c.toUs), c.movesOn)
+            << c.clip() << " from " << c.fromUs << " us to " << c.toUs << " us";
 }
 
 TEST(SplitExportEngine, AWholeFilePlanWritesOnePieceAndASecondRunNumbersOn) {
