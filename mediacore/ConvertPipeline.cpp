@@ -459,7 +459,8 @@ int ConvertPipeline::drainLane(Lane& lane) {
                 return rc;
         if (_limitReached && lane.waiting && lane.waiting->pkt_duration <= 0 && lane.waiting->pts != AV_NOPTS_VALUE)
             lane.waiting->pkt_duration = nextPictureAfter(lane, lane.waiting->pts) - lane.waiting->pts;
-        if ((rc = releasePicture(lane)) < 0)
+        // Reading that ended without the limit ended at the range's end or the file's: no picture follows.
+        if ((rc = releasePicture(lane, lane.cut.finished() || !_limitReached)) < 0)
             return rc;
     }
     if ((rc = endGraphInput(lane)) < 0)
@@ -482,7 +483,10 @@ int64_t ConvertPipeline::nextPictureAfter(const Lane& lane, int64_t pts) {
         }
         av_packet_unref(packet.get());
     }
-    return next == INT64_MAX ? pts : next;
+    if (next != INT64_MAX)
+        return next;
+    // No picture follows: the file's last picture shows until the range's end, as when the cut ends there.
+    return lane.stopTicks != INT64_MAX && lane.stopTicks > pts ? lane.stopTicks : pts;
 }
 
 int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
@@ -571,7 +575,7 @@ int ConvertPipeline::acceptFrame(Lane& lane, FramePtr frame) {
     }
     // A picture at or after the stop has come: the last one kept shows until the range's end, as in the source.
     if (lane.type == AVMEDIA_TYPE_VIDEO && lane.cut.finished())
-        return releasePicture(lane);
+        return releasePicture(lane, true);
     return 0;
 }
 
@@ -590,11 +594,11 @@ int ConvertPipeline::holdPicture(Lane& lane, FramePtr picture) {
     return rc;
 }
 
-int ConvertPipeline::releasePicture(Lane& lane) {
+int ConvertPipeline::releasePicture(Lane& lane, bool lastOfRange) {
     FramePtr last = std::move(lane.waiting);
     if (!last)
         return 0;
-    if (lane.cut.finished() && lane.stopTicks != INT64_MAX && last->pts != AV_NOPTS_VALUE && last->pts < lane.stopTicks)
+    if (lastOfRange && lane.stopTicks != INT64_MAX && last->pts != AV_NOPTS_VALUE && last->pts < lane.stopTicks)
         last->pkt_duration = std::max(last->pkt_duration, lane.stopTicks - last->pts);
     return passFrame(lane, last.get());
 }

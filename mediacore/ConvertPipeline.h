@@ -59,9 +59,9 @@ private:
     int acceptFrame(Lane& lane, FramePtr frame);
     int passFrame(Lane& lane, AVFrame* frame);
     // Video: the picture waits until the next one is kept (holdPicture passes the one waiting on) or the range ends
-    // (releasePicture passes it on, lasting to the range's end when the source shows it that long).
+    // (releasePicture passes it on; the range's last picture lasts to the range's end, as the source shows it).
     int holdPicture(Lane& lane, FramePtr picture);
-    int releasePicture(Lane& lane);
+    int releasePicture(Lane& lane, bool lastOfRange);
     // Where the first picture after `pts` starts (the lane's stream ticks), read from the packets that follow;
     // `pts` when none does. For the last picture of a run the size limit ended, whose length its container left
     // to the next picture's start (a .webm's blocks).
