@@ -2,6 +2,7 @@
 
 #include "LeadingNumber.h"
 
+#include <algorithm>
 #include <cmath>
 
 const QString TrimTimeRules::kStartNotBeforeEnd = QStringLiteral("TrimStartNotBeforeEndMessage");
@@ -17,12 +18,13 @@ QString twoDigits(int value) {
 } // namespace
 
 TrimTimeRules::Fields TrimTimeRules::split(float seconds) {
-    const float whole = std::floor(seconds);
-    const int hours = int(whole) / 3600;
-    const int minutes = int(std::floor(seconds - float(hours * 3600))) / 60;
-    const int secs = int(std::floor(seconds - float(hours * 3600) - float(minutes * 60)));
-    const int hundredths = int((seconds - whole) * 100);
-    return {twoDigits(hours), twoDigits(minutes), twoDigits(secs), twoDigits(hundredths)};
+    // A time typed in hundredths comes back from single precision a hair below them (3.02 is 3.0199999): within
+    // half a millisecond below a hundredth it is that hundredth, so that a typed time is shown, and cut, as typed.
+    // Any other time is cut down to the hundredth it lies in, never rounded up.
+    const double value = std::max(0.0, double(seconds));
+    const long long total = static_cast<long long>(std::floor(value * 100.0 + 0.05));
+    return {twoDigits(int(total / 360000)), twoDigits(int(total / 6000 % 60)), twoDigits(int(total / 100 % 60)),
+            twoDigits(int(total % 100))};
 }
 
 int TrimTimeRules::fieldNumber(const QString& text) {
@@ -30,8 +32,8 @@ int TrimTimeRules::fieldNumber(const QString& text) {
 }
 
 double TrimTimeRules::parse(const Fields& fields) {
-    return double(fieldNumber(fields[0])) * 3600 + double(fieldNumber(fields[1])) * 60 + double(fieldNumber(fields[2])) +
-           double(fieldNumber(fields[3])) / 100.0;
+    return double(fieldNumber(fields[0])) * 3600 + double(fieldNumber(fields[1])) * 60 +
+           double(fieldNumber(fields[2])) + double(fieldNumber(fields[3])) / 100.0;
 }
 
 std::optional<QString> TrimTimeRules::startRefusal(double start, double end) {

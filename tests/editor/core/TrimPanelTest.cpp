@@ -1,11 +1,13 @@
 #include "TrimPanel.h"
 
+#include "EditExportSettings.h"
 #include "LQCutProgressView.h"
 #include "LQTextField.h"
 #include "MOQButton.h"
 #include "MOQImageView.h"
 #include "ShellTestEnvironment.h"
 #include "TrimHost.h"
+#include "TrimTimeRules.h"
 #include "ViewFrame.h"
 #include "WindowShots.h"
 
@@ -245,4 +247,23 @@ TEST(TrimPanel, APanelOwnedByItsHostGoesWithItWithoutCallingIt) {
     QPointer<TrimPanel> panel(host->panel);
     host.reset(); // the panel is deleted after the host's own members: it must not call the host then
     EXPECT_TRUE(panel.isNull());
+}
+
+// The window shows the range again from the times it keeps (after a choice of keep or delete, at Start); a time
+// typed in hundredths is kept in single precision a hair below them, and must still read, and be cut, as typed.
+TEST(TrimPanel, ATypedTimeShownAgainIsTheTimeTyped) {
+    PanelBench b;
+    PanelBench::type(b.panel.startFields(), {"00", "00", "01", "00"});
+    ASSERT_TRUE(b.panel.controlTextShouldEndEditing(b.panel.startFields()[2]));
+    for (const QStringList& typed : {QStringList{"00", "00", "03", "02"}, QStringList{"00", "00", "10", "07"},
+                                     QStringList{"00", "00", "45", "99"}}) {
+        PanelBench::type(b.panel.stopFields(), typed);
+        ASSERT_TRUE(b.panel.controlTextShouldEndEditing(b.panel.stopFields()[3]));
+        b.panel.setCutTimeRange(b.panel.cutTimeRange_start(), b.panel.cutTimeRange_stop());
+        EXPECT_EQ(b.stopTexts(), typed);
+        EditExportSettings settings;
+        b.panel.takeTrim(settings);
+        EXPECT_NEAR(double(settings.cutStopUs), TrimTimeRules::parse({typed[0], typed[1], typed[2], typed[3]}) * 1e6,
+                    1.0);
+    }
 }

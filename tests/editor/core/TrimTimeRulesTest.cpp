@@ -6,16 +6,21 @@
 
 using Fields = TrimTimeRules::Fields;
 
-TEST(TrimTimeRules, SplitShowsHoursMinutesSecondsAndTruncatedHundredths) {
+TEST(TrimTimeRules, SplitShowsHoursMinutesSecondsAndTruncatedHundredthsAndTypedHundredthsAsTyped) {
     struct Case {
         float seconds;
         Fields expected;
     };
     const Case cases[] = {
-        {0.0f, {"00", "00", "00", "00"}},       {61.5f, {"00", "01", "01", "50"}}, {3725.25f, {"01", "02", "05", "25"}},
+        {0.0f, {"00", "00", "00", "00"}},
+        {61.5f, {"00", "01", "01", "50"}},
+        {3725.25f, {"01", "02", "05", "25"}},
         {59.999f, {"00", "00", "59", "99"}},    // truncated, never rounded up to a minute
         {360000.0f, {"100", "00", "00", "00"}}, // hours are not limited to 99
-        {10.07f, {"00", "00", "10", "06"}},     // single precision: 10.07 is a little below
+        {10.07f, {"00", "00", "10", "07"}},     // single precision: 10.07 is a little below, shown as typed
+        {3.02f, {"00", "00", "03", "02"}},
+        {3.019f, {"00", "00", "03", "01"}}, // a picture's time: cut down
+        {3599.99f, {"00", "59", "59", "99"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TrimTimeRules::split(c.seconds), c.expected) << c.seconds;
