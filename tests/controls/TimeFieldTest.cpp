@@ -54,7 +54,10 @@ TEST(LQTextField, StartsDisabledAndReportsPressesOnlyWhenEnabled) {
     WidgetHost::click(hours, 30, 11);
     EXPECT_EQ(owner.presses, 1);
     EXPECT_EQ(owner.picked, hours);
-    EXPECT_EQ(hours->cursorPosition(), 0) << "the field's own press handling does not run";
+    EXPECT_EQ(hours->selectedText(), "07")
+        << "the field's own press handling (a caret where the press was) does not run: the press picks the field";
+    QTest::keyClicks(hours, "03");
+    EXPECT_EQ(hours->stringValue(), "03") << "a value typed after a press replaces the field's";
     owner.takesPress = false;
     WidgetHost::click(hours, 30, 11);
     EXPECT_EQ(owner.presses, 1);
