@@ -49,6 +49,7 @@ struct ConvertPipeline::Lane {
     int64_t decodedEnd = AV_NOPTS_VALUE; // video: the end of the last picture the decoder gave (stream ticks)
     int64_t encodedPts = AV_NOPTS_VALUE; // video: the start of the last picture given to the encoder (graph ticks)
     FramePtr waiting; // video: the last picture kept, until the next one or the range's end tells how long it shows
+    bool mp3 = false; // copied MP3 sound
     Mp3Reservoir reservoir; // copied MP3: the data the frames before the first copied one leave for it
     bool soundCopied = false;
 };
@@ -216,6 +217,7 @@ int ConvertPipeline::openAudioLane() {
     if (stream)
         setLaneRange(*lane, stream);
     if (lane->copy) {
+        lane->mp3 = stream && stream->codecpar->codec_id == AV_CODEC_ID_MP3;
         lane->output = _muxer.addCopiedStream(stream);
     } else {
         int rc = 0;
@@ -508,15 +510,15 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         const bool priming =
             packet->pts + packet->duration == lane.startTicks && CodecCatalog::hidesLeadingPackets(_plan.container);
         if (!priming) {
-            lane.reservoir.pass(packet);
+            if (lane.mp3)
+                lane.reservoir.pass(packet);
             return 0;
         }
     }
-    if (!video && !lane.soundCopied) {
+    if (lane.mp3 && !lane.soundCopied) {
         lane.soundCopied = true;
-        if (_source.stream(lane.source)->codecpar->codec_id == AV_CODEC_ID_MP3)
-            if (int rc = lane.reservoir.makeSelfContained(packet); rc < 0)
-                return EngineLog::failure("copy packet", rc);
+        if (int rc = lane.reservoir.makeSelfContained(packet); rc < 0)
+            return EngineLog::failure("copy packet", rc);
     }
     if (time != AV_NOPTS_VALUE)
         reportTime(_source.toMicroseconds(lane.source, time));

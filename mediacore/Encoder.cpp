@@ -77,6 +77,8 @@ void Encoder::close() {
     _framesIn = 0;
     _packetsOut = 0;
     _nextSamplePts = AV_NOPTS_VALUE;
+    _firstSamplePts = AV_NOPTS_VALUE;
+    _samplesOut = 0;
 }
 
 int Encoder::finishOpen(CodecContextPtr context, const AVCodec* codec, AVDictionary** options) {

@@ -63,8 +63,8 @@ public:
 
     // Where the first picture of the clip's range starts and where its last one starts, in µs on the clip's
     // timeline (0 = the range's start as the video's clock tells it, PictureRange::edgeTicks), read packet by
-    // packet (demuxing only). `found` is false for a clip
-    // without pictures. 0, or a negative AVERROR when stopped or a read failed.
+    // packet (demuxing only). `found` is false for a clip without pictures. 0, or a negative AVERROR when stopped
+    // or a read failed.
     struct PictureSpan {
         bool found = false;
         int64_t firstUs = 0;

@@ -3,8 +3,6 @@
 #include "EngineLog.h"
 #include "FileAccess.h"
 
-#include <cstring>
-
 namespace mediacore {
 
 namespace {
