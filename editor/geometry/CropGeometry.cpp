@@ -10,9 +10,16 @@ float single(double v) {
     return static_cast<float>(v);
 }
 
+// A pixel count a hair from a whole number (a typed 16 that went through the overlay's single-precision box
+// comes back as 15.99998) counts as that number.
+double wholeIfNear(double value) {
+    const double whole = std::round(value);
+    return std::abs(value - whole) < 1e-3 ? whole : value;
+}
+
 // v - fmod(v, 2) on v in single precision: cut toward zero to a multiple of 2.
 int evenDown(double value) {
-    const float v = single(value);
+    const float v = single(wholeIfNear(value));
     return static_cast<int>(v - std::fmod(v, 2.0f));
 }
 
@@ -20,11 +27,9 @@ int evenAtMost(int value) {
     return std::max(0, value - value % 2);
 }
 
-// The even number nearest a size (halves go up), never below 0. A size a hair from a whole number (a typed 547
-// that went through the overlay's single-precision box) counts as that number.
+// The even number nearest a size (halves go up), never below 0.
 int evenNearest(double value) {
-    const double whole = std::round(value * 1000.0) / 1000.0;
-    return std::max(0, 2 * static_cast<int>(std::floor(whole / 2.0 + 0.5)));
+    return std::max(0, 2 * static_cast<int>(std::floor(wholeIfNear(value) / 2.0 + 0.5)));
 }
 } // namespace
 
@@ -104,6 +109,12 @@ CropGeometry::Typed CropGeometry::typedLeft(ViewRect r, const ViewSize& video, c
 CropGeometry::Typed CropGeometry::typedTop(ViewRect r, const ViewSize& video, const ViewSize& frame, double top) {
     r.y = std::min(std::max(0.0, video.height - r.height - top), video.height - r.height);
     return {r, insideBox(r, video, frame)};
+}
+
+CropGeometry::FieldChange CropGeometry::fieldChange(int typed, int shown) {
+    if (typed == shown)
+        return FieldChange::Kept;
+    return typed % 2 != 0 && std::abs(shown - typed) == 1 ? FieldChange::MadeEven : FieldChange::KeptInside;
 }
 
 int CropGeometry::rotatedRight(int angle) {

@@ -58,6 +58,12 @@ public:
     static Typed typedLeft(ViewRect clipRect, const ViewSize& videoSize, const ViewSize& frameSize, double left);
     static Typed typedTop(ViewRect clipRect, const ViewSize& videoSize, const ViewSize& frameSize, double top);
 
+    // Why a number typed into one of the four fields shows as another once the crop has taken it: an odd number
+    // goes to a neighbouring even one (the encoder needs even margins and sizes), any other change keeps the crop
+    // inside the picture and no smaller than the overlay's box can be.
+    enum class FieldChange { Kept, MadeEven, KeptInside };
+    static FieldChange fieldChange(int typed, int shown);
+
     // The user's rotation after a rotate-right or rotate-left click (a stored 360 counts as 0; any value off the
     // quarter turns stays as it is).
     static int rotatedRight(int angle);

@@ -83,6 +83,9 @@ CropPanel::CropPanel(const ViewRect& frame, QWidget* parent) : MOQImageView(fram
     label(this, {20, H - 286, 50, 20}, ResourceBundle::localizedStringForKey("leftMarginLabelstringValue"));
     _cropTopField = numberField(this, {70, H - 261, 80, 20});
     _cropLeftField = numberField(this, {70, H - 286, 80, 20});
+    _cropFieldNote = label(this, {5, H - 340, W - 10, 48}, QString());
+    _cropFieldNote->setWordWrap(true);
+    _cropFieldNote->setFont(ControlFont::system(12));
 
     _edit_cropCancelBtn = new MOQButton({(W - 60) / 2, 5, 60, 30}, this);
     _edit_cropCancelBtn->setContentTitle(ResourceBundle::localizedStringForKey("ResetBtnTitle"));

@@ -21,6 +21,8 @@ public:
     LQTextField* _cropHeightField = nullptr;
     LQTextField* _cropLeftField = nullptr;
     LQTextField* _cropTopField = nullptr;
+    // Under the fields: why a typed number shows as another (empty while each shows what was typed).
+    LabelField* _cropFieldNote = nullptr;
     MOQButton* _keepAspectBtn = nullptr;
     MOQButton* _edit_cropCancelBtn = nullptr;
     QTextEdit* descriptionView = nullptr;

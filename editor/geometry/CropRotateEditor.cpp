@@ -9,6 +9,7 @@
 #include "LabelField.h"
 #include "Later.h"
 #include "MOQButton.h"
+#include "ResourceBundle.h"
 #include "ViewFrame.h"
 
 #include <QLoggingCategory>
@@ -127,11 +128,13 @@ void CropRotateEditor::showWholePictureFields() {
         return;
     // The whole picture: margins 0, and the fields show its size with the top field counted from its height.
     showFields(wholePicture());
+    sayWhyFieldMoved(nullptr, 0);
 }
 
 void CropRotateEditor::takeBox(const ViewRect& box) {
     if (!_cliper)
         return;
+    sayWhyFieldMoved(nullptr, 0);
     _editVideoClipRect = CropGeometry::clipRectFromBox(box, _cliper->oFrame().size(), _videoSize);
     qCDebug(cropLog, "v_x: %f v_y: %f v_w: %f v_h: %f", _editVideoClipRect.x, _editVideoClipRect.y,
             _editVideoClipRect.width, _editVideoClipRect.height);
@@ -248,6 +251,7 @@ bool CropRotateEditor::controlTextShouldEndEditing(LQTextField* field) {
         return true;
     const ViewSize frame = _cliper ? _cliper->oFrame().size() : ViewSize{};
     CropGeometry::Typed typed;
+    const int typedValue = static_cast<int>(field->integerValue());
     if (field == _cropView->_cropWidthField || field == _cropView->_cropHeightField) {
         typed = CropGeometry::typedSize(_editVideoClipRect, _videoSize, frame,
                                         static_cast<double>(_cropView->_cropWidthField->integerValue()),
@@ -269,7 +273,27 @@ bool CropRotateEditor::controlTextShouldEndEditing(LQTextField* field) {
     } else {
         showFields(_editVideoClipRect);
     }
+    sayWhyFieldMoved(field, typedValue);
     return true;
+}
+
+void CropRotateEditor::sayWhyFieldMoved(LQTextField* field, int typed) {
+    if (!_cropView)
+        return;
+    for (LQTextField* f :
+         {_cropView->_cropWidthField, _cropView->_cropHeightField, _cropView->_cropLeftField, _cropView->_cropTopField})
+        f->setToolTip(QString());
+    const CropGeometry::FieldChange change =
+        field ? CropGeometry::fieldChange(typed, static_cast<int>(field->integerValue()))
+              : CropGeometry::FieldChange::Kept;
+    QString note;
+    if (change != CropGeometry::FieldChange::Kept) {
+        const QString key = change == CropGeometry::FieldChange::MadeEven ? QStringLiteral("cropFieldMadeEvenNote")
+                                                                          : QStringLiteral("cropFieldKeptInsideNote");
+        note = ResourceBundle::localizedStringForKey(key).arg(typed).arg(field->integerValue());
+        field->setToolTip(note);
+    }
+    _cropView->_cropFieldNote->setStringValue(note);
 }
 
 void CropRotateEditor::keepAspectAction() {

@@ -97,6 +97,9 @@ private:
     // The crop, its margins and the four fields from a box of the overlay (its points).
     void takeBox(const ViewRect& box);
     void showFields(const ViewRect& clipRect);
+    // The crop panel's note (and the field's tooltip) on why `field` shows other than the `typed` number; no field
+    // clears it.
+    void sayWhyFieldMoved(LQTextField* field, int typed);
     void showWholePictureFields();
     void rotate(int angle, MOQButton* button);
     // The overlay over the picture's rectangle again, with the whole picture as its box.

@@ -7,6 +7,7 @@
 #include "LQTextField.h"
 #include "LQUICliper.h"
 #include "LabelField.h"
+#include "ResourceBundle.h"
 #include "ToolItemType.h"
 #include "ViewFrame.h"
 
@@ -119,4 +120,99 @@ TEST(CropWindow, EndToEndCropTurnMirrorAndExportAPhoneClip) {
     EXPECT_EQ(probe.firstVideo()->height, expected.height());
     EXPECT_NEAR(probe.duration, 2.0, 0.1);
     EXPECT_LT(CropClips::meanDifference(CropClips::ffmpegFrame(out, 0.5), expected), 6.0);
+}
+
+namespace {
+
+// Types a number into a crop field as a person does: a click, the old value replaced, Return.
+void typeNumber(LQTextField* field, int value) {
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    field->selectAll();
+    QTest::keyClicks(field, QString::number(value));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+bool isBlue(QRgb p) {
+    return qBlue(p) > 180 && qRed(p) < 80 && qGreen(p) < 80;
+}
+
+} // namespace
+
+TEST(CropWindow, TypedNumbersAreKeptOrTheFieldSaysWhyTheyMoved) {
+    // 640 x 360, blue, with a red band over its top 16 rows and a green one over its left 100 columns.
+    const std::string clip =
+        MediaFixtures::make("crop_bands_640x360.mp4", "-f lavfi -i color=c=blue:s=640x360:r=25:d=2 -vf "
+                                                      "\"drawbox=x=0:y=0:w=640:h=16:color=red:t=fill,"
+                                                      "drawbox=x=0:y=16:w=100:h=344:color=0x00ff00:t=fill\" "
+                                                      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 10");
+    EditorWindow w(ToolItemTypeCrop);
+    EditVideoWindowController& c = *w.controller;
+    w.add(clip);
+    ASSERT_NE(c.fileData(), nullptr);
+    CropRotateEditor& crop = *c.crop();
+    CropPanel& panel = *crop.cropView();
+    ASSERT_TRUE(panel._cropTopField->isEnabled());
+    typeNumber(panel._cropWidthField, 400);
+    typeNumber(panel._cropHeightField, 240);
+
+    const QString even = ResourceBundle::localizedStringForKey("cropFieldMadeEvenNote");
+    const QString inside = ResourceBundle::localizedStringForKey("cropFieldKeptInsideNote");
+    struct Case {
+        LQTextField* field;
+        int typed, shown;
+        QString note; // empty: the typed number stands
+    } cases[] = {
+        {panel._cropTopField, 16, 16, {}},
+        {panel._cropTopField, 20, 20, {}},
+        {panel._cropTopField, 100, 100, {}},
+        {panel._cropTopField, 15, 14, even.arg(15).arg(14)},
+        {panel._cropTopField, 200, 120, inside.arg(200).arg(120)},
+        {panel._cropLeftField, 33, 32, even.arg(33).arg(32)},
+        {panel._cropLeftField, 300, 240, inside.arg(300).arg(240)},
+        {panel._cropWidthField, 401, 402, even.arg(401).arg(402)},
+        {panel._cropWidthField, 400, 400, {}},
+        {panel._cropHeightField, 240, 240, {}},
+        {panel._cropLeftField, 100, 100, {}},
+        {panel._cropTopField, 16, 16, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.typed));
+        typeNumber(k.field, k.typed);
+        EXPECT_EQ(k.field->stringValue().toInt(), k.shown);
+        EXPECT_EQ(panel._cropFieldNote->text().toStdString(), k.note.toStdString());
+        EXPECT_EQ(k.field->toolTip().toStdString(), k.note.toStdString());
+        // What the fields say is what the export cuts.
+        const RECT m = crop.convertCropSize();
+        EXPECT_EQ(m.top, panel._cropTopField->stringValue().toInt());
+        EXPECT_EQ(m.left, panel._cropLeftField->stringValue().toInt());
+        EXPECT_EQ(640 - m.left - m.right, panel._cropWidthField->stringValue().toInt());
+        EXPECT_EQ(360 - m.top - m.bottom, panel._cropHeightField->stringValue().toInt());
+    }
+    EXPECT_TRUE(panel._cropFieldNote->isVisible());
+    WindowShots::save(w.window, "editor_crop_typed");
+
+    // Leaving for the rotation fixes the crop the overlay shows: the typed numbers still.
+    w.click(c.toolButton(ToolItemTypeRotate));
+    w.click(c.toolButton(ToolItemTypeCrop));
+    EXPECT_EQ(panel._cropTopField->stringValue().toStdString(), "16");
+    EXPECT_EQ(panel._cropLeftField->stringValue().toStdString(), "100");
+
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("crop_typed"));
+    c.setOutputPath(folder);
+    w.click(c.startExportBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.isRunning() && !c.jobRunner().isBusy(); }, 60000));
+    const QStringList outputs = QDir(folder).entryList({"*.mp4"}, QDir::Files);
+    ASSERT_EQ(outputs.size(), 1);
+    const std::string out = (folder + "/" + outputs.first()).toStdString();
+    const FfprobeResult probe = ffprobe(out);
+    ASSERT_TRUE(probe.ok);
+    ASSERT_TRUE(probe.firstVideo());
+    EXPECT_EQ(probe.firstVideo()->width, 400);
+    EXPECT_EQ(probe.firstVideo()->height, 240);
+    // Cut at 16 from the top and 100 from the left: neither band is left.
+    const QImage frame = CropClips::ffmpegFrame(out, 0.5);
+    ASSERT_FALSE(frame.isNull());
+    for (const QPoint& p : {QPoint(200, 0), QPoint(200, 1), QPoint(0, 120), QPoint(1, 120)})
+        EXPECT_TRUE(isBlue(frame.pixel(p))) << p.x() << "," << p.y() << " " << std::hex << frame.pixel(p);
 }
