@@ -203,11 +203,13 @@ void EditVideoWindowController::playerDidEnd() {
     if (_lqPlayer)
         _lqPlayer->stop();
     applyZeroStopRule();
+    // Back to the range's start: the picture, the time and both knobs (the trim bar's and the seek slider's, one
+    // of them hidden until the mode changes) show it, where the time and the trim bar stayed at the end.
     const double start = cutTimeRange_start() / 1e6;
-    seekTo(start);
+    trimSeek(start);
     const double d = duration();
     if (d > 0)
-        _progressSlider->setProgress(float(start / d));
+        _cutProgressView->setProgress(float(start / d));
     if (_music)
         _music->mainPreviewEnded();
 }

@@ -6,6 +6,8 @@
 #include "EffectEditor.h"
 #include "EffectPanel.h"
 #include "EffectTableCellView.h"
+#include "HelpClass.h"
+#include "LQCutProgressView.h"
 #include "LQMoviePlayer.h"
 #include "LQProgressSlider.h"
 #include "LQTextField.h"
@@ -17,12 +19,14 @@
 #include "ResourceBundle.h"
 #include "TrimPanel.h"
 #include "ViewFrame.h"
+#include "WaterMarkCellItemView.h"
 #include "WatermarkEditor.h"
 #include "WatermarkPanel.h"
-#include "WaterMarkCellItemView.h"
-#include <QLineEdit>
 #include "Workspace.h"
 #include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -398,4 +402,66 @@ TEST(EditorWindowHabits, ARowBeingRenamedShowsItsNameOnTheRowsColour) {
         }
     }
     WindowShots::save(w.window, "watermark-row-renaming");
+}
+
+namespace {
+
+// The number the preview's picture carries (twelve bars, bar 0 on the left the lowest bit); -1 without a picture.
+int shownPictureNumber(LQMoviePlayer& player) {
+    int width = 192, height = 96;
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    if (player.Snapshot(&width, &height, pixels.data()) != 1 || width < 12)
+        return -1;
+    int number = 0;
+    for (int bar = 0; bar < 12; ++bar) {
+        const int x = int((bar + 0.5) * width / 12);
+        const unsigned char grey = pixels[(size_t(height / 2) * size_t(width) + size_t(x)) * 4 + 1];
+        if (grey > 128)
+            number |= 1 << bar;
+    }
+    return number;
+}
+
+} // namespace
+
+TEST(EditorWindowHabits, WhenTheDeletePreviewEndsTheTimeTheKnobAndThePictureAgreeInEveryMode) {
+    // 3 s of numbered pictures, 25 a second.
+    const std::string clip =
+        MediaFixtures::make("editor_numbered_3s.mp4", PictureNumbers::videoSource("25", 3) +
+                                                          " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25");
+    EditorWindow w(ToolItemTypeTrim);
+    EditVideoWindowController& c = *w.controller;
+    w.add(clip);
+    ASSERT_NE(c.lqPlayer(), nullptr);
+    TrimPanel& trim = *c.trimPanel();
+    typeInto(trim.startFields()[2], "01");
+    typeInto(trim.stopFields()[2], "02");
+    ASSERT_DOUBLE_EQ(trim.cutTimeRange_start(), 1e6);
+    ASSERT_DOUBLE_EQ(trim.cutTimeRange_stop(), 2e6);
+
+    // "Delete the selected section" starts the preview, which plays to the end of the file.
+    QComboBox* preference = trim.preferenceBtn();
+    preference->setCurrentIndex(1);
+    emit preference->activated(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.isPlaying(); }, 2000));
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.isPlaying(); }, 15000));
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.lqPlayer()->isSeeking(); }, 5000));
+
+    const double d = c.duration();
+    for (qint64 mode : {ToolItemTypeTrim, ToolItemTypeCrop, ToolItemTypeEffect, ToolItemTypeWatermark,
+                        ToolItemTypeRotate, ToolItemTypeSubtitle, ToolItemTypeTrim}) {
+        SCOPED_TRACE(mode);
+        w.click(c.toolButton(mode));
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.lqPlayer()->isSeeking(); }, 5000));
+        QCoreApplication::processEvents();
+        const int picture = shownPictureNumber(*c.lqPlayer());
+        ASSERT_GE(picture, 0);
+        const double pictureTime = picture / 25.0;
+        const float knob = mode == ToolItemTypeTrim ? c.cutProgressView()->progress() : c.progressSlider()->progress();
+        EXPECT_EQ(c.currentTimeLabel()->text().toStdString(),
+                  HelpClass::returnTimeToStr(float(pictureTime)).toStdString())
+            << "picture " << picture;
+        EXPECT_NEAR(double(knob) * d, pictureTime, 0.04) << "picture " << picture;
+    }
 }
