@@ -124,9 +124,19 @@ void SplitWindowController::applyPlan(const SplitPlan::Result& result) {
         refuse(result.refusal);
         return;
     }
+    if (result.points.empty()) {
+        clearSplitPoints();
+        return;
+    }
     _playerSlider->removeAllSplitItem();
     for (float point : result.points)
         _playerSlider->addSplitItemTime(point);
+    // The timeline puts its marker on the last point added; the playhead, the preview, the time and "Split at"
+    // go there with it, as Previous and Next take them.
+    _playerSlider->setSelectedSplitIndex(_playerSlider->splitCount() - 1);
+    const float last = _playerSlider->getProgressForIndex(_playerSlider->selectedSplitIndex());
+    _playerSlider->setProgress(last);
+    showSelectedPoint();
 }
 
 // ---- Step pop-ups ----
