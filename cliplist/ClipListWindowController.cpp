@@ -7,6 +7,7 @@
 #include "Dispatch.h"
 #include "LQCutProgressView.h"
 #include "MOQButton.h"
+#include "NSProgressView.h"
 #include "ResourceBundle.h"
 #include "SimpleData.h"
 #include "ViewRect.h"
@@ -97,6 +98,9 @@ void ClipListWindowController::clipsProbed(const QList<std::shared_ptr<SimpleDat
     // Files that could not be used leave the list as it was.
     if (_fileList->isEmpty() || added.isEmpty())
         return;
+    // A full bar told of the last job; new files wait for the next one (a running job keeps its progress).
+    if (!isRunning())
+        joinnerProgressView()->setProgress(0);
     refeedWithClosures();
     listRefed();
 }

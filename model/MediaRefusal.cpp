@@ -52,6 +52,7 @@ QString MediaRefusal::line(const QString& path, Reason reason) {
 }
 
 QString MediaRefusal::alertText(const QStringList& lines) {
-    return ResourceBundle::localizedStringForKey(QStringLiteral("nonsupportfilesstringValue")).trimmed() +
-           QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    const QString heading = lines.size() == 1 ? QStringLiteral("nonsupportfileOnestringValue")
+                                              : QStringLiteral("nonsupportfilesstringValue");
+    return ResourceBundle::localizedStringForKey(heading).trimmed() + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }

@@ -24,6 +24,6 @@ public:
     static QString text(Reason reason);
     // "broken.mp4: it is not a video or sound file, or it is damaged".
     static QString line(const QString& path, Reason reason);
-    // The alert: the localised "cannot be opened" heading and one line per file.
+    // The alert: the localised "cannot be opened" heading (said of one file or of several) and one line per file.
     static QString alertText(const QStringList& lines);
 };

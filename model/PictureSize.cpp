@@ -1,5 +1,7 @@
 #include "PictureSize.h"
 
+#include "ResourceBundle.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +11,8 @@ QSize PictureSize::upright(int width, int height, int angle) {
 }
 
 QString PictureSize::uprightText(int width, int height, int angle) {
+    if (width <= 0 || height <= 0)
+        return ResourceBundle::localizedStringForKey(QStringLiteral("noPictureResolutionValue"));
     const QSize shown = upright(width, height, angle);
     return QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
 }

@@ -10,7 +10,7 @@ class PictureSize {
 public:
     // `angle` in degrees, clockwise, any multiple of 90 (negative and past a full turn too).
     static QSize upright(int width, int height, int angle);
-    // "720x1280".
+    // "720x1280"; the localised "no picture" for a file without one (a sound file reads as 0 x 0).
     static QString uprightText(int width, int height, int angle);
     // The largest size of `picture`'s shape within `box` (at least 1 x 1); an empty picture fills the box.
     static QSize fitted(const QSize& picture, const QSize& box);

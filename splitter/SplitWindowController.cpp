@@ -368,6 +368,8 @@ void SplitWindowController::fileProbed(const std::shared_ptr<SimpleData>& record
     if (isRunning())
         return; // a split started meanwhile works on the file it was started with
     _fileData = record;
+    // The bar told of the last split's file; a new file has no split yet.
+    _exportProgressView->setProgress(0);
     _scrLabel->setText(_fileData->path());
     _scrLabel->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
     enableEdit(true);

@@ -516,3 +516,40 @@ TEST(BatchCutterWindow, APortraitClipIsShownUprightInItsRow) {
     w.waitForPreview();
     WindowShots::save(w.window, "batchcut-portrait");
 }
+
+TEST(BatchCutterWindow, ASoundFileSaysItHasNoPictureAndTheBarStartsAfreshForNewFiles) {
+    const QString sound = QString::fromStdString(
+        MediaFixtures::make("batch_sound_only.m4a", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 "
+                                                    "-ac 2 -c:a aac -b:a 96k"));
+    const QString video = QString::fromStdString(batchClip("landscape.mp4", 1));
+    Window w({sound});
+    BatchCutterWindowController& c = w.controller;
+    ASSERT_NO_FATAL_FAILURE(w.add(1));
+    EXPECT_EQ(c.fileListTableView()->cells().at(0)->sourceFrameLabel()->text().toStdString(), "no picture");
+
+    w.click(c.startJoinnerBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 60000));
+    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+    EXPECT_FLOAT_EQ(c.joinnerProgressView()->progress(), 1.0f) << "the finished batch shows full";
+
+    // A file added after the batch is not written yet: the bar no longer says it is.
+    w.paths = {video};
+    ASSERT_NO_FATAL_FAILURE(w.add(2));
+    EXPECT_FLOAT_EQ(c.joinnerProgressView()->progress(), 0.0f);
+    EXPECT_EQ(c.fileListTableView()->cells().at(1)->sourceFrameLabel()->text().toStdString(), "160x120");
+
+    // One file that cannot be opened is spoken of as one.
+    const QString junk = QString::fromStdString(MediaFixtures::freshDir("batch-one-junk")) + "/junk.mp4";
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    w.paths = {junk};
+    w.click(c.addfileBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.isAdding() && !w.alerts.isEmpty(); }, 10000));
+    EXPECT_EQ(w.alerts.first().toStdString(),
+              ("This file cannot be opened:\njunk.mp4: " + ResourceBundle::localizedStringForKey("fileRefusedNotMedia"))
+                  .toStdString());
+    EXPECT_EQ(c.fileList()->size(), 2);
+}

@@ -15,7 +15,8 @@ TEST(PictureSize, AQuarterTurnSwapsTheSidesAndAFitKeepsTheShape) {
         {1280, 720, 270, {720, 1280}, "720x1280"},
         {1280, 720, -90, {720, 1280}, "720x1280"},
         {1280, 720, 450, {720, 1280}, "720x1280"},
-        {0, 0, 90, {0, 0}, "0x0"},
+        {0, 0, 90, {0, 0}, "no picture"}, // a sound file
+        {0, 0, 0, {0, 0}, "no picture"},
     };
     for (const Turn& t : turns) {
         EXPECT_EQ(PictureSize::upright(t.width, t.height, t.angle), t.upright) << t.angle;

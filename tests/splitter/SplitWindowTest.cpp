@@ -19,6 +19,7 @@
 #include "OpenPanel.h"
 #include "OutputFolderPopUp.h"
 #include "ResourceBundle.h"
+#include "SimpleData.h"
 #include "SplitPlan.h"
 #include "SplitProgressView.h"
 #include "SplitValuePrompt.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <numeric>
 #include <thread>
 
@@ -454,8 +456,8 @@ TEST(SplitterWindow, StartWithoutAFileSaysSoAndAnUnreadableFileKeepsTheLoadedOne
     OpenPanel::setProvider([junk](const OpenPanelOptions&, QWidget*) { return QStringList{junk}; });
     w.click(c.addfileBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return !w.alerts.isEmpty(); }, 10000));
-    EXPECT_EQ(w.alerts.first(), "These files cannot be opened:\njunk.mp4: " +
-                                    ResourceBundle::localizedStringForKey("fileRefusedNotMedia"));
+    EXPECT_EQ(w.alerts.first(),
+              "This file cannot be opened:\njunk.mp4: " + ResourceBundle::localizedStringForKey("fileRefusedNotMedia"));
     EXPECT_EQ(c.fileData()->path(), loaded);
     EXPECT_TRUE(c.split_timeBtn()->isChecked());
 }
@@ -719,4 +721,73 @@ TEST(SplitterWindow, APortraitClipShowsItsUprightSize) {
         if (k.path == portrait)
             w.shot("splitter-portrait");
     }
+}
+
+TEST(SplitterWindow, AfterSplitTheMarkerTheTimesAndThePreviewShowOnePlace) {
+    Window w(splitLevelClip());
+    SplitWindowController& c = w.controller;
+    w.load();
+    SplitProgressView* timeline = c.playerSlider();
+    const double usable = timeline->width() - SplitProgressView::kMarkerSide;
+    struct Case {
+        const char* mode;
+        std::function<void()> choose;
+    } cases[] = {
+        {"by time", [&] { w.chooseCustom(c.split_timepopBtn(), "1"); }},
+        {"by size",
+         [&] {
+             w.click(c.split_sizeBtn());
+             w.chooseCustom(c.split_sizepopBtn(), "0.25");
+         }},
+        {"equal parts",
+         [&] {
+             w.click(c.split_averageBtn());
+             w.typeCount("3");
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.mode);
+        k.choose();
+        w.click(c.splitBtn());
+        ASSERT_GE(timeline->splitCount(), 1);
+        w.settle();
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.lqPlayer()->isSeeking(); }, 5000));
+        // The point the blue marker stands on.
+        const qint64 selected = timeline->selectedSplitIndex();
+        ASSERT_LT(selected, timeline->splitCount());
+        const float at = timeline->getProgressForIndex(selected);
+        EXPECT_NEAR(timeline->beginProgress(), at, 1.5 / usable) << "the marker on the selected point";
+        EXPECT_NEAR(timeline->slider()->progress(), at, 1e-4) << "the playhead";
+        const QString time = HelpClass::returnTimeToStr(float(double(at) * c.duration()));
+        EXPECT_EQ(c.playerCurrentTimeLabel()->text().toStdString(), time.toStdString());
+        EXPECT_EQ(c.splitTimeLabel()->text().toStdString(), time.toStdString());
+        // The picture shown is the one on screen at that time (20 pictures a second).
+        const double shown = double(c.lqPlayer()->shownPictureUs()) / 1e6;
+        EXPECT_NEAR(shown, double(at) * c.duration(), 0.051) << "picture " << std::lround(shown * 20);
+    }
+}
+
+TEST(SplitterWindow, ASoundFileSaysItHasNoPictureAndANewFileEmptiesTheBar) {
+    const std::string sound = MediaFixtures::make(
+        "split_sound_only.m4a", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a aac -b:a 96k");
+    Window w(sound);
+    SplitWindowController& c = w.controller;
+    w.load();
+    EXPECT_EQ(c.resolutionValueLabel()->text().toStdString(), "no picture");
+    w.click(c.split_averageBtn());
+    w.typeCount("2");
+    w.click(c.splitBtn());
+    w.export_();
+    EXPECT_EQ(w.pieces().size(), 2);
+    EXPECT_FLOAT_EQ(c.exportProgressView()->progress(), 1.0f) << "the finished split shows full";
+
+    // Another file: nothing of it is split yet.
+    const std::shared_ptr<SimpleData> before = c.fileData();
+    OpenPanel::setProvider(
+        [](const OpenPanelOptions&, QWidget*) { return QStringList{QString::fromStdString(splitLevelClip())}; });
+    w.click(c.addfileBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.fileData() != before; }, 10000));
+    w.settle();
+    EXPECT_FLOAT_EQ(c.exportProgressView()->progress(), 0.0f);
+    EXPECT_EQ(c.resolutionValueLabel()->text().toStdString(), "320x240");
 }

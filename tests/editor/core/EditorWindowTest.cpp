@@ -140,7 +140,7 @@ TEST(EditorWindow, AFileThatCannotBeUsedLeavesTheWindowAsItWasAndSaysWhy) {
 
     const std::string folder = MediaFixtures::freshDir("editor_folder");
     const auto refused = [](const std::string& path, const char* why) {
-        return "These files cannot be opened:\n" + QFileInfo(QString::fromStdString(path)).fileName() + ": " +
+        return "This file cannot be opened:\n" + QFileInfo(QString::fromStdString(path)).fileName() + ": " +
                ResourceBundle::localizedStringForKey(why);
     };
     struct Case {
