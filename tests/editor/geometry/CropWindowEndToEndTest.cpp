@@ -127,7 +127,6 @@ namespace {
 // Types a number into a crop field as a person does: a click, the old value replaced, Return.
 void typeNumber(LQTextField* field, int value) {
     QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
-    field->selectAll();
     QTest::keyClicks(field, QString::number(value));
     QTest::keyClick(field, Qt::Key_Return);
     QCoreApplication::processEvents();
