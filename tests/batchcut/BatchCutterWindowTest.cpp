@@ -526,6 +526,8 @@ TEST(BatchCutterWindow, ASoundFileSaysItHasNoPictureAndTheBarStartsAfreshForNewF
     BatchCutterWindowController& c = w.controller;
     ASSERT_NO_FATAL_FAILURE(w.add(1));
     EXPECT_EQ(c.fileListTableView()->cells().at(0)->sourceFrameLabel()->text().toStdString(), "no picture");
+    w.waitForPreview();
+    WindowShots::save(w.window, "batchcut-sound-file");
 
     w.click(c.startJoinnerBtn());
     ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 60000));

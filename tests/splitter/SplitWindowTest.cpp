@@ -764,6 +764,7 @@ TEST(SplitterWindow, AfterSplitTheMarkerTheTimesAndThePreviewShowOnePlace) {
         // The picture shown is the one on screen at that time (20 pictures a second).
         const double shown = double(c.lqPlayer()->shownPictureUs()) / 1e6;
         EXPECT_NEAR(shown, double(at) * c.duration(), 0.051) << "picture " << std::lround(shown * 20);
+        w.shot(QStringLiteral("split-07-after-split-%1").arg(QString::fromLatin1(k.mode).replace(' ', '-')));
     }
 }
 
@@ -774,6 +775,7 @@ TEST(SplitterWindow, ASoundFileSaysItHasNoPictureAndANewFileEmptiesTheBar) {
     SplitWindowController& c = w.controller;
     w.load();
     EXPECT_EQ(c.resolutionValueLabel()->text().toStdString(), "no picture");
+    w.shot("split-08-sound-file");
     w.click(c.split_averageBtn());
     w.typeCount("2");
     w.click(c.splitBtn());
