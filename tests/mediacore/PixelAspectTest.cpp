@@ -41,12 +41,15 @@ TEST(PixelAspect, ClipsOfOneShapeKeepTheirFrameSizeAndPixelAspect) {
         const char* what;
         std::string (*clip)();
         const char* output;
+        bool keepOriginal; // both streams "copy", as the editor's Keep Original asks; H.263 is cut by encoding
         int width, height;
         const char* aspect;
     };
     const Case cases[] = {
-        {"DV PAL, 16:15", NonSquareClips::dvPal, "joined.mp4", 720, 576, "16:15"},
-        {"H.263 CIF in 3GP, 1:1 as its container states", NonSquareClips::h263Cif, "joined.mp4", 352, 288, "1:1"},
+        {"DV PAL, 16:15", NonSquareClips::dvPal, "joined.mp4", false, 720, 576, "16:15"},
+        {"H.263 CIF in 3GP, 1:1 as its container states", NonSquareClips::h263Cif, "joined.mp4", false, 352, 288,
+         "1:1"},
+        {"H.263 CIF in 3GP kept as it is", NonSquareClips::h263Cif, "joined.3gp", true, 352, 288, "1:1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,6 +62,10 @@ TEST(PixelAspect, ClipsOfOneShapeKeepTheirFrameSizeAndPixelAspect) {
             Join join;
             ASSERT_NE(join.add(source), nullptr);
             ASSERT_NE(join.add(source, 0.5, 1.5), nullptr);
+            if (c.keepOriginal) {
+                ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+                ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+            }
             ASSERT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
             ASSERT_GE(apiMediaJoinStart(join.h), 0);
         }
