@@ -47,6 +47,8 @@ TEST(PixelAspect, ClipsOfOneShapeKeepTheirFrameSizeAndPixelAspect) {
     };
     const Case cases[] = {
         {"DV PAL, 16:15", NonSquareClips::dvPal, "joined.mp4", false, 720, 576, "16:15"},
+        {"DV NTSC, 8:9 (bands at the sides with square pixels)", NonSquareClips::dvNtsc, "joined.mkv", false, 720, 480,
+         "8:9"},
         {"H.263 CIF in 3GP, 1:1 as its container states", NonSquareClips::h263Cif, "joined.mp4", false, 352, 288,
          "1:1"},
         {"H.263 CIF in 3GP kept as it is", NonSquareClips::h263Cif, "joined.3gp", true, 352, 288, "1:1"},

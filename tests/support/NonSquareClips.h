@@ -16,6 +16,14 @@ inline std::string dvPal() {
                                                         "-ac 2 -f dv");
 }
 
+// DV NTSC in .dv: 720x480, pixel aspect 8:9 (shown 4:3, narrower than its frame), 29.97 fps, PCM 48 kHz stereo.
+inline std::string dvNtsc() {
+    return MediaFixtures::make("aspect_dv_ntsc_grey.dv",
+                               "-f lavfi -i color=c=0x909090:size=720x480:rate=30000/1001:duration=2 "
+                               "-f lavfi -i sine=sample_rate=48000:duration=2 -c:v dvvideo -s 720x480 -r 30000/1001 "
+                               "-pix_fmt yuv411p -c:a pcm_s16le -ar 48000 -ac 2 -f dv");
+}
+
 // H.263 CIF (352x288) in .3gp, 15 fps, AAC: the bit stream says 12:11, the container 1:1, which is what ffprobe
 // reports and players show (11:9).
 inline std::string h263Cif() {
