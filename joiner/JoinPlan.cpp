@@ -38,6 +38,22 @@ bool sameShape(const SimpleData& a, const SimpleData& b) {
     return true;
 }
 
+// The container of the first clip, the output's when none is chosen; where that clip has no pictures, the container
+// of the first clip that has them, so a first clip's sound-only container (.mp3) does not drop the pictures of
+// the clips after it.
+QString ownContainer(const QList<std::shared_ptr<SimpleData>>& clips) {
+    const auto hasPictures = [](const std::shared_ptr<SimpleData>& clip) {
+        return clip->sourceData()->width() > 0 && clip->sourceData()->height() > 0;
+    };
+    auto chosen = clips.cbegin();
+    if (!hasPictures(*chosen)) {
+        auto withPictures = std::find_if(clips.cbegin(), clips.cend(), hasPictures);
+        if (withPictures != clips.cend())
+            chosen = withPictures;
+    }
+    return (*chosen)->sourceData()->extension().trimmed();
+}
+
 } // namespace
 
 bool JoinPlan::isUnset(const std::optional<QString>& title) {
@@ -143,7 +159,7 @@ JoinPlan JoinPlan::make(const QList<std::shared_ptr<SimpleData>>& clips, const O
 
     plan.extension = trimmed(titles.extNameSelectTitle());
     if (plan.extension.isEmpty())
-        plan.extension = clips.first()->sourceData()->extension().trimmed();
+        plan.extension = ownContainer(clips);
     if (plan.extension.isEmpty())
         plan.extension = fallbackExtension.trimmed();
     if (plan.extension.isEmpty())

@@ -18,8 +18,9 @@ class SimpleData;
 // transition into the next part, and the encoder values taken from the output choices.
 //
 // Ranges are clamped to each file and put in order before anything else is derived from them: a stop of 0 means
-// the whole file, a kept range that is empty after clamping stands for the whole file too. A join is copied
-// (stream copy, no decoding) when no encoder value is chosen and every clip is a whole file of the same shape
+// the whole file, a kept range that is empty after clamping stands for the whole file too. With no container
+// chosen the output takes the first clip's, or where that clip has no pictures, the first clip's that has them. A join
+// is copied (stream copy, no decoding) when no encoder value is chosen and every clip is a whole file of the same shape
 // (codecs, frame size, frame rate, sound format) in the output's container, with no transition and no volume
 // change; otherwise it is encoded.
 class JoinPlan {

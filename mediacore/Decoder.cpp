@@ -7,7 +7,13 @@
 namespace mediacore {
 
 int Decoder::open(const AVStream* stream, int threads) {
-    return open(stream->codecpar, stream->time_base, threads);
+    int rc = open(stream->codecpar, stream->time_base, threads);
+    const AVRational stated = stream->sample_aspect_ratio;
+    if (rc < 0 || _context->codec_type != AVMEDIA_TYPE_VIDEO || stated.num <= 0 || stated.den <= 0)
+        return rc;
+    _statedAspect = stated;
+    _context->sample_aspect_ratio = stated;
+    return rc;
 }
 
 int Decoder::open(const AVCodecParameters* parameters, AVRational timeBase, int threads) {
@@ -27,6 +33,7 @@ int Decoder::open(const AVCodecParameters* parameters, AVRational timeBase, int 
     if (rc < 0)
         return EngineLog::failure("open decoder", rc, codec->name);
     _timeBase = timeBase;
+    _statedAspect = AVRational{0, 1};
     _context = std::move(context);
     return 0;
 }
@@ -56,6 +63,8 @@ int Decoder::pull(AVFrame* frame) {
     if (rc < 0)
         return rc;
     frame->pts = frame->best_effort_timestamp;
+    if (_statedAspect.num > 0)
+        frame->sample_aspect_ratio = _statedAspect;
     // A frame the decoder could give no time (the last pictures of a stream that carries none) follows the one
     // before it. So does a picture timed at or before the one before it: pictures come out in the order they are
     // shown, and in a program stream whose packets carry few times the times the demuxer guessed can go back.

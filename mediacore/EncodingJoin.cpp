@@ -75,8 +75,11 @@ int EncodingJoin::planOutput(const AVOutputFormat* format) {
             return rc;
         const AVStream* stream = input.stream(input.firstVideoStream());
         int w = stream->codecpar->width, h = stream->codecpar->height;
-        if (StreamRecords::rotation(stream) % 180 == 90)
+        AVRational aspect = StreamRecords::pixelAspect(stream);
+        if (StreamRecords::rotation(stream) % 180 == 90) {
             std::swap(w, h);
+            aspect = av_inv_q(aspect);
+        }
         ConvertSettings videoSettings = settings;
         videoSettings.width = _settings.width > 0 ? _settings.width : w;
         videoSettings.height = _settings.height > 0 ? _settings.height : h;
@@ -88,6 +91,9 @@ int EncodingJoin::planOutput(const AVOutputFormat* format) {
         _videoBitRate = plan.video.bitRate;
         _shape.width = plan.video.width;
         _shape.height = plan.video.height;
+        // The first clip's pixels where the output has its frame size; a size the settings set has square ones.
+        if (_settings.width <= 0 && _settings.height <= 0)
+            _shape.sampleAspect = aspect;
         _shape.frameRate = plan.video.frameRate;
         _ownTimes = plan.video.keepsPictureTimes;
         _videoTimeBase = _ownTimes ? kPictureTimeBase : av_inv_q(_shape.frameRate);
@@ -123,6 +129,7 @@ int EncodingJoin::openOutput(const std::string& path, const AVOutputFormat* form
         video.pixelFormat = _encoderPixelFormat;
         video.timeBase = _videoTimeBase;
         video.frameRate = _shape.frameRate;
+        video.sampleAspect = _shape.sampleAspect;
         video.bitRate = _videoBitRate;
         video.globalHeader = _muxer.needsGlobalHeader();
         video.inPresentationOrder = !_muxer.keepsPresentationTimes();
@@ -134,6 +141,7 @@ int EncodingJoin::openOutput(const std::string& path, const AVOutputFormat* form
         working.width = _shape.width;
         working.height = _shape.height;
         working.pixelFormat = _shape.pixelFormat;
+        working.sampleAspect = _shape.sampleAspect;
         working.timeBase = video.timeBase;
         working.frameRate = _shape.frameRate;
         VideoTarget target;
@@ -446,7 +454,7 @@ int EncodingJoin::encodePicture(FramePtr picture, int64_t pts) {
     if (!picture)
         return EngineLog::failure("compose picture", AVERROR(ENOMEM));
     picture->pts = pts;
-    picture->sample_aspect_ratio = AVRational{1, 1};
+    picture->sample_aspect_ratio = _shape.sampleAspect;
     return encode(_videoEncoder, _videoOut, picture.get(), _videoStream);
 }
 

@@ -62,13 +62,15 @@ JoinClipReader::JoinClipReader(const JoinClip& clip, const JoinOutputShape& shap
 JoinClipReader::~JoinClipReader() = default;
 
 std::pair<int, int> JoinClipReader::fittedSize(int width, int height, AVRational sampleAspect, int rotation,
-                                               int boxWidth, int boxHeight) {
+                                               int boxWidth, int boxHeight, AVRational boxAspect) {
     double aspect = sampleAspect.num > 0 && sampleAspect.den > 0 ? av_q2d(sampleAspect) : 1.0;
     if (FilterGraphBuilder::normaliseAngle(rotation) % 180 == 90) {
         std::swap(width, height);
         aspect = 1.0 / aspect;
     }
-    double shownWidth = width * aspect;
+    // Widths in the box's pixels: a picture shown `shownWidth` box pixels wide has the shape it is shown with.
+    const double box = boxAspect.num > 0 && boxAspect.den > 0 ? av_q2d(boxAspect) : 1.0;
+    double shownWidth = width * aspect / box;
     double scale = std::min(boxWidth / shownWidth, static_cast<double>(boxHeight) / height);
     int w = static_cast<int>(std::lround(shownWidth * scale));
     int h = static_cast<int>(std::lround(height * scale));
@@ -154,7 +156,7 @@ int JoinClipReader::buildGraph(Lane& lane, const AVFrame* first) {
         format.mirrored = StreamRecords::mirrored(stream);
         VideoTarget target;
         auto [w, h] = fittedSize(first->width, first->height, first->sample_aspect_ratio, format.rotation, _shape.width,
-                                 _shape.height);
+                                 _shape.height, _shape.sampleAspect);
         target.width = w;
         target.height = h;
         target.pixelFormats = {_shape.pixelFormat};

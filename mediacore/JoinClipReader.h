@@ -57,9 +57,10 @@ public:
     int readSound(float* const* planes, int count);
 
     // The size a picture of width x height (pixel aspect `sampleAspect`, turned by `rotation` degrees clockwise
-    // for display) takes inside a box, keeping its displayed shape: even numbers, the box's own where it nearly fits.
+    // for display) takes inside a box of pixels of `boxAspect`, keeping its displayed shape: even numbers, the box's
+    // own where it nearly fits.
     static std::pair<int, int> fittedSize(int width, int height, AVRational sampleAspect, int rotation, int boxWidth,
-                                          int boxHeight);
+                                          int boxHeight, AVRational boxAspect = AVRational{1, 1});
 
     // Where the first picture of the clip's range starts and where its last one starts, in µs on the clip's
     // timeline (0 = the range's start as the video's clock tells it, PictureRange::edgeTicks), read packet by

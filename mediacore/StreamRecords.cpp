@@ -141,6 +141,14 @@ int64_t StreamRecords::frameLengthUs(const AVStream* stream) {
     return av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
 }
 
+AVRational StreamRecords::pixelAspect(const AVStream* stream) {
+    for (AVRational aspect : {stream->sample_aspect_ratio, stream->codecpar->sample_aspect_ratio}) {
+        if (aspect.num > 0 && aspect.den > 0)
+            return aspect;
+    }
+    return AVRational{1, 1};
+}
+
 int StreamRecords::rotation(const AVStream* stream) {
     int32_t matrix[9];
     bool mirrored = false;
@@ -197,9 +205,7 @@ void StreamRecords::fillVideo(const Demuxer& demuxer, int streamIndex, int64_t b
     const AVRational rate = frameRate(s);
     record.fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
     record.bitrate = static_cast<int32_t>(std::min<int64_t>(bitRate, INT32_MAX));
-    AVRational sar = s->sample_aspect_ratio.num > 0 ? s->sample_aspect_ratio : par->sample_aspect_ratio;
-    if (sar.num <= 0 || sar.den <= 0)
-        sar = AVRational{1, 1};
+    const AVRational sar = pixelAspect(s);
     if (par->height > 0) {
         AVRational dar{};
         av_reduce(&dar.num, &dar.den, static_cast<int64_t>(par->width) * sar.num,

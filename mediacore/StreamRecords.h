@@ -36,6 +36,9 @@ public:
     // The stream's frame rate as far as it is believable (0/1 when unknown): the declared average, unless it is
     // far above what the timestamps show or above any real source's.
     static AVRational frameRate(const AVStream* stream);
+    // The pixel aspect the file states for a picture stream, as ffprobe reports it: the container's where it states
+    // one (an H.263 .3gp's 1:1 over its bit stream's 12:11), else the bit stream's; 1:1 where neither does.
+    static AVRational pixelAspect(const AVStream* stream);
     static constexpr double kMostFramesASecond = 1000;
 };
 

@@ -9,6 +9,7 @@
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -290,4 +291,46 @@ TEST(JoinPlanEngine, ARangeOfAFileWhoseVideoHasNoPacketsFailsAsUnreadable) {
     EXPECT_FALSE(success);
     EXPECT_EQ(JobFailureMessage::key(failedCode).toStdString(), "JobFailedUnreadableMessage") << "code " << failedCode;
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// An .mp3 first and a video clip second, with nothing chosen or with the video clip's format as the output's: the
+// output holds every picture of the video and the sound of both (it was an .mp3 of the sound alone, or a failure
+// to store the video's PCM sound in .mp3).
+TEST(JoinPlanEngine, PicturesAfterASoundOnlyFirstClipAreKept) {
+    const std::string sound =
+        MediaFixtures::make("join_sound_2s.mp3", "-f lavfi -i sine=frequency=330:sample_rate=44100:"
+                                                 "duration=2 -ac 2 -c:a libmp3lame -b:a 128k");
+    const std::string video = MediaFixtures::make("join_numbered_mjpeg_pcm_2s.avi",
+                                                  PictureNumbers::videoSource("25", 2.0) +
+                                                      " -f lavfi -i sine=frequency=550:sample_rate=44100:duration=2 "
+                                                      "-ac 2 -c:v mjpeg -q:v 3 -pix_fmt yuvj420p -c:a pcm_s16le");
+    ASSERT_FALSE(sound.empty());
+    ASSERT_FALSE(video.empty());
+    for (const bool videoFormat : {false, true}) {
+        SCOPED_TRACE(videoFormat ? "the video clip's format" : "nothing chosen");
+        QList<std::shared_ptr<SimpleData>> clips{probed(sound), probed(video)};
+        OutputSelection titles(OutputSelection::Family::Joiner);
+        if (videoFormat) {
+            clips[1]->setDefaultFormat(true);
+            titles.setdefaultFormat(*clips[1]);
+        }
+        const JoinPlan plan = JoinPlan::make(clips, titles, {}, QString());
+        EXPECT_EQ(plan.extension, "avi");
+        const QString folder = QString::fromStdString(MediaFixtures::freshDir("join-sound-then-video"));
+        const std::string out = runJoin(plan, folder).toStdString();
+        ASSERT_FALSE(out.empty());
+        const FfprobeResult probe = ffprobe(out);
+        ASSERT_NE(probe.firstVideo(), nullptr);
+        ASSERT_NE(probe.firstAudio(), nullptr);
+        // Seconds of sound the ffmpeg program decodes (8000 one-byte samples a second); PCM in .avi states no length.
+        const std::string bytes = captureOutput("ffmpeg -v error -i " + MediaFixtures::quote(out) +
+                                                " -map 0:a:0 -ac 1 -ar 8000 -f u8 - | wc -c");
+        EXPECT_NEAR(std::stod(bytes) / 8000, 4.0, 0.05);
+        // The sound-only clip's part is black (which reads as picture 0); the video's 50 pictures follow it.
+        const std::vector<int> numbers = PictureNumbers::read(out);
+        ASSERT_GE(numbers.size(), 50u);
+        EXPECT_EQ(std::vector<int>(numbers.end() - 50, numbers.end()), PictureNumbers::range(0, 49))
+            << PictureNumbers::describe(numbers);
+        EXPECT_NEAR(double(numbers.size()), 100, 2);
+    }
 }

@@ -243,6 +243,44 @@ TEST(JoinPlan, EncoderValuesAndExtensionFromTheChoices) {
     }
 }
 
+// Pictures the user added are never dropped by a container taken from a sound-only first clip.
+TEST(JoinPlan, ASoundOnlyFirstClipDoesNotChooseAContainerWithoutPictures) {
+    const ClipSpec mp3{10, 0, 0, false, 0, 1.0, "mp3", 0, 0};
+    const ClipSpec wav{10, 0, 0, false, 0, 1.0, "wav", 0, 0};
+    const ClipSpec avi{10, 0, 0, false, 0, 1.0, "avi"};
+    const ClipSpec mov{10, 0, 0, false, 0, 1.0, "mov"};
+    struct Case {
+        const char* name;
+        std::vector<ClipSpec> clips;
+        QString chosen;
+        int reference; // the clip whose format is the output's, -1 for none
+        QString extension;
+    };
+    const Case cases[] = {
+        {"sound, then pictures: the first container with pictures", {mp3, avi, mov}, {}, -1, "avi"},
+        {"the same with the video clip's format as the output's", {mp3, avi}, {}, 1, "avi"},
+        {"sound, sound, then pictures", {mp3, wav, mov}, {}, -1, "mov"},
+        {"sound only: the first clip's", {mp3, wav}, {}, -1, "mp3"},
+        {"pictures first: the first clip's", {mov, mp3, avi}, {}, -1, "mov"},
+        {"a chosen container wins", {mp3, avi}, "mp3", -1, "mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputSelection titles(OutputSelection::Family::Joiner);
+        if (!c.chosen.isEmpty())
+            titles.setTitle(OutputSelection::Title::ExtName, c.chosen);
+        QList<std::shared_ptr<SimpleData>> list = clips(c.clips);
+        if (c.reference >= 0) {
+            list[c.reference]->setDefaultFormat(true);
+            titles.setdefaultFormat(*list[c.reference]);
+        }
+        const JoinPlan p = JoinPlan::make(list, titles, {}, QStringLiteral("mp4"));
+        EXPECT_EQ(p.extension, c.extension);
+        EXPECT_FALSE(p.copy);
+        EXPECT_EQ(p.parts.size(), c.clips.size());
+    }
+}
+
 TEST(JoinPlan, CopiedOnlyWhenEveryClipMatchesAndNothingIsEncoded) {
     struct Case {
         const char* name;

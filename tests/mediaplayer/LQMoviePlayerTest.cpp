@@ -6,6 +6,7 @@
 #include "Dispatch.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/NonSquareClips.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -451,5 +452,27 @@ TEST(LQMoviePlayerTest, ViewShowsThePictureAspectFitAndCentredInItsHost) {
     // To look at: the host with the view showing its picture.
     if (const char* out = std::getenv("CLIPWRIGHT_PLAYER_GRAB")) {
         host.grab().save(QString::fromUtf8(out));
+    }
+}
+
+// A picture is shown with the pixel aspect its file states: DV PAL's 16:15 at 4:3, an H.263 .3gp at 11:9 as its
+// container states 1:1, not 4:3 as its bit stream's 12:11 would give.
+TEST(LQMoviePlayerTest, ViewShowsThePixelAspectTheFileStates) {
+    struct Case {
+        std::string path;
+        QRect picture; // in a 400x400 view
+    };
+    const Case cases[] = {
+        {NonSquareClips::dvPal(), QRect(0, 50, 400, 300)},
+        {NonSquareClips::h263Cif(), QRect(0, 36, 400, 327)},
+    };
+    for (const Case& c : cases) {
+        QWidget host;
+        host.resize(400, 400);
+        auto player = std::make_unique<LQMoviePlayer>(QString::fromStdString(c.path), ViewRect{0, 0, 400, 400});
+        player->view()->setParent(&host);
+        host.show();
+        ASSERT_TRUE(waitUntilShown(*player)) << c.path;
+        EXPECT_EQ(static_cast<MoviePlayerView*>(player->view())->pictureRect(), c.picture) << c.path;
     }
 }
