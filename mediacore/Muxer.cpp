@@ -67,7 +67,14 @@ int Muxer::addCopiedStream(const AVStream* source) {
         par->block_align = 0;
     stream->time_base = source->time_base;
     stream->avg_frame_rate = source->avg_frame_rate;
-    stream->sample_aspect_ratio = source->sample_aspect_ratio;
+    // The pixel aspect the container states, else the codec's: the muxer refuses a stream whose two differ (H.263
+    // CIF says 12:11 in its header where its .3gp file says 1:1).
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+        const AVRational aspect =
+            source->sample_aspect_ratio.num > 0 ? source->sample_aspect_ratio : par->sample_aspect_ratio;
+        stream->sample_aspect_ratio = aspect;
+        par->sample_aspect_ratio = aspect;
+    }
     keepPlainH264Tag(par);
     return stream->index;
 }
