@@ -46,6 +46,22 @@ std::string h263ThreeGp() {
                                    "-c:a aac -ac 1 -shortest");
 }
 
+std::string theoraOgv() {
+    return MediaFixtures::make("keep_theora_vorbis.ogv",
+                               PictureNumbers::videoSource("25", 3) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=44100:"
+                                   "duration=3 -c:v libtheora -q:v 7 -c:a libvorbis -shortest");
+}
+
+std::string vorbisOga() {
+    return MediaFixtures::make("keep_vorbis.oga",
+                               "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:a libvorbis");
+}
+
+std::string aacM4a() {
+    return MediaFixtures::make("keep_aac.m4a", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:a aac");
+}
+
 // Each stream's packets as stored (size and checksum, in file order), as the ffmpeg program reads them.
 std::vector<std::string> packetSums(const std::string& path, const std::string& stream) {
     std::istringstream lines(captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
@@ -120,9 +136,10 @@ TEST(KeepOriginal, FilesKeepTheirStreamsInTheirOwnContainer) {
         double from, to; // a range, seconds (0, 0: the whole file)
     };
     const Case cases[] = {
-        {h263ThreeGp(), "copy.3gp", false, 0, 0},
-        {h263ThreeGp(), "copy.mov", false, 0, 0},
-        {h263ThreeGp(), "joined.3gp", true, 0, 0},
+        {h263ThreeGp(), "copy.3gp", false, 0, 0},  {h263ThreeGp(), "copy.mov", false, 0, 0},
+        {h263ThreeGp(), "joined.3gp", true, 0, 0}, {theoraOgv(), "copy.ogv", false, 0, 0},
+        {vorbisOga(), "copy.oga", false, 0, 0},    {aacM4a(), "copy.m4a", false, 0, 0},
+        {aacM4a(), "range.m4a", false, 1.0, 2.5},  {theoraOgv(), "range.ogv", false, 1.0, 2.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.output);
