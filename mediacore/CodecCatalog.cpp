@@ -146,6 +146,7 @@ bool CodecCatalog::accepts(const AVOutputFormat* container, AVCodecID id) {
           AV_CODEC_ID_AAC, AV_CODEC_ID_MP3, AV_CODEC_ID_MP2, AV_CODEC_ID_AC3, AV_CODEC_ID_EAC3, AV_CODEC_ID_OPUS}},
         {"mpeg", {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP3, AV_CODEC_ID_AC3}},
         {"ogg", {AV_CODEC_ID_OPUS, AV_CODEC_ID_FLAC, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VORBIS, AV_CODEC_ID_THEORA}},
+        {"oga", {AV_CODEC_ID_OPUS, AV_CODEC_ID_FLAC, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VORBIS}},
     };
     auto known = carried.find(container->name);
     return known != carried.end() && known->second.count(id) > 0;
@@ -169,7 +170,9 @@ bool CodecCatalog::storesRotation(const AVOutputFormat* container) {
 }
 
 bool CodecCatalog::hidesLeadingPackets(const AVOutputFormat* container) {
-    return movFamily(container);
+    // Ogg's granule positions count the samples up to each page's end, so the first page can start before 0.
+    static const std::set<std::string> ogg = {"ogg", "ogv", "oga", "opus", "spx"};
+    return movFamily(container) || (container && ogg.count(container->name) > 0);
 }
 
 bool CodecCatalog::isAudioOnly(const std::string& path) {

@@ -37,7 +37,7 @@ public:
     // and the rest here do not).
     static bool storesRotation(const AVOutputFormat* container);
     // Whether a container keeps packets timed before 0 and hides them from a player (an edit list: the MP4
-    // family), rather than moving every stream later so that nothing starts before 0.
+    // family; granule positions: Ogg), rather than moving every stream later so that nothing starts before 0.
     static bool hidesLeadingPackets(const AVOutputFormat* container);
     // Containers that hold sound only (mp3, m4a, wav, flac, ...), named by the output path's extension.
     static bool isAudioOnly(const std::string& path);

@@ -67,8 +67,28 @@ int Muxer::addCopiedStream(const AVStream* source) {
         par->block_align = 0;
     stream->time_base = source->time_base;
     stream->avg_frame_rate = source->avg_frame_rate;
-    stream->sample_aspect_ratio = source->sample_aspect_ratio;
+    // The pixel aspect the container states, else the codec's: the muxer refuses a stream whose two differ (H.263
+    // CIF says 12:11 in its header where its .3gp file says 1:1).
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+        const AVRational aspect =
+            source->sample_aspect_ratio.num > 0 ? source->sample_aspect_ratio : par->sample_aspect_ratio;
+        stream->sample_aspect_ratio = aspect;
+        par->sample_aspect_ratio = aspect;
+    }
+    keepPlainH264Tag(par);
     return stream->index;
+}
+
+// QuickTime's muxer tags H.264 of the AVC-Intra shapes (1280x720 or 1920x1080 4:2:2 10-bit, 960x720 or 1440x1080
+// 4:2:0 10-bit, at their rates) as AVC-Intra and then leaves out its parameter set record: readers of the file
+// cannot decode a picture. A stream that is not AVC-Intra keeps the plain H.264 tag, which the muxer takes as given
+// only from a writer that allows unofficial choices.
+void Muxer::keepPlainH264Tag(AVCodecParameters* par) {
+    const bool intra = par->profile != FF_PROFILE_UNKNOWN && (par->profile & FF_PROFILE_H264_INTRA);
+    if (par->codec_id != AV_CODEC_ID_H264 || intra || std::strcmp(_format->name, "mov") != 0)
+        return;
+    par->codec_tag = MKTAG('a', 'v', 'c', '1');
+    _context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
 }
 
 int Muxer::writeHeader() {

@@ -42,6 +42,7 @@ public:
 
 private:
     static int interrupted(void* flag);
+    void keepPlainH264Tag(AVCodecParameters* par);
 
     int hold(AVPacket* packet);
     int release();

@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace mediacore {
 
@@ -178,8 +179,14 @@ bool sameContainer(const Demuxer& source, const AVOutputFormat* container) {
     const AVFormatContext* context = source.context();
     if (!context || !context->iformat || !container)
         return false;
+    // Muxers named after one use of a container (.ogv, .oga, .opus are Ogg; .m4a, .m4v, .m4b are MP4) write the
+    // kind of file the container's one demuxer reads.
+    static const std::map<std::string, std::string> kinds = {
+        {"ogv", "ogg"}, {"oga", "ogg"}, {"opus", "ogg"}, {"spx", "ogg"}, {"ipod", "mp4"}};
+    const auto kind = kinds.find(container->name);
+    const std::string written = kind != kinds.end() ? kind->second : container->name;
     std::string names = std::string(",") + context->iformat->name + ",";
-    return names.find(std::string(",") + container->name + ",") != std::string::npos;
+    return names.find("," + written + ",") != std::string::npos;
 }
 
 // Whether a stream the settings leave unchanged is copied; `why` says which way it goes.

@@ -147,16 +147,19 @@ bool SmartCut::suits() {
         return no("the picture or the sound is edited");
     const AVOutputFormat* container = CodecCatalog::containerFor(s.outputPath);
     const std::string name = container ? container->name : "";
-    if (name != "mp4" && name != "mov" && name != "matroska")
-        return no("the output is not MP4, MOV or Matroska");
     _video = _source.firstVideoStream();
     if (_video < 0)
         return no("there is no video");
     const AVStream* video = _source.stream(_video);
     const AVCodecParameters* par = video->codecpar;
+    // The video's own reason comes first: WebM is Matroska, yet holds no codec cut this way.
     if (par->codec_id != AV_CODEC_ID_H264 && par->codec_id != AV_CODEC_ID_HEVC)
         return no(std::string("the video is ") + avcodec_get_name(par->codec_id) + ", not H.264 or HEVC");
-    if (!CodecCatalog::accepts(container, par->codec_id) || !CodecCatalog::encoderFor(par->codec_id))
+    if (container && !CodecCatalog::accepts(container, par->codec_id))
+        return no(name + " cannot store " + avcodec_get_name(par->codec_id));
+    if (name != "mp4" && name != "mov" && name != "matroska")
+        return no("the output is not MP4, MOV or Matroska");
+    if (!CodecCatalog::encoderFor(par->codec_id))
         return no(std::string("no encoder for ") + avcodec_get_name(par->codec_id));
     const bool turned = StreamRecords::rotation(video) != 0 || StreamRecords::mirrored(video);
     if (s.rotateAngle && (*s.rotateAngle != 0 || turned))

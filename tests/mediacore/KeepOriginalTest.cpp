@@ -1,13 +1,17 @@
 // A conversion that changes nothing copies the streams, whatever their codec; with a range, streams whose every
 // packet stands alone are copied too, and the rest are encoded to exactly the range's pictures.
 #include "EngineTestSupport.h"
+#include "JoinTestSupport.h"
 #include "libMediaCore.h"
 
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +37,31 @@ std::string mjpegPcmAvi() {
                                                      "-c:v mjpeg -q:v 5 -c:a pcm_s16le -shortest");
 }
 
+// Numbered pictures in the shapes real files come in, each in its own kind of container.
+std::string h263ThreeGp() {
+    // H.263 knows a few frame sizes only; its CIF header says 12:11 pixels, the file says square ones.
+    return MediaFixtures::make("keep_h263_cif.3gp",
+                               PictureNumbers::videoSource("15", 3, 352, 288) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=22050:duration=3 -c:v h263 -q:v 4 "
+                                   "-c:a aac -ac 1 -shortest");
+}
+
+std::string theoraOgv() {
+    return MediaFixtures::make("keep_theora_vorbis.ogv",
+                               PictureNumbers::videoSource("25", 3) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=44100:"
+                                   "duration=3 -c:v libtheora -q:v 7 -c:a libvorbis -shortest");
+}
+
+std::string vorbisOga() {
+    return MediaFixtures::make("keep_vorbis.oga",
+                               "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:a libvorbis");
+}
+
+std::string aacM4a() {
+    return MediaFixtures::make("keep_aac.m4a", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:a aac");
+}
+
 // Each stream's packets as stored (size and checksum, in file order), as the ffmpeg program reads them.
 std::vector<std::string> packetSums(const std::string& path, const std::string& stream) {
     std::istringstream lines(captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
@@ -41,11 +70,12 @@ std::vector<std::string> packetSums(const std::string& path, const std::string& 
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#')
             continue;
-        // stream, dts, pts, duration, size, hash: the last two say what the packet holds.
-        size_t cut = line.size();
-        for (int field = 0; field < 2 && cut != std::string::npos; ++field)
-            cut = line.rfind(',', cut - 1);
-        sums.push_back(line.substr(cut + 1));
+        // stream, dts, pts, duration, size, hash, then the side data's: the size and hash say what the packet
+        // holds.
+        size_t cut = 0;
+        for (int field = 0; field < 4 && cut != std::string::npos; ++field)
+            cut = line.find(',', cut + 1);
+        sums.push_back(line.substr(cut + 1, line.find(", S=") - cut - 1));
     }
     return sums;
 }
@@ -92,6 +122,84 @@ TEST(KeepOriginal, RangesCopyStandAlonePacketsAndEncodeTheRest) {
         const std::vector<std::string> source = packetSums(c.source, "v:0");
         const bool same = std::equal(pictures.begin(), pictures.end(), source.begin() + int(c.fps));
         EXPECT_EQ(same, c.videoCopied);
+        EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
+}
+
+// A file written in its own kind of container, nothing edited, is copied packet for packet; a range of it copies the
+// sound and what pictures stand alone. The output states the pixel aspect its source's container states.
+TEST(KeepOriginal, FilesKeepTheirStreamsInTheirOwnContainer) {
+    struct Case {
+        std::string source;
+        const char* output;
+        bool join;       // a copy join of the clip alone, instead of a conversion
+        double from, to; // a range, seconds (0, 0: the whole file)
+    };
+    const Case cases[] = {
+        {h263ThreeGp(), "copy.3gp", false, 0, 0},  {h263ThreeGp(), "copy.mov", false, 0, 0},
+        {h263ThreeGp(), "joined.3gp", true, 0, 0}, {theoraOgv(), "copy.ogv", false, 0, 0},
+        {vorbisOga(), "copy.oga", false, 0, 0},    {aacM4a(), "copy.m4a", false, 0, 0},
+        {aacM4a(), "range.m4a", false, 1.0, 2.5},  {theoraOgv(), "range.ogv", false, 1.0, 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " -> " + c.output);
+        ASSERT_FALSE(c.source.empty());
+        const std::string output = MediaFixtures::freshDir("keep-own-container") + "/" + c.output;
+        const int64_t from = std::llround(c.from * 1e6), to = std::llround(c.to * 1e6);
+        int rc = 0;
+        if (c.join) {
+            jointest::Join join;
+            ASSERT_NE(join.add(c.source, c.from, c.to), nullptr);
+            EXPECT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+            EXPECT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+            EXPECT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+            rc = apiMediaJoinStart(join.h) >= 0 ? 1 : -1;
+        } else {
+            rc = convert(c.source, output, [&](CONVERT_HANDLE h) {
+                if (to > 0)
+                    apiMediaConvertSetCutTime(h, from, to);
+            });
+        }
+        EXPECT_GT(rc, 0);
+        if (rc <= 0)
+            continue;
+        const FfprobeResult in = ffprobe(c.source), out = ffprobe(output);
+        ASSERT_TRUE(out.ok);
+        ASSERT_EQ(out.streams.size(), in.streams.size());
+        const bool ranged = to > 0;
+        for (const char* stream : {"v:0", "a:0"}) {
+            const std::vector<std::string> theirs = packetSums(c.source, stream);
+            const std::vector<std::string> ours = packetSums(output, stream);
+            if (theirs.empty() || (ranged && stream[0] == 'v'))
+                continue;
+            // Copied: the source's packets, all of them or a run of them for a range.
+            ASSERT_FALSE(ours.empty()) << stream;
+            auto at = std::search(theirs.begin(), theirs.end(), ours.begin(), ours.end());
+            EXPECT_TRUE(at != theirs.end()) << stream << " encoded instead of copied";
+            if (!ranged) {
+                EXPECT_EQ(ours.size(), theirs.size()) << stream;
+            }
+        }
+        if (const FfprobeStream* video = in.firstVideo()) {
+            ASSERT_NE(out.firstVideo(), nullptr);
+            if (!ranged) {
+                EXPECT_EQ(out.firstVideo()->codecName, video->codecName);
+            }
+            const std::vector<int> numbers = PictureNumbers::read(output);
+            const int rate = int(std::lround(video->frameRate));
+            const double first = ranged ? c.from : 0, end = ranged ? c.to : video->duration;
+            const std::vector<int> want =
+                PictureNumbers::range(int(std::lround(first * rate)), int(std::lround(end * rate)) - 1);
+            EXPECT_EQ(numbers, want) << PictureNumbers::describe(numbers);
+            const std::string aspect = "ffprobe -v error -select_streams v:0 -show_entries stream=sample_aspect_ratio "
+                                       "-of csv=p=0 ";
+            EXPECT_EQ(captureOutput(aspect + MediaFixtures::quote(output)),
+                      captureOutput(aspect + MediaFixtures::quote(c.source)));
+        }
+        // The sound: the source's length, or the range's, within one packet.
+        const double length = ranged ? c.to - c.from : in.firstAudio()->duration;
+        const double packet = 1024.0 / in.firstAudio()->sampleRate;
+        EXPECT_NEAR(out.firstAudio()->duration, length, packet + 1e-3);
         EXPECT_TRUE(ffmpegDecodesCleanly(output));
     }
 }

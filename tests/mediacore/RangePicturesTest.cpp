@@ -4,6 +4,7 @@
 
 #include "PictureRange.h"
 
+#include "support/NumberedClips.h"
 #include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
@@ -167,5 +168,53 @@ TEST(RangePictures, APointInsideAPictureMovesToTheNextPictureStartAfterASeek) {
         ASSERT_EQ(aligned.size(), 1u);
         EXPECT_NEAR(double(aligned[0].first), double(us(picture + 1, 0)), 1000.0) << "inside picture " << picture;
         EXPECT_NEAR(double(aligned[0].second), double(us(picture + 6, 0)), 1000.0) << "inside picture " << picture;
+    }
+}
+
+// H.264 4:2:2 10-bit at 1280x720 and 25 pictures a second is a shape QuickTime also knows as AVC-Intra: the pieces
+// a copy join cuts its ranges into, and a cut written as .mov, still hold the source's pictures.
+TEST(RangePictures, TenBit422At720pCopiesThroughQuickTime) {
+    const std::string clip = MediaFixtures::make(
+        "range_h264_422_10bit_720p.mkv",
+        NumberedClips::videoThen("scale=1280:720:flags=neighbor") +
+            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -c:v libx264 -preset ultrafast "
+            "-pix_fmt yuv422p10le -g 50 -c:a aac -b:a 64k");
+    ASSERT_FALSE(clip.empty());
+    ASSERT_EQ(PictureNumbers::read(clip), PictureNumbers::range(0, 99));
+    const double duration = ffprobe(clip).duration;
+    std::vector<int> around = PictureNumbers::range(0, 24);
+    for (int n = 65; n <= 99; ++n)
+        around.push_back(n);
+    struct Case {
+        const char* output;
+        std::vector<std::pair<double, double>> ranges; // joined by copy; one range alone is converted
+        std::vector<int> pictures;
+    };
+    const Case cases[] = {
+        {"removed.mkv", {{0, 1.0}, {2.6, duration}}, around},
+        {"removed.mov", {{0, 1.0}, {2.6, duration}}, around},
+        {"cut.mov", {{1.0, 3.0}}, PictureNumbers::range(25, 74)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string output = MediaFixtures::freshDir("range-422") + "/" + c.output;
+        std::vector<int> got;
+        if (c.ranges.size() > 1) {
+            got = joined(clip, c.ranges, output);
+        } else {
+            const auto [from, to] = c.ranges.front();
+            EXPECT_GT(enginetest::convert(clip, output,
+                                          [&](CONVERT_HANDLE h) {
+                                              apiMediaConvertSetCutTime(h, std::llround(from * 1e6),
+                                                                        std::llround(to * 1e6));
+                                          }),
+                      0);
+            got = PictureNumbers::read(output);
+        }
+        EXPECT_EQ(got, c.pictures) << PictureNumbers::describe(got);
+        const std::string stream = captureOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                                 "stream=profile,pix_fmt -of csv=p=0 " +
+                                                 MediaFixtures::quote(output) + " 2>/dev/null");
+        EXPECT_EQ(stream, "High 4:2:2,yuv422p10le\n");
     }
 }

@@ -94,6 +94,14 @@ std::string mpeg4() {
     return clip("smartcut_mpeg4.mp4", "-c:v mpeg4 -q:v 3 -bf 2 -g 25");
 }
 
+// WebM, which is Matroska, with VP8 and Vorbis.
+std::string vp8Webm() {
+    return MediaFixtures::make("smartcut_vp8.webm", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=4 "
+                                                    "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=4 "
+                                                    "-c:v libvpx -deadline realtime -cpu-used 8 -g 25 -b:v 1M "
+                                                    "-c:a libvorbis -shortest");
+}
+
 struct Frames {
     std::vector<std::string> hashes; // per picture, in presentation order
     std::vector<std::vector<unsigned char>> grey;
@@ -344,6 +352,7 @@ TEST_F(SmartCutTest, WhatCannotBeCopiedIsEncodedAndSaysSo) {
         {"open groups of H.264", h264OpenGop, "b.mp4", 1.3, 2.5, "a decoder can start from"},
         {"parameters that change inside", changingParameters, "e.mkv", 1.5, 3.3, "parameters change in the range"},
         {"a container that does not take it as it is", h264, "d.avi", 1.3, 2.5, "not MP4, MOV or Matroska"},
+        {"VP8 in WebM", vp8Webm, "f.webm", 1.3, 2.5, "the video is vp8, not H.264 or HEVC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
