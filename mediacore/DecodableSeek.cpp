@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/mathematics.h>
 }
 
 namespace mediacore {
@@ -115,28 +116,59 @@ int startsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
     }
     return 0;
 }
+
+// Whether the sound decoded from where the demuxer stands is there from `timeUs` on: 1 when the sound stream's first
+// packet read ends at or before it (a decoder gives the sound of a packet only with the packet after it, as
+// Vorbis's does), or is the stream's first, or when none comes (the sound ended before); 0 when it starts too late
+// (an Ogg seek lands on the page of the video's key frame, past the sound just before it), or a negative AVERROR.
+int soundInTime(Demuxer& demuxer, int soundStream, int64_t timeUs) {
+    const AVStream* stream = demuxer.stream(soundStream);
+    const AVRational timeBase = stream->time_base;
+    const int64_t firstUs =
+        stream->start_time != AV_NOPTS_VALUE ? demuxer.toMicroseconds(soundStream, stream->start_time) : 0;
+    PacketPtr packet = makePacket();
+    for (int read = 0; read < kPacketLimit; ++read) {
+        int rc = demuxer.read(packet.get());
+        if (rc == AVERROR_EXIT)
+            return rc;
+        if (rc < 0)
+            return 1;
+        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int64_t duration = packet->duration;
+        const bool sound = packet->stream_index == soundStream;
+        av_packet_unref(packet.get());
+        if (!sound || ts == AV_NOPTS_VALUE)
+            continue;
+        const int64_t startUs = demuxer.toMicroseconds(soundStream, ts);
+        const int64_t endUs = startUs + (duration > 0 ? av_rescale_q(duration, timeBase, AV_TIME_BASE_Q) : 0);
+        return endUs <= timeUs || startUs <= firstUs ? 1 : 0;
+    }
+    return 1;
+}
 } // namespace
 
-int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs) {
+int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs, int soundStream) {
     int64_t landed = -1;
     if (!landedUs)
         landedUs = &landed;
     *landedUs = -1;
     if (timeUs <= 0)
         return demuxer.rewind();
-    if (videoStream < 0) {
+    if (videoStream < 0 && soundStream < 0) {
         if (demuxer.seek(timeUs) < 0)
             return demuxer.rewind();
         *landedUs = timeUs;
         return 0;
     }
-    const int64_t target = demuxer.toTicks(videoStream, timeUs);
+    const int64_t target = videoStream >= 0 ? demuxer.toTicks(videoStream, timeUs) : 0;
     int64_t back = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const int64_t seekUs = timeUs - back;
         if (seekUs <= 0 || demuxer.seek(seekUs) < 0)
             break;
-        int rc = startsInTime(demuxer, videoStream, target);
+        int rc = videoStream >= 0 ? startsInTime(demuxer, videoStream, target) : 1;
+        if (rc == 1 && soundStream >= 0 && (rc = demuxer.seek(seekUs)) >= 0)
+            rc = soundInTime(demuxer, soundStream, timeUs);
         if (rc < 0)
             return rc;
         if (rc == 1) {

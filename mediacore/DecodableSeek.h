@@ -17,8 +17,11 @@ class DecodableSeek {
 public:
     // Leaves `demuxer` positioned for reading; 0 or a negative AVERROR (AVERROR_EXIT when stopped).
     // `landedUs`, when given, receives what to hand Demuxer::seek() to stand there again without the search
-    // (-1: Demuxer::rewind()).
-    static int seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs = nullptr);
+    // (-1: Demuxer::rewind()). With `soundStream`, the landing must also be early enough for that stream's sound to
+    // decode from the target on (a seek by the video can land past the sound just before it); videoStream may then
+    // be -1.
+    static int seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs = nullptr,
+                    int soundStream = -1);
 };
 
 } // namespace mediacore

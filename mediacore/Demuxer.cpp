@@ -601,8 +601,19 @@ int Demuxer::read(AVPacket* packet) {
                                   : _frontierUs != AV_NOPTS_VALUE ? _frontierUs
                                                                   : _readStartUs;
         const int64_t jump = timeUs - reference;
-        const bool away = expected != AV_NOPTS_VALUE ? jump < -kBackwardJumpUs || jump > kForwardJumpUs
-                                                     : std::llabs(jump) > kForwardJumpUs;
+        // Right after a seek a program stream's first video packet is often the tail of a picture cut in half,
+        // stamped with the next picture's time, and the reader times the packets after it from that one until
+        // the file states a time again, which may be after the first key frame. In that first group of pictures a
+        // step back of no more pictures than a stream reorders is that guess being put right, not a clock reset:
+        // taken out, it would move every later picture.
+        const int index = packet->stream_index;
+        const bool guessing = _keysRead[index] < 2 && stream(index)->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        if (packet->flags & AV_PKT_FLAG_KEY)
+            ++_keysRead[index];
+        const int64_t mendedUs = guessing ? kReorderedPictures * StreamRecords::frameLengthUs(stream(index)) : 0;
+        const bool away = expected != AV_NOPTS_VALUE
+                              ? jump < -std::max(kBackwardJumpUs, mendedUs) || jump > kForwardJumpUs
+                              : std::llabs(jump) > kForwardJumpUs;
         if (away) {
             shift -= jump;
             if (expected != AV_NOPTS_VALUE) {
@@ -645,7 +656,7 @@ int Demuxer::read(AVPacket* packet) {
     // stamped a day ahead would otherwise end the file there.
     if (packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE) {
         const int64_t shownAfterUs = av_rescale_q(packet->pts - packet->dts, timeBase, AV_TIME_BASE_Q);
-        const int64_t reorderUs = 16 * StreamRecords::frameLengthUs(stream(packet->stream_index));
+        const int64_t reorderUs = kReorderedPictures * StreamRecords::frameLengthUs(stream(packet->stream_index));
         if (_discontinuous ? packet->pts < packet->dts || shownAfterUs > kForwardJumpUs
                            : shownAfterUs > std::max(kForwardJumpUs, reorderUs))
             packet->pts = packet->dts;
@@ -719,6 +730,7 @@ void Demuxer::forgetJumps() {
     _nextDtsUs.assign(_context ? _context->nb_streams : 0, AV_NOPTS_VALUE);
     _streamShiftUs.assign(_context ? _context->nb_streams : 0, 0);
     _streamTakenOutUs.assign(_context ? _context->nb_streams : 0, 0);
+    _keysRead.assign(_context ? _context->nb_streams : 0, 0);
     _readStartUs = _originUs;
 }
 

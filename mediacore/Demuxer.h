@@ -130,6 +130,8 @@ private:
     void restartUntimed(int64_t timeUs);
     static constexpr int64_t kBackwardJumpUs = 100'000;
     static constexpr int64_t kForwardJumpUs = 10'000'000;
+    // The most pictures a video stream reorders (shows after pictures decoded later).
+    static constexpr int kReorderedPictures = 16;
     // Samples an MP4's index places past the file's end in a row that read() passes over before it believes the end.
     static constexpr int kSkippedSamples = 64;
     // A packet of sound with a fixed frame size stating more frames than this is damaged (see read()).
@@ -146,6 +148,7 @@ private:
     std::vector<int64_t> _nextDtsUs;        // per stream: where its next packet is expected (AV_NOPTS_VALUE: unknown)
     std::vector<int64_t> _streamShiftUs;    // per stream, where timestamps may jump: added to its timestamps
     std::vector<int64_t> _streamTakenOutUs; // per stream, where timestamps may jump: its forward jumps taken out
+    std::vector<int> _keysRead;             // per stream: key frames read since the last seek or rewind
     int64_t _readStartUs = 0;               // where reading started (the origin, or a seek's target), in µs
     // Per stream: the next packet's time in its ticks while the stream has carried none (AV_NOPTS_VALUE once it has).
     std::vector<int64_t> _untimedNext;

@@ -135,8 +135,8 @@ int JoinClipReader::openLane(Lane& lane, int streamIndex) {
         return rc;
     if (_clip.startUs > 0 && lane.type == AVMEDIA_TYPE_VIDEO)
         return DecodableSeek::seek(lane.input, streamIndex, _clip.startUs);
-    if (_clip.startUs > 0 && (rc = lane.input.seek(_clip.startUs)) < 0)
-        return rc;
+    if (_clip.startUs > 0)
+        return DecodableSeek::seek(lane.input, -1, _clip.startUs, nullptr, streamIndex);
     return 0;
 }
 

@@ -50,15 +50,6 @@ double firstTone(const std::string& path) {
     return -1;
 }
 
-// The longest sound packet of the file's first ones (s).
-double soundPacket(const std::string& path) {
-    const std::vector<double> packets = ffprobePacketTimes(path, "a:0");
-    double longest = 0;
-    for (size_t i = 1; i < packets.size() && i < 8; ++i)
-        longest = std::max(longest, packets[i] - packets[i - 1]);
-    return longest;
-}
-
 using Range = std::pair<double, double>; // seconds on the file's timeline
 
 } // namespace

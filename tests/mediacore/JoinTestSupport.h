@@ -6,7 +6,9 @@
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Helpers shared by the join job tests: a handle closed at the end of the scope, the join clips, and checks of
@@ -52,5 +54,25 @@ inline std::string wideThirty() {
 }
 
 using enginetest::filesIn;
+
+// Joins the ranges [from, to) (seconds) of `clip` by copying into `output`; whether the join wrote it.
+inline bool copyJoin(const std::string& clip, const std::vector<std::pair<double, double>>& ranges,
+                     const std::string& output) {
+    Join join;
+    for (const auto& [from, to] : ranges)
+        if (!join.add(clip, from, to))
+            return false;
+    return apiMediaJoinSetAudioCodec(join.h, "copy") > 0 && apiMediaJoinSetVideoCodec(join.h, "copy") > 0 &&
+           apiMediaJoinSetOutputPath(join.h, output.c_str()) > 0 && apiMediaJoinStart(join.h) >= 0;
+}
+
+// The longest of the file's first sound packets (s): how far a sound's start or length may fall from where it should.
+inline double soundPacket(const std::string& path) {
+    const std::vector<double> packets = ffprobePacketTimes(path, "a:0");
+    double longest = 0;
+    for (size_t i = 1; i < packets.size() && i < 8; ++i)
+        longest = std::max(longest, packets[i] - packets[i - 1]);
+    return longest;
+}
 
 } // namespace jointest

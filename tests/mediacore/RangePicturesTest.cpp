@@ -61,14 +61,7 @@ std::vector<int> picturesOf(const std::string& path, double from, double to, boo
 
 std::vector<int> joined(const std::string& clip, const std::vector<std::pair<double, double>>& ranges,
                         const std::string& output) {
-    Join join;
-    for (const auto& [from, to] : ranges)
-        if (!join.add(clip, from, to))
-            return {};
-    if (apiMediaJoinSetAudioCodec(join.h, "copy") <= 0 || apiMediaJoinSetVideoCodec(join.h, "copy") <= 0 ||
-        apiMediaJoinSetOutputPath(join.h, output.c_str()) <= 0 || apiMediaJoinStart(join.h) < 0)
-        return {};
-    return PictureNumbers::read(output);
+    return copyJoin(clip, ranges, output) ? PictureNumbers::read(output) : std::vector<int>{};
 }
 } // namespace
 
