@@ -26,6 +26,15 @@ std::string numberedThrough(const std::string& rate, double seconds, const std::
 
 const std::string kH264 = " -c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
 
+// A 2 s numbered source at 25 fps with its tone, written with the given codecs.
+std::string twoSeconds(const std::string& codecs) {
+    return numbered("25", 2.0) + tone(2.0) + " " + codecs;
+}
+
+// A size split's limit for the small files two thirds of which (9-16 KB) leave a piece no room past its header and
+// what the engine keeps back for the container's end: a limit below that is refused before anything is written.
+const long long kSmallSplit = 24 * 1024;
+
 std::vector<ExactnessSource> makeSources() {
     const double s = 3.0;
     const double t = 2.0; // the later sources: shorter, to keep the table's time
@@ -96,6 +105,32 @@ std::vector<ExactnessSource> makeSources() {
              " -c:v libx265 -preset ultrafast -x265-params log-level=error:bframes=3 -pix_fmt yuv420p10le -g 25 "
              "-tag:v hvc1 -c:a aac -shortest",
          ""},
+        // FLV keeps MP3 at 44.1, 22.05 or 11.025 kHz only.
+        {"FlvSorenson", "Sorenson (flv1) + MP3 .flv", "exact_sorenson.flv",
+         twoSeconds("-c:v flv1 -q:v 3 -g 25 -c:a libmp3lame -ar 44100"), "", kSmallSplit},
+        {"FlvBFrames", "H.264 with B-frames + AAC .flv", "exact_bframes.flv",
+         twoSeconds("-c:v libx264 -preset veryfast -bf 2 -g 25 -pix_fmt yuv420p -c:a aac -ar 44100"), "", kSmallSplit},
+        // H.263 knows a few sizes only: CIF, with square pixels as the file states them.
+        {"H263Cif", "H.263 CIF 15 fps + AAC .3gp", "exact_h263.3gp",
+         numberedThrough("15", t, "scale=352:288,setsar=1") + tone(t) + " -c:v h263 -q:v 4 -g 15 -c:a aac", ""},
+        {"Wmv2", "WMV2 + WMA2 .wmv", "exact_wmv2.wmv", twoSeconds("-c:v wmv2 -q:v 4 -g 25 -c:a wmav2 -ar 44100"), ""},
+        {"MjpegAvi", "Motion JPEG + PCM .avi", "exact_mjpeg.avi",
+         twoSeconds("-c:v mjpeg -q:v 3 -pix_fmt yuvj420p -c:a pcm_s16le"), ""},
+        {"ProRes", "ProRes 422 HQ 10-bit + 24-bit PCM .mov", "exact_prores.mov",
+         twoSeconds("-c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -c:a pcm_s24le"), ""},
+        {"Mpeg1", "MPEG-1 with B-frames, key every 15 + MP2 .mpg", "exact_mpeg1.mpg",
+         twoSeconds("-c:v mpeg1video -bf 2 -g 15 -q:v 4 -c:a mp2 -f mpeg"), ""},
+        // DV fixes the frame (720x576 at 25 fps, pixels 16:15 wide for 4:3) and the sound (stereo 16-bit 48 kHz).
+        {"DvPal", "DV PAL 720x576, pixels 16:15 .dv", "exact_dvpal.dv",
+         numberedThrough("25", t, "scale=720:576,setsar=16/15") + tone(t) +
+             " -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 -f dv",
+         ""},
+        {"H264422", "H.264 4:2:2 10-bit, key every 50 + AC-3 5.1 .mkv", "exact_h264422.mkv",
+         twoSeconds("-c:v libx264 -preset veryfast -pix_fmt yuv422p10le -g 50 -c:a ac3 -ac 6"), ""},
+        {"TheoraOgv", "Theora + Vorbis .ogv", "exact_theora.ogv",
+         twoSeconds("-c:v libtheora -q:v 7 -g 25 -c:a libvorbis"), "", kSmallSplit},
+        {"DivX3", "DivX 3 (MS MPEG-4 v3) + MP3 .avi", "exact_divx3.avi",
+         twoSeconds("-c:v msmpeg4 -vtag DIV3 -q:v 4 -c:a libmp3lame"), ""},
     };
 }
 

@@ -12,6 +12,9 @@ struct ExactnessSource {
     std::string fileName;   // the file's name in the fixture folder, extension included
     std::string ffmpegArgs; // the ffmpeg program's arguments that make it (before the output)
     std::string madeFrom;   // another source's name it is cut from, or ""
+    // A size split's limit in bytes, where two thirds of the file leave a piece no room past what its container
+    // keeps for its header and index; 0: two thirds of the file.
+    long long splitBytes = 0;
 
     // Makes the file (once a run, and once a machine while the fixture folder lasts); its path, or "" on failure.
     std::string path() const;

@@ -91,6 +91,7 @@ FfprobeResult ffprobe(const std::string& path) {
         s.codecName = o.value("codec_name").toString().toStdString();
         s.width = o.value("width").toInt();
         s.height = o.value("height").toInt();
+        s.sampleAspectRatio = o.value("sample_aspect_ratio").toString().toStdString();
         s.frameRate = rational(o.value("avg_frame_rate").toString());
         s.sampleRate = o.value("sample_rate").toString().toInt();
         s.channels = o.value("channels").toInt();

@@ -17,6 +17,7 @@ struct FfprobeStream {
     long long bitRate = 0;   // bit/s, 0 when ffprobe does not say
     double duration = 0;     // seconds, 0 when unknown
     int rotation = 0;        // display-matrix rotation as ffprobe reports it (counter-clockwise positive)
+    std::string sampleAspectRatio; // "16:15"; empty, "N/A" or "0:1" where the file states none
     bool attachedPicture = false;
     long long frameCount = 0;  // nb_frames when the container says
     std::string language;
