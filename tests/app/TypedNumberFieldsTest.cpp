@@ -202,3 +202,21 @@ TEST(TypedNumberFields, AClickAndATypedNumberReplaceTheValueShown) {
     EXPECT_EQ(step->toStdString(), "12") << "the typed step replaces the one offered";
     splitter.close();
 }
+
+TEST(TypedNumberFields, WithNoFileLoadedEveryFieldDrawsItsDigitsAsDisabled) {
+    ShellTestEnvironment env;
+    for (qint64 tool : {ToolItemTypeCrop, ToolItemTypeTrim, ToolItemTypeWatermark, ToolItemTypeMusic}) {
+        EditorWindow editor(tool);
+        int fields = 0;
+        for (LQTextField* field : editor.window->findChildren<LQTextField*>()) {
+            if (!field->isVisible())
+                continue;
+            ++fields;
+            SCOPED_TRACE(testing::Message()
+                         << "tool " << tool << ", field " << fields << " '" << field->text().toStdString() << "'");
+            EXPECT_FALSE(field->isEnabled());
+            EXPECT_GE(darkestPaint(field), disabledGrey() - 40) << "digits as dark as an editable field's";
+        }
+        EXPECT_GE(fields, 4) << "tool " << tool;
+    }
+}
