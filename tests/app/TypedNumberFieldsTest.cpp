@@ -7,9 +7,11 @@
 #include "../formats/TextFiles.h"
 #include "../splitter/SplitClips.h"
 
+#include "BatchCutterWindowController.h"
 #include "CountStepper.h"
 #include "CropPanel.h"
 #include "CropRotateEditor.h"
+#include "JoinnerWindowController.h"
 #include "LQTextField.h"
 #include "OutputCustomValues.h"
 #include "SettingWindowController.h"
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -203,20 +206,42 @@ TEST(TypedNumberFields, AClickAndATypedNumberReplaceTheValueShown) {
     splitter.close();
 }
 
+namespace {
+
+// Every field the window shows is disabled and draws its digits in the grey of disabled text.
+void expectDisabledLook(QWidget* window, const char* name) {
+    int fields = 0;
+    for (LQTextField* field : window->findChildren<LQTextField*>()) {
+        if (!field->isVisible())
+            continue;
+        ++fields;
+        SCOPED_TRACE(testing::Message() << name << ", field " << fields << " '" << field->text().toStdString() << "'");
+        EXPECT_FALSE(field->isEnabled());
+        EXPECT_GE(darkestPaint(field), disabledGrey() - 40) << "digits as dark as an editable field's";
+    }
+    EXPECT_GE(fields, 4) << name;
+}
+
+} // namespace
+
 TEST(TypedNumberFields, WithNoFileLoadedEveryFieldDrawsItsDigitsAsDisabled) {
     ShellTestEnvironment env;
-    for (qint64 tool : {ToolItemTypeCrop, ToolItemTypeTrim, ToolItemTypeWatermark, ToolItemTypeMusic}) {
+    const std::pair<qint64, const char*> tools[] = {{ToolItemTypeCrop, "crop"},
+                                                    {ToolItemTypeTrim, "trim"},
+                                                    {ToolItemTypeWatermark, "watermark"},
+                                                    {ToolItemTypeMusic, "music"}};
+    for (const auto& [tool, name] : tools) {
         EditorWindow editor(tool);
-        int fields = 0;
-        for (LQTextField* field : editor.window->findChildren<LQTextField*>()) {
-            if (!field->isVisible())
-                continue;
-            ++fields;
-            SCOPED_TRACE(testing::Message()
-                         << "tool " << tool << ", field " << fields << " '" << field->text().toStdString() << "'");
-            EXPECT_FALSE(field->isEnabled());
-            EXPECT_GE(darkestPaint(field), disabledGrey() - 40) << "digits as dark as an editable field's";
-        }
-        EXPECT_GE(fields, 4) << "tool " << tool;
+        expectDisabledLook(editor.window, name);
     }
+    JoinnerWindowController joiner;
+    joiner.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(joiner.window()));
+    expectDisabledLook(joiner.window(), "joiner");
+    joiner.close();
+    BatchCutterWindowController batch;
+    batch.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(batch.window()));
+    expectDisabledLook(batch.window(), "batch cutter");
+    batch.close();
 }
