@@ -5,6 +5,7 @@
 //
 //   bench_splitter [folder]     the clip is made once in the folder (default: temp/clipwright-bench)
 #include "BenchProcess.h"
+#include "LQTextField.h"
 #include "OutputCheck.h"
 
 #include "SplitPlan.h"

@@ -56,7 +56,8 @@ ClipTrimEditor::ClipTrimEditor(Variant variant, ClipSelection clips, ClipPreview
             field->setAlignment(Qt::AlignCenter);
             field->setFont(ControlFont::system(11));
             field->setFrame(false);
-            field->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+            // No colour of its own: the palette greys its digits while it is disabled (no clip).
+            field->setStyleSheet(QStringLiteral("background: transparent;"));
             field->setDelegate(this);
             field->setMouseDelegate(this);
             group[i] = field;

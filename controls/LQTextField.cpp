@@ -57,13 +57,13 @@ void LQTextField::mousePressEvent(QMouseEvent* event) {
         QLineEdit::mousePressEvent(event);
         return;
     }
-    if (_mouseDelegate && _mouseDelegate->respondsTo(LQTextFieldDelegate::Method::MouseDown)) {
+    if (_mouseDelegate && _mouseDelegate->respondsTo(LQTextFieldDelegate::Method::MouseDown))
         _mouseDelegate->actionMouseDownForTextFieldBlock(this);
-        // The press picks the whole field, as a time field picks its section: a typed value replaces it instead
-        // of being added after the caret the field last had ("06" and a typed "03" would read "0603").
-        if (!isReadOnly())
-            selectAll();
-    }
+    // The press picks the whole field, as a time field picks its section, whoever answers it: a typed value
+    // replaces it instead of being added after the caret the field last had ("06" and a typed "03" would read
+    // "0603", a width's "640" and a typed "400" "640400").
+    if (!isReadOnly())
+        selectAll();
 }
 
 void LQTextField::keyPressEvent(QKeyEvent* event) {

@@ -7,9 +7,10 @@
 class LQTextFieldDelegate;
 class NSTextFieldDelegate;
 
-// The text field of every time and number field that works with steppers. It starts disabled until its owner
-// enables it. A press on the enabled field goes to the mouse delegate (the owner then binds its steppers to it)
-// instead of the field's own press handling; typing reaches it through the keyboard focus.
+// The text field of every typed time and number field in the tool windows. It starts disabled until its owner
+// enables it. A press on the enabled field picks its whole value, so what is typed next replaces it, and goes to
+// the mouse delegate if there is one (the owner then binds its steppers to it) instead of the field's own press
+// handling, which would put a caret where the press was; typing reaches it through the keyboard focus.
 class LQTextField : public QLineEdit {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "SettingWindowController.h"
 
 #include "FormatsLog.h"
+#include "LQTextField.h"
 #include "MOQImageView.h"
 #include "Modal.h"
 #include "OutputCustomValues.h"
@@ -228,7 +229,8 @@ void SettingWindowController::buildPanel(bool video, int width) {
 
 void SettingWindowController::buildCustomFields(MOQImageView* panel, double frameSizeY, double bitRateY) {
     const auto makeField = [&](int tag, const ViewRect& frame) {
-        auto* field = new QLineEdit(panel);
+        auto* field = new LQTextField(panel);
+        field->setEnabled(true);
         field->setProperty("tag", tag);
         field->setAlignment(Qt::AlignCenter);
         QFont font = field->font();

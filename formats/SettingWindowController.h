@@ -16,6 +16,7 @@ class MOQImageView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class LQTextField;
 class QPushButton;
 
 // The modal dialog in which the user adjusts the eight encoder parameters behind one output profile. Each choice
@@ -66,9 +67,9 @@ public:
 
     // The views, for the owner's tests and for looking at the dialog.
     QComboBox* popUp(OutputProfile::Parameter parameter) const { return _popUps[parameter]; }
-    QLineEdit* customWidth() const { return _customWidth; }
-    QLineEdit* customHeight() const { return _customHeight; }
-    QLineEdit* customVideoBit() const { return _customVideoBit; }
+    LQTextField* customWidth() const { return _customWidth; }
+    LQTextField* customHeight() const { return _customHeight; }
+    LQTextField* customVideoBit() const { return _customVideoBit; }
     QLabel* sp() const { return _sp; }
     MOQImageView* videoBackView() const { return _videoBackView; }
     MOQImageView* audioBackView() const { return _audioBackView; }
@@ -115,10 +116,10 @@ private:
     MOQImageView* _videoBackView = nullptr;
     MOQImageView* _audioBackView = nullptr;
     std::array<QComboBox*, OutputProfile::ParameterCount> _popUps{};
-    QLineEdit* _customWidth = nullptr;
+    LQTextField* _customWidth = nullptr;
     QLabel* _sp = nullptr;
-    QLineEdit* _customHeight = nullptr;
-    QLineEdit* _customVideoBit = nullptr;
+    LQTextField* _customHeight = nullptr;
+    LQTextField* _customVideoBit = nullptr;
     QPushButton* _defaultBtn = nullptr;
     QPushButton* _okBtn = nullptr;
     QPushButton* _cancelBtn = nullptr;

@@ -1,11 +1,11 @@
 #include "SplitValuePrompt.h"
 
+#include "LQTextField.h"
 #include "ResourceBundle.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,7 +27,9 @@ std::optional<QString> SplitValuePrompt::run(const QString& prompt, const QStrin
     auto* label = new QLabel(prompt, &dialog);
     label->setWordWrap(true);
     layout->addWidget(label);
-    auto* field = new QLineEdit(defaultValue, &dialog);
+    auto* field = new LQTextField(&dialog);
+    field->setStringValue(defaultValue);
+    field->setEnabled(true);
     field->setFixedSize(180, 24);
     layout->addWidget(field);
     auto* buttons = new QDialogButtonBox(&dialog);

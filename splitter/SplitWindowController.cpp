@@ -7,6 +7,7 @@
 #include "ImageLayerView.h"
 #include "LQMoviePlayer.h"
 #include "LQProgressSlider.h"
+#include "LQTextField.h"
 #include "Later.h"
 #include "MOQButton.h"
 #include "MOQImageView.h"
@@ -24,7 +25,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
@@ -243,7 +243,7 @@ void SplitWindowController::buildModes(QWidget* panel) {
     _split_sizepopBtn =
         popUp(ViewRect{626, 282, 152, 25}, {"1", "2", "3", "5", "8", "10", "20"}, QStringLiteral("MBValue"));
     _split_averageBtn = radio(ViewRect{604, 244, 244, 22}, QStringLiteral("splitByAverageTitle"));
-    _averageTextField = new QLineEdit(panel);
+    _averageTextField = new LQTextField(panel);
     ViewFrame::setFrame(_averageTextField, ViewRect{626, 214, 70, 26});
     _averageTextField->setFont(ControlFont::system(13));
     _averagestepper = new CountStepper(ViewRect{698, 214, 18, 26}, 1, SplitPlan::kMaxPieces, panel);

@@ -13,13 +13,13 @@
 
 class CountStepper;
 class LQMoviePlayer;
+class LQTextField;
 class LQProgressSlider;
 class MOQButton;
 class MOQImageView;
 class NSProgressView;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QRadioButton;
 class SplitProgressView;
 
@@ -85,7 +85,7 @@ public:
     QRadioButton* split_manuallyBtn() const { return _split_manuallyBtn; }
     QComboBox* split_timepopBtn() const { return _split_timepopBtn; }
     QComboBox* split_sizepopBtn() const { return _split_sizepopBtn; }
-    QLineEdit* averageTextField() const { return _averageTextField; }
+    LQTextField* averageTextField() const { return _averageTextField; }
     CountStepper* averagestepper() const { return _averagestepper; }
     MOQButton* splitBtn() const { return _splitBtn; }
     MOQImageView* playerView() const { return _playerView; }
@@ -170,7 +170,7 @@ private:
     QRadioButton* _split_manuallyBtn = nullptr;
     QComboBox* _split_timepopBtn = nullptr;
     QComboBox* _split_sizepopBtn = nullptr;
-    QLineEdit* _averageTextField = nullptr;
+    LQTextField* _averageTextField = nullptr;
     CountStepper* _averagestepper = nullptr;
     QLabel* _manualHintLabel = nullptr;
     // By size the points are estimates: said while the mode is chosen, the real points shown after the split.

@@ -5,6 +5,7 @@
 #include "CountStepper.h"
 #include "HelpClass.h"
 #include "LQMoviePlayer.h"
+#include "LQTextField.h"
 #include "MOQButton.h"
 #include "ResourceBundle.h"
 #include "ShellLog.h"
@@ -14,7 +15,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 
 #include <cmath>

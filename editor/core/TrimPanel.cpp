@@ -45,7 +45,8 @@ QSpinBox* timeRow(QWidget* row, std::array<LQTextField*, 4>& fields, TrimPanel* 
         field->setAlignment(Qt::AlignCenter);
         field->setFont(ControlFont::system(13));
         field->setFrame(false);
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: black; }"));
+        // No colour of its own: the palette greys its digits while it is disabled (no file).
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
         field->setDelegate(owner);
         field->setMouseDelegate(owner);
         fields[size_t(i)] = field;

@@ -36,7 +36,8 @@ LQTextField* numberField(QWidget* parent, const ViewRect& background) {
     field->setAlignment(Qt::AlignCenter);
     field->setFrame(false);
     field->setFont(ControlFont::system(13));
-    field->setStyleSheet("background: transparent; color: black;");
+    // No colour of its own: the palette greys its digits while it is disabled (no file), as the other modes' fields.
+    field->setStyleSheet("background: transparent;");
     field->setEnabled(false);
     return field;
 }

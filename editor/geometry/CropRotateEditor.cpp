@@ -50,13 +50,9 @@ LQUICliper* CropRotateEditor::cliper() const {
 void CropRotateEditor::initCropView(QWidget* host) {
     _cropView = new CropPanel(panelFrame(host), host);
     _cropView->show();
-    for (LQTextField* field : {_cropView->_cropWidthField, _cropView->_cropHeightField, _cropView->_cropTopField,
-                               _cropView->_cropLeftField}) {
+    for (LQTextField* field :
+         {_cropView->_cropWidthField, _cropView->_cropHeightField, _cropView->_cropTopField, _cropView->_cropLeftField})
         field->setDelegate(this);
-        // Answering the press makes it pick the field's whole value, so a typed number replaces it (a click on
-        // "640" and a typed "400" read "640400").
-        field->setMouseDelegate(this);
-    }
     _cropView->_keepAspectBtn->setMouseDownAction(later(this, &CropRotateEditor::keepAspectAction));
     _cropView->_edit_cropCancelBtn->setMouseDownAction(later(this, &CropRotateEditor::resetCropAction));
 }

@@ -2,7 +2,6 @@
 
 #include "CropGeometry.h"
 #include "CropRotateSettings.h"
-#include "LQTextFieldDelegate.h"
 #include "LQUICliperDelegate.h"
 #include "NSTextFieldDelegate.h"
 #include "ViewRect.h"
@@ -30,10 +29,7 @@ class MediaJob;
 // refit after a resize all take the crop again from the overlay's box (a resize keeps the box on the same part of
 // the picture). Rotations and the resets start the crop afresh over the whole picture. The crop panel's reset
 // clears the rotation and both mirrors throughout (player and export alike).
-class CropRotateEditor : public QObject,
-                         public LQUICliperDelegate,
-                         public NSTextFieldDelegate,
-                         public LQTextFieldDelegate {
+class CropRotateEditor : public QObject, public LQUICliperDelegate, public NSTextFieldDelegate {
     Q_OBJECT
 public:
     explicit CropRotateEditor(CropRotateHost& host, QObject* parent = nullptr);

@@ -59,10 +59,18 @@ TEST(LQTextField, StartsDisabledAndReportsPressesOnlyWhenEnabled) {
     QTest::keyClicks(hours, "03");
     EXPECT_EQ(hours->stringValue(), "03") << "a value typed after a press replaces the field's";
     owner.takesPress = false;
+    hours->setCursorPosition(0);
     WidgetHost::click(hours, 30, 11);
     EXPECT_EQ(owner.presses, 1);
+    EXPECT_EQ(hours->selectedText(), "03") << "a press no one answers picks the field too";
     hours->setMouseDelegate(nullptr);
+    hours->setCursorPosition(2);
     WidgetHost::click(hours, 30, 11);
+    EXPECT_EQ(hours->selectedText(), "03") << "so does a press on a field without a mouse delegate";
+    hours->setReadOnly(true);
+    hours->setCursorPosition(2);
+    WidgetHost::click(hours, 30, 11);
+    EXPECT_EQ(hours->selectedText(), "") << "a read-only field picks nothing";
 }
 
 TEST(LQTextField, ValueMethods) {

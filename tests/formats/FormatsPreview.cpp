@@ -1,11 +1,12 @@
 // Renders the settings dialog (and the format browser) offscreen to PNG files for a person to look at:
 //     formats_preview <output folder>
 #include "FakeFormatOwner.h"
+#include "LQTextField.h"
 #include "OutputFormatBrowser.h"
 #include "ResourceBundle.h"
 #include "SettingWindowController.h"
-#include "ViewFrame.h"
 #include "UserDefaults.h"
+#include "ViewFrame.h"
 
 #include <QApplication>
 #include <QComboBox>

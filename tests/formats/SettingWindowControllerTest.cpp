@@ -1,4 +1,5 @@
 #include "SettingWindowController.h"
+#include "LQTextField.h"
 #include "MOQImageView.h"
 #include "Modal.h"
 #include "OutputCustomValues.h"

@@ -12,6 +12,7 @@
 #include "JobFailureMessage.h"
 #include "LQMoviePlayer.h"
 #include "LQProgressSlider.h"
+#include "LQTextField.h"
 #include "MOQButton.h"
 #include "MOQImageView.h"
 #include "Modal.h"
