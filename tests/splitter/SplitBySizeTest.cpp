@@ -113,3 +113,49 @@ TEST(SplitBySize, ThePiecesHoldAllOfTheSourcesSound) {
             << pieces.size() << " pieces:" << each;
     }
 }
+
+namespace {
+
+// The mean PSNR (dB) of a piece's pictures against the source's from its picture `first` on, by the ffmpeg program.
+double psnr(const std::string& piece, const std::string& source, size_t first) {
+    const std::string out = captureOutput(
+        "ffmpeg -v info -nostdin -i " + MediaFixtures::quote(piece) + " -i " + MediaFixtures::quote(source) +
+        " -lavfi \"[0:v]setpts=PTS-STARTPTS[a];[1:v]trim=start_frame=" + std::to_string(first) +
+        ",setpts=PTS-STARTPTS[b];[a][b]psnr=shortest=1\" -f null - 2>&1");
+    const size_t at = out.find("average:");
+    return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 8);
+}
+
+} // namespace
+
+// An FLV whose Sorenson video states the 200 kb/s its encoder was left at (the ffmpeg program writes that into the
+// file's metadata when the encoder is set by quality) while its pictures take about 1.4 Mb/s. A split by size
+// re-encodes it (flv1 cannot be cut by copying) near the rate the stream really has: it splits into the pieces the
+// window planned, and each looks like its source. Before, it was encoded at the stated rate: one piece for the
+// whole clip, far from its source.
+TEST(SplitBySize, AReEncodedSplitKeepsTheSourcesRealBitRate) {
+    // Rings that move: detail an encoder keeps at the source's rate (48 dB) and blurs at the stated one (30 dB).
+    const std::string source = clip("size_sorenson_rings.flv", "-c:v flv1 -q:v 2 -c:a libmp3lame -b:a 128k -ar 44100",
+                                    "128+90*sin((X*X+Y*Y)/9+N)", 64);
+    const FfprobeResult probe = ffprobe(source);
+    ASSERT_TRUE(probe.firstVideo());
+    const qint64 fileBytes = QFileInfo(QString::fromStdString(source)).size();
+    ASSERT_LT(probe.firstVideo()->bitRate * 3, fileBytes * 8) << "the stated rate must be far below the real one";
+
+    const qint64 limit = fileBytes / 3;
+    const std::vector<std::string> pieces = splitBySize(source, limit);
+    ASSERT_GE(pieces.size(), 3u);
+    std::vector<int> pictures;
+    qint64 bytes = 0;
+    for (const std::string& piece : pieces) {
+        SCOPED_TRACE(piece);
+        const qint64 size = QFileInfo(QString::fromStdString(piece)).size();
+        EXPECT_LE(size, limit);
+        bytes += size;
+        EXPECT_GT(psnr(piece, source, pictures.size()), 40.0);
+        const std::vector<int> numbers = PictureNumbers::read(piece);
+        pictures.insert(pictures.end(), numbers.begin(), numbers.end());
+    }
+    EXPECT_EQ(PictureNumbers::describe(pictures), PictureNumbers::describe(PictureNumbers::range(0, 74)));
+    EXPECT_GT(bytes, fileBytes * 2 / 3) << "encoded near the source's own rate";
+}
