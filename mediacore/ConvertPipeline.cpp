@@ -7,6 +7,7 @@
 #include "EngineLog.h"
 #include "ExactCut.h"
 #include "FilterGraph.h"
+#include "HeldSound.h"
 #include "Mp3Reservoir.h"
 #include "PictureRange.h"
 #include "StreamRecords.h"
@@ -52,6 +53,7 @@ struct ConvertPipeline::Lane {
     bool mp3 = false; // copied MP3 sound
     Mp3Reservoir reservoir; // copied MP3: the data the frames before the first copied one leave for it
     bool soundCopied = false;
+    HeldSound held; // audio under a size limit: the sound not yet encoded
 };
 
 namespace {
@@ -129,10 +131,10 @@ int ConvertPipeline::run(const std::string& outputFile) {
         return rc;
     if (_stop.load())
         return AVERROR_EXIT;
-    // Sound past the last frame stays out of a file the limit ended early.
-    if ((rc = releaseSound(!_limitReached)) < 0)
+    // The held sound's last part: to where the next piece starts when the limit ended the file early.
+    const int64_t soundUntil = !limitReached() ? INT64_MAX : _writtenVideoEndUs > 0 ? writtenEndUs() : _startUs;
+    if (holdsSound() && _leadingSoundEndUs == 0 && (rc = writeHeldSound(soundUntil, true, true)) < 0)
         return rc;
-    _heldSound.clear();
     for (const auto& lane : _lanes) {
         // Sound that ended before the cut's start, where the file's pictures go on into the range, leaves the file
         // without sound, as a copy of the range does (an .mp4 leaves the empty track out): a range after the end of
@@ -224,6 +226,7 @@ int ConvertPipeline::openAudioLane() {
     const AVStream* stream = lane->generated ? nullptr : _source.stream(lane->source);
     if (stream)
         setLaneRange(*lane, stream);
+    lane->held.begin(_startUs);
     if (lane->copy) {
         lane->mp3 = stream && stream->codecpar->codec_id == AV_CODEC_ID_MP3;
         lane->output = _muxer.addCopiedStream(stream);
@@ -335,15 +338,11 @@ int64_t ConvertPipeline::pendingBytes() const {
             continue;
         const AVCodecContext* encoder = lane->encoder.context();
         double perFrame;
-        if (lane->type == AVMEDIA_TYPE_AUDIO && encoder->sample_rate > 0 &&
-            (lane->encoder.samplesOut() > 0 || encoder->bit_rate > 0)) {
+        if (lane->type == AVMEDIA_TYPE_AUDIO) {
             // By the sound's length: Vorbis takes frames of 64 samples and gives a packet for several, so neither
             // a kilobyte a frame nor its packets' average a frame would let a run under a small limit read its
-            // first pictures. Half as much again, as below.
-            const double perSample = lane->encoder.samplesOut() > 0
-                                         ? static_cast<double>(lane->bytes) / lane->encoder.samplesOut()
-                                         : encoder->bit_rate / 8.0 / encoder->sample_rate;
-            pending += static_cast<int64_t>(lane->encoder.samplesInFlight() * perSample * 1.5);
+            // first pictures.
+            pending += lane->held.room(lane->encoder, lane->bytes, INT64_MAX, 0).bytes;
             continue;
         }
         if (lane->packets > 0)
@@ -367,18 +366,14 @@ void ConvertPipeline::noteRead(Lane& lane, const AVPacket& packet) {
         lane.readInRange = true;
     if (lane.type == AVMEDIA_TYPE_VIDEO && time != AV_NOPTS_VALUE && time >= lane.startTicks && time < lane.stopTicks)
         _pictureInRange = true;
+    if (lane.type == AVMEDIA_TYPE_VIDEO && time != AV_NOPTS_VALUE)
+        _videoReadEndUs = std::max(_videoReadEndUs,
+                                   _source.toMicroseconds(lane.source, time + std::max<int64_t>(packet.duration, 0)));
     if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE) {
         _soundReadUs = std::max(_soundReadUs, _source.toMicroseconds(lane.source, time));
         _soundReadEndUs = std::max(_soundReadEndUs,
                                    _source.toMicroseconds(lane.source, time + std::max<int64_t>(packet.duration, 0)));
     }
-}
-
-int64_t ConvertPipeline::heldSoundBytes() const {
-    int64_t bytes = 0;
-    for (const HeldPacket& held : _heldSound)
-        bytes += held.packet->size;
-    return bytes;
 }
 
 int ConvertPipeline::readAll() {
@@ -408,13 +403,12 @@ int ConvertPipeline::readAll() {
         if (rc < 0)
             return rc;
         if (!_writing)
-            return 0;
+            return readSoundOn();
         // Until the first picture is written the estimate of what is still to come is a guess: the reading goes
         // on, and the packets written are checked one by one (the first that does not fit ends the file).
-        if (_budget.enabled() && !firstPictureToCome() &&
-            _budget.exhausted(pendingBytes() + heldSoundBytes(), int64_t(_heldSound.size()))) {
+        if (_budget.enabled() && !firstPictureToCome() && _budget.exhausted(pendingBytes())) {
             _limitReached = true;
-            return 0;
+            return readSoundOn();
         }
     }
     return 0;
@@ -456,7 +450,7 @@ int ConvertPipeline::drainLane(Lane& lane) {
     }
     // The frames still inside a decoder: a decoder on several threads holds a few pictures, which in a slideshow
     // can be every picture read when the size limit stopped the reading (none is written once it refused one).
-    if (!lane.done && _writing) {
+    if (!lane.done && (_writing || (lane.type == AVMEDIA_TYPE_AUDIO && holdsSound()))) {
         lane.decoder.push(nullptr);
         if ((rc = receiveFrames(lane)) < 0)
             return rc;
@@ -485,6 +479,9 @@ int64_t ConvertPipeline::nextPictureAfter(const Lane& lane, int64_t pts) {
     // pictures are reordered.
     PacketPtr packet = makePacket();
     int64_t next = INT64_MAX;
+    for (int64_t passed : _videoPtsReadOn)
+        if (passed > pts)
+            next = std::min(next, passed);
     for (int seen = 0; seen < 16 && _source.read(packet.get()) >= 0;) {
         if (packet->stream_index == lane.source) {
             ++seen;
@@ -780,6 +777,13 @@ int ConvertPipeline::pumpGenerated(int64_t untilUs) {
 
 int ConvertPipeline::encodeFrame(Lane& lane, AVFrame* frame) {
     const AVRational graphTimeBase = av_buffersink_get_time_base(lane.graph.sink());
+    if (lane.type == AVMEDIA_TYPE_AUDIO && holdsSound()) {
+        // Encoded once the pictures reach it (writeHeldSound); drained by finishSound.
+        if (!frame || frame->pts == AV_NOPTS_VALUE)
+            return 0;
+        int rc = lane.held.hold(frame, graphTimeBase, _startUs);
+        return rc < 0 ? EngineLog::failure("hold sound", rc) : 0;
+    }
     if (lane.type == AVMEDIA_TYPE_VIDEO && frame && frame->pts != AV_NOPTS_VALUE) {
         // Pictures put in the frames their starts fall in: a second picture in one frame is dropped.
         if (lane.encodedPts != AV_NOPTS_VALUE && frame->pts <= lane.encodedPts)
@@ -792,7 +796,11 @@ int ConvertPipeline::encodeFrame(Lane& lane, AVFrame* frame) {
         av_cmp_q(graphTimeBase, lane.videoFormat.timeBase) == 0)
         lane.pictureDurations[av_rescale_q(frame->pts, graphTimeBase, AV_TIME_BASE_Q)] =
             av_rescale_q(frame->pkt_duration, graphTimeBase, AV_TIME_BASE_Q);
-    int rc = lane.encoder.push(frame, graphTimeBase);
+    return encode(lane, frame, graphTimeBase);
+}
+
+int ConvertPipeline::encode(Lane& lane, AVFrame* frame, AVRational frameTimeBase) {
+    int rc = lane.encoder.push(frame, frameTimeBase);
     if (rc < 0 && rc != AVERROR_EOF)
         return EngineLog::failure("encode", rc, lane.encoder.context()->codec->name);
     PacketPtr packet = makePacket();
@@ -806,22 +814,10 @@ int ConvertPipeline::encodeFrame(Lane& lane, AVFrame* frame) {
 }
 
 int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBase) {
+    if (lane.type == AVMEDIA_TYPE_AUDIO && holdsSound())
+        return writeSound(lane, packet);
     if (!_writing) {
         av_packet_unref(packet);
-        return 0;
-    }
-    if (lane.type == AVMEDIA_TYPE_AUDIO && holdsSound() && packet->pts != AV_NOPTS_VALUE) {
-        // Charged to the budget when it is written beside the pictures (sound past the last one never is).
-        lane.bytes += packet->size;
-        ++lane.packets;
-        HeldPacket held;
-        held.packet = makePacket();
-        av_packet_move_ref(held.packet.get(), packet);
-        held.output = lane.output;
-        held.timeBase = timeBase;
-        held.endUs = _startUs + av_rescale_q(held.packet->pts + held.packet->duration, timeBase, AV_TIME_BASE_Q);
-        _heldSoundEndUs = std::max(_heldSoundEndUs, held.endUs);
-        _heldSound.push_back(std::move(held));
         return 0;
     }
     const bool video = lane.type == AVMEDIA_TYPE_VIDEO && !lane.copy && packet->pts != AV_NOPTS_VALUE;
@@ -860,22 +856,20 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     if (video)
         _writtenVideoEndUs = videoEnd;
     int rc = _muxer.write(packet, lane.output, timeBase);
-    if (rc >= 0 && video)
-        rc = releaseSound(false);
+    if (rc >= 0 && video && holdsSound())
+        rc = writeHeldSound(_writtenVideoEndUs, false, false);
     return rc;
 }
 
 int ConvertPipeline::writeLeadingSound(int64_t pictureUs) {
-    while (!_heldSound.empty() && _heldSound.front().endUs <= pictureUs &&
-           _budget.fits(_heldSound.front().packet->size)) {
-        _budget.add(_heldSound.front().packet->size);
-        HeldPacket held = std::move(_heldSound.front());
-        _heldSound.pop_front();
-        if (int rc = _muxer.write(held.packet.get(), held.output, held.timeBase); rc < 0)
-            return rc;
-        _leadingSoundEndUs = held.endUs;
-    }
-    return 0;
+    if (!holdsSound())
+        return 0;
+    const int rc = writeHeldSound(pictureUs, true, true);
+    // Whole, the sound ends where the picture starts (the encoder's padding after it is silence); else where the
+    // last packet that fitted ends, and the next piece starts there.
+    _leadingSoundEndUs = _soundRefused ? _soundWrittenEndUs : std::min(_soundWrittenEndUs, pictureUs);
+    _soundRefused = true;
+    return rc;
 }
 
 bool ConvertPipeline::admits(const AVPacket& packet, bool video, int64_t videoEnd) {
@@ -888,13 +882,10 @@ bool ConvertPipeline::admits(const AVPacket& packet, bool video, int64_t videoEn
         // where this one's pictures end: written here, its sound would be in neither.
         if (_limitReached && !soundCovers(videoEnd))
             return false;
-        // A picture goes in with the sound held until it (releaseSound), or not at all.
-        for (const HeldPacket& held : _heldSound) {
-            if (held.endUs > videoEnd)
-                break;
-            bytes += held.packet->size;
-            ++packets;
-        }
+        // A picture goes in with room for its sound (written after it, by writeHeldSound), or not at all.
+        const HeldSound::Room sound = soundRoom(videoEnd);
+        bytes += sound.bytes;
+        packets += sound.packets;
     }
     if (!_budget.fits(bytes, packets))
         return false;
@@ -923,38 +914,98 @@ bool ConvertPipeline::holdsSound() const {
 
 bool ConvertPipeline::soundCovers(int64_t endUs) const {
     for (const auto& lane : _lanes) {
-        if (lane->type != AVMEDIA_TYPE_AUDIO || lane->generated || lane->done || _heldSoundEndUs >= endUs ||
+        if (lane->type != AVMEDIA_TYPE_AUDIO || lane->generated || lane->done || lane->held.endUs() >= endUs ||
             _soundReadUs >= endUs)
             continue;
         // Sound that ends before the video (a clip whose sound stops early) has nothing more to give once it was
         // read to the end its stream declares: the pictures after it need none.
-        const AVStream* stream = _source.stream(lane->source);
-        if (stream->start_time != AV_NOPTS_VALUE && stream->duration > 0 &&
-            _soundReadEndUs >= _source.toMicroseconds(lane->source, stream->start_time + stream->duration))
+        if (_soundReadEndUs >= _source.streamEndUs(lane->source))
             continue;
         return false;
     }
     return true;
 }
 
-int ConvertPipeline::releaseSound(bool all) {
-    while (!_heldSound.empty() && (all || _heldSound.front().endUs <= _writtenVideoEndUs)) {
-        if (_budget.enabled()) {
-            // Up to the last picture the room was checked with the picture (admits); the sound after it only
-            // goes in while it fits.
-            if (!_budget.fits(_heldSound.front().packet->size)) {
-                _writing = false;
-                _limitReached = true;
+HeldSound::Room ConvertPipeline::soundRoom(int64_t endUs) const {
+    HeldSound::Room room;
+    for (const auto& lane : _lanes) {
+        if (lane->type != AVMEDIA_TYPE_AUDIO || lane->copy)
+            continue;
+        // The sound still to be read ends with the picture, or where the source's sound ends before it.
+        const int64_t comes =
+            lane->done ? 0 : std::min(endUs, lane->generated ? INT64_MAX : _source.streamEndUs(lane->source));
+        const HeldSound::Room more = lane->held.room(lane->encoder, lane->bytes, endUs, comes);
+        room.bytes += more.bytes;
+        room.packets += more.packets;
+    }
+    return room;
+}
+
+int ConvertPipeline::readSoundOn() {
+    if (!holdsSound())
+        return 0;
+    // Sound stored further behind than this is not there at all (a stream that ends early and does not say so).
+    constexpr int64_t kFurthestLagUs = 10'000'000;
+    const int64_t target = _videoReadEndUs;
+    PacketPtr packet = makePacket();
+    while (!soundCovers(target)) {
+        if (_stop.load(std::memory_order_relaxed))
+            return AVERROR_EXIT;
+        int rc = _source.read(packet.get());
+        if (rc == AVERROR_EXIT)
+            return rc;
+        if (rc < 0)
+            return Demuxer::endsReading(rc) ? 0 : rc;
+        Lane* lane = laneFor(packet->stream_index);
+        if (lane && lane->type == AVMEDIA_TYPE_VIDEO && packet->pts != AV_NOPTS_VALUE) {
+            _videoPtsReadOn.push_back(packet->pts);
+            if (_source.toMicroseconds(lane->source, packet->pts) > target + kFurthestLagUs)
                 break;
-            }
-            _budget.add(_heldSound.front().packet->size);
         }
-        HeldPacket held = std::move(_heldSound.front());
-        _heldSound.pop_front();
-        if (int rc = _muxer.write(held.packet.get(), held.output, held.timeBase); rc < 0)
+        if (lane && lane->type == AVMEDIA_TYPE_AUDIO) {
+            noteRead(*lane, *packet);
+            if (!lane->done && (rc = decodePacket(*lane, packet.get())) < 0)
+                return rc;
+        }
+        av_packet_unref(packet.get());
+    }
+    return 0;
+}
+
+int ConvertPipeline::writeHeldSound(int64_t untilUs, bool cut, bool last) {
+    for (auto& lane : _lanes) {
+        if (lane->type != AVMEDIA_TYPE_AUDIO)
+            continue;
+        AVRational timeBase{1, 1};
+        while (FramePtr frame = lane->held.take(untilUs, cut, timeBase))
+            if (int rc = encode(*lane, frame.get(), timeBase); rc < 0)
+                return rc;
+        if (!last)
+            continue;
+        lane->held.clear();
+        if (int rc = encode(*lane, nullptr, AV_TIME_BASE_Q); rc < 0)
             return rc;
     }
     return 0;
+}
+
+int ConvertPipeline::writeSound(Lane& lane, AVPacket* packet) {
+    // Room was kept for the sound with each picture; a packet past the estimate ends the file there.
+    if (_soundRefused || !_budget.fits(packet->size)) {
+        _soundRefused = true;
+        _writing = false;
+        _limitReached = true;
+        av_packet_unref(packet);
+        return 0;
+    }
+    _budget.add(packet->size);
+    lane.bytes += packet->size;
+    ++lane.packets;
+    const AVRational timeBase = lane.encoder.context()->time_base;
+    if (packet->pts != AV_NOPTS_VALUE)
+        _soundWrittenEndUs = std::max(
+            _soundWrittenEndUs, _startUs + av_rescale_q(packet->pts + packet->duration, timeBase, AV_TIME_BASE_Q));
+    return _muxer.write(packet, lane.output, timeBase);
 }
 
 } // namespace mediacore

@@ -3,12 +3,12 @@
 #include "ConvertSettings.h"
 #include "Demuxer.h"
 #include "FilterGraphBuilder.h"
+#include "HeldSound.h"
 #include "Muxer.h"
 #include "OutputPlan.h"
 #include "SizeBudget.h"
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,24 +75,33 @@ private:
     int pumpGenerated(int64_t untilUs);
     int64_t mainTimeUs() const;
     int encodeFrame(Lane& lane, AVFrame* frame);
+    // The frame (nullptr: the drain) through the lane's encoder, its packets on to writePacket.
+    int encode(Lane& lane, AVFrame* frame, AVRational frameTimeBase);
     int writePacket(Lane& lane, AVPacket* packet, AVRational timeBase);
     void endWithinRange(AVPacket* packet, AVRational timeBase) const;
     // Where a video packet ends on the source's timeline.
     int64_t videoEndUs(const Lane& lane, const AVPacket& packet, AVRational timeBase) const;
-    // Under a size limit: whether the packet (a picture together with the sound it releases) still fits, charged
-    // to the budget when it does.
+    // Under a size limit: whether the packet (a picture, with room for the sound up to its end) still fits,
+    // charged to the budget when it does.
     bool admits(const AVPacket& packet, bool video, int64_t videoEnd);
     // Under a size limit, when the first picture does not fit with the sound before it (sound that leads the
-    // pictures): the sound held that ends by the picture's start (µs on the source's timeline), while it fits.
+    // pictures): the sound up to the picture's start (µs on the source's timeline), while it fits.
     int writeLeadingSound(int64_t pictureUs);
     // Whether the sound up to endUs has been read (or the source has none left to give there).
     bool soundCovers(int64_t endUs) const;
     void noteRead(Lane& lane, const AVPacket& packet);
-    int64_t heldSoundBytes() const;
-    // Under a size limit the sound is held back until the video has been written up to its time, so that a
-    // file the limit ends early does not carry sound beyond its last frame (which the next piece starts with).
+    // Under a size limit the sound is held, decoded, until the video has been written up to its time (HeldSound):
+    // a file the limit ends early carries its sound up to the end of its last picture exactly.
     bool holdsSound() const;
-    int releaseSound(bool all);
+    // What the sound up to endUs still takes in the file (HeldSound::room), not yet read included.
+    HeldSound::Room soundRoom(int64_t endUs) const;
+    // Once the size limit has stopped the reading: the sound up to the end of the pictures read, which a source
+    // can store far behind them (a program stream, Ogg), is read on.
+    int readSoundOn();
+    // The sound held up to untilUs encoded and written; with `cut` the frame across untilUs cut there, and with
+    // `last` the rest dropped and the encoder drained.
+    int writeHeldSound(int64_t untilUs, bool cut, bool last);
+    int writeSound(Lane& lane, AVPacket* packet);
 
     Lane* laneFor(int sourceStream);
     bool allDone() const;
@@ -115,20 +124,16 @@ private:
     int64_t _endUs = 0;          // where progress reaches 100
     bool _writing = true;        // false once the size budget refused a packet: nothing more is written
     bool _limitReached = false;
-    int64_t _writtenVideoEndUs = 0; // on the source's timeline
-    int64_t _leadingSoundEndUs = 0; // a file of sound before the first picture: where its sound ends
-    int64_t _videoPhaseUs = 0;      // the first picture's start after the cut's start, taken out of the video
-    struct HeldPacket {
-        PacketPtr packet;
-        int output = -1;
-        AVRational timeBase{1, 1};
-        int64_t endUs = 0; // on the source's timeline
-    };
-    std::deque<HeldPacket> _heldSound;
-    int64_t _heldSoundEndUs = 0;  // the end of the sound held so far, on the source's timeline
-    int64_t _soundReadUs = 0;     // the start of the last sound packet read, on the source's timeline
-    int64_t _soundReadEndUs = 0;  // the end of the sound packets read so far, on the source's timeline
-    bool _pictureInRange = false; // a picture starting inside the cut was read
+    int64_t _writtenVideoEndUs = 0;       // on the source's timeline
+    int64_t _leadingSoundEndUs = 0;       // a file of sound before the first picture: where its sound ends
+    int64_t _videoPhaseUs = 0;            // the first picture's start after the cut's start, taken out of the video
+    bool _soundRefused = false;           // a sound packet did not fit: the file ends there
+    int64_t _soundWrittenEndUs = 0;       // the end of the sound written, on the source's timeline
+    int64_t _videoReadEndUs = 0;          // the end of the video packets read so far, on the source's timeline
+    std::vector<int64_t> _videoPtsReadOn; // video packets passed over while the sound was read on (stream ticks)
+    int64_t _soundReadUs = 0;             // the start of the last sound packet read, on the source's timeline
+    int64_t _soundReadEndUs = 0;          // the end of the sound packets read so far, on the source's timeline
+    bool _pictureInRange = false;         // a picture starting inside the cut was read
 };
 
 } // namespace mediacore

@@ -742,4 +742,11 @@ int64_t Demuxer::toMicroseconds(int streamIndex, int64_t ticks) const {
     return av_rescale_q(ticks, stream(streamIndex)->time_base, AV_TIME_BASE_Q) - _originUs;
 }
 
+int64_t Demuxer::streamEndUs(int streamIndex) const {
+    const AVStream* s = stream(streamIndex);
+    if (s->start_time == AV_NOPTS_VALUE || s->duration <= 0)
+        return INT64_MAX;
+    return toMicroseconds(streamIndex, s->start_time + s->duration);
+}
+
 } // namespace mediacore

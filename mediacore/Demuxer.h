@@ -87,6 +87,8 @@ public:
     // A stream's ticks <-> µs on the file's timeline.
     int64_t toTicks(int streamIndex, int64_t timeUs) const;
     int64_t toMicroseconds(int streamIndex, int64_t ticks) const;
+    // Where a stream says it ends, in µs on the file's timeline; INT64_MAX when it does not say.
+    int64_t streamEndUs(int streamIndex) const;
 
 private:
     static int interrupted(void* self);

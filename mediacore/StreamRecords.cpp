@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -60,9 +61,6 @@ std::vector<int64_t> StreamRecords::bitRates(Demuxer& demuxer) {
             anyUnknown = true;
         }
     }
-    if (!anyUnknown)
-        return rates;
-
     int64_t duration = demuxer.durationUs();
     // FFmpeg's file rate divides by the header's duration; where that was not believed (a file whose times start
     // at 10 h declaring 10 h), the content's measured length gives the rate.
@@ -72,19 +70,26 @@ std::vector<int64_t> StreamRecords::bitRates(Demuxer& demuxer) {
         if (size > 0)
             fileRate = av_rescale(size * 8, AV_TIME_BASE, duration);
     }
-    int64_t spare = fileRate - known;
-    if (spare <= 0)
+    // Stated rates that leave most of the file unaccounted for may be wrong: an FLV whose encoder was set by
+    // quality states its default (200 kb/s for a 2.5 Mb/s stream), and a conversion at that rate looks nothing
+    // like its source. Those streams are measured.
+    const bool doubted = known > 0 && known * 2 < fileRate;
+    if (!anyUnknown && !doubted)
         return rates;
 
     std::vector<int64_t> bytes(count, 0);
-    int64_t unknownBytes = 0;
+    std::vector<int64_t> firstUs(count, INT64_MAX);
+    std::vector<int64_t> endUs(count, INT64_MIN);
     PacketPtr packet = makePacket();
     for (int n = 0; n < kScanPackets && demuxer.read(packet.get()) >= 0; ++n) {
         int index = packet->stream_index;
         int64_t time = packet->dts != AV_NOPTS_VALUE ? demuxer.toMicroseconds(index, packet->dts) : 0;
-        if (index < static_cast<int>(count) && wanted[index]) {
+        if (index < static_cast<int>(count) && (wanted[index] || rates[index] > 0)) {
             bytes[index] += packet->size;
-            unknownBytes += packet->size;
+            if (packet->dts != AV_NOPTS_VALUE) {
+                firstUs[index] = std::min(firstUs[index], time);
+                endUs[index] = std::max(endUs[index], demuxer.toMicroseconds(index, packet->dts + packet->duration));
+            }
         }
         av_packet_unref(packet.get());
         if (time > kScanMicroseconds)
@@ -93,7 +98,21 @@ std::vector<int64_t> StreamRecords::bitRates(Demuxer& demuxer) {
     // The scan read ahead; a file that cannot rewind is of no use to the caller.
     if (demuxer.rewind() < 0)
         EngineLog::failure("rewind after the bit-rate scan", AVERROR(EIO), demuxer.path());
-    if (unknownBytes <= 0)
+    for (unsigned i = 0; doubted && i < count; ++i) {
+        // The stream's bytes over the time they span.
+        const int64_t span = endUs[i] - firstUs[i];
+        const int64_t measured = rates[i] > 0 && span > 0 ? av_rescale(bytes[i] * 8, AV_TIME_BASE, span) : 0;
+        if (measured > 2 * rates[i]) {
+            known += measured - rates[i];
+            rates[i] = measured;
+        }
+    }
+    const int64_t spare = fileRate - known;
+    int64_t unknownBytes = 0;
+    for (unsigned i = 0; i < count; ++i)
+        if (wanted[i])
+            unknownBytes += bytes[i];
+    if (spare <= 0 || unknownBytes <= 0)
         return rates;
     for (unsigned i = 0; i < count; ++i)
         if (wanted[i])

@@ -20,7 +20,9 @@ class StreamRecords {
 public:
     // Bit rates in bit/s for every stream of the file, by stream index. Streams whose container gives no bit
     // rate (Matroska, WebM, Ogg) get an estimate: the file's bit rate, less the known streams', shared by the
-    // bytes each unknown stream has in the first seconds of the file. Reads packets, then seeks back to 0.
+    // bytes each unknown stream has in the first seconds of the file. Where the rates stated add up to less than
+    // half the file's, a stream whose bytes in those seconds come to more than twice its stated rate gets that
+    // measure instead. Reads packets, then seeks back to 0.
     static std::vector<int64_t> bitRates(Demuxer& demuxer);
 
     static void fillAudio(const Demuxer& demuxer, int streamIndex, int64_t bitRate, AUDIO_STREAM_INFO& record);

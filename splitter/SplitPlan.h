@@ -15,8 +15,9 @@ class SplitPlan {
 public:
     static constexpr int kMaxPieces = 500;
     // The size mode's megabyte: the plan divides the file's bytes by it and the export limits each piece to
-    // step x kSizeUnitBytes, so both speak of the same amount.
-    static constexpr double kSizeUnitBytes = 1024.0 * 1024.0;
+    // step x kSizeUnitBytes, so both speak of the same amount. Decimal, as the window shows the file's size: a
+    // piece of "1 MB" is no larger than a file the window shows as 1.00 MB.
+    static constexpr double kSizeUnitBytes = 1000000.0;
 
     enum class Refusal { None, StepNotPositive, CountNotPositive, TooManyPieces, PointOutside, PointDuplicate };
 

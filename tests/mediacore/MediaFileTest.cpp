@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -101,6 +102,32 @@ TEST(MediaFile, ProbeAgreesWithFfprobe) {
     // rotation 90), which is 270 clockwise.
     EXPECT_EQ(probe(MediaFixtures::rotated90()).video.angle, 270);
     EXPECT_EQ(probe(MediaFixtures::mp3WithCover()).video.exist, 0); // the cover is not a video stream
+}
+
+// A stated bit rate that leaves most of the file unaccounted for is measured: the ffmpeg program writes an FLV's
+// video encoded by quality as stating the encoder's default of 200 kb/s. Sound whose stated rate is right keeps it.
+TEST(MediaFile, AStatedBitRateFarBelowTheStreamsBytesIsMeasured) {
+    const std::string flv = MediaFixtures::make(
+        "sorenson_rings.flv", "-f lavfi -i \"color=black:size=192x96:rate=25:duration=3,format=yuv420p,"
+                              "geq=lum='128+90*sin((X*X+Y*Y)/9+N)':cb=128:cr=128\" -f lavfi -i "
+                              "sine=frequency=440:sample_rate=44100:duration=3 -c:v flv1 -q:v 2 -c:a libmp3lame "
+                              "-b:a 128k");
+    const FfprobeResult expected = ffprobe(flv);
+    ASSERT_TRUE(expected.firstVideo() && expected.firstAudio());
+    // The video's bytes over its length, by ffprobe.
+    std::istringstream sizes(captureOutput("ffprobe -v error -select_streams v:0 -show_entries packet=size -of "
+                                           "csv=p=0 " +
+                                           MediaFixtures::quote(flv)));
+    double bytes = 0;
+    for (std::string line; std::getline(sizes, line);)
+        bytes += std::atof(line.c_str());
+    ASSERT_GT(expected.duration, 2.9);
+    const double measured = bytes * 8 / expected.duration;
+    ASSERT_GT(measured, 3.0 * double(expected.firstVideo()->bitRate)) << "the stated rate must be far too low";
+    const Probe got = probe(flv);
+    ASSERT_TRUE(got.ok);
+    EXPECT_NEAR(got.video.bitrate, measured, measured * 0.1);
+    EXPECT_EQ(got.audio.bitrate, expected.firstAudio()->bitRate);
 }
 
 TEST(MediaFile, SnapshotIsUprightScaledAndExact) {

@@ -3,6 +3,10 @@
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 
+#include <QDir>
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -60,4 +64,13 @@ inline std::vector<int> sourceFrameNumbers(const std::string& path) {
         numbers.push_back(low < 0 || high < 0 || low > 11 ? -1 : high * 12 + low);
     }
     return numbers;
+}
+
+// The files a split wrote into `folder`, in the order of their numbers.
+inline QStringList piecesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b; // split2 before split10
+    });
+    return names;
 }

@@ -40,14 +40,6 @@ RunResult runToEnd(JobRunner& runner, std::vector<JobStep> steps) {
     return result;
 }
 
-QStringList piecesIn(const QString& folder) {
-    QStringList names = QDir(folder).entryList(QDir::Files);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b; // split2 before split10
-    });
-    return names;
-}
-
 // The pieces in order hold every source frame exactly once, and their lengths add up to the source's.
 void expectEveryFrameOnce(const QString& folder, const QStringList& names, const std::string& clip = splitLevelClip(),
                           int clipFrames = kSplitClipFrames) {
@@ -272,8 +264,10 @@ TEST(SplitExportEngine, PiecesBySizeMoveOnAndHoldTheSoundOfTheirRange) {
             EXPECT_GT(stop, start);
             const double held = std::max(0.0, std::min(stop, sound.end) - std::max(start, sound.start));
             const SoundSpan got = soundSpan(piece);
-            // Within a sound packet at each end.
-            EXPECT_NEAR(got.end - got.start, held, 2 * sound.longestPacket)
+            // Within a sound packet at each end: the source's at the start, and at the end the piece's own, whose
+            // encoder's last packet covers a whole block however little sound is left for it.
+            EXPECT_NEAR(got.end - got.start, held,
+                        sound.longestPacket + std::max(sound.longestPacket, got.longestPacket))
                 << "from " << start << " s to " << stop << " s";
         }
         EXPECT_EQ(PictureNumbers::describe(all), PictureNumbers::describe(pictures));

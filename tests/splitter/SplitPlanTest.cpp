@@ -157,10 +157,13 @@ TEST(SplitPlan, PiecesRunFromPointToPointAndSkipEmptyOnes) {
 }
 
 TEST(SplitPlan, SizeModeSpeaksOneMegabyte) {
-    // The plan's total and the export's limit use the same unit: a step of 5 is 5 x 1,048,576 bytes in both.
-    EXPECT_EQ(SplitPlan::sizeLimitBytes(5), 5242880);
-    EXPECT_FLOAT_EQ(SplitPlan::sizeTotal(5242880.0 * 4), 20.0f);
-    SplitPlan::Result result = SplitPlan::byStep(5, SplitPlan::sizeTotal(5242880.0 * 4));
+    // The plan's total and the export's limit use the same unit, the decimal megabyte the window shows the file's
+    // size in: a step of 5 is 5,000,000 bytes in both, and a piece of "1 MB" is no larger than 1,000,000 bytes.
+    EXPECT_EQ(SplitPlan::sizeLimitBytes(5), 5000000);
+    EXPECT_EQ(SplitPlan::sizeLimitBytes(1), 1000000);
+    EXPECT_EQ(SplitPlan::sizeLimitBytes(0.25f), 250000);
+    EXPECT_FLOAT_EQ(SplitPlan::sizeTotal(5000000.0 * 4), 20.0f);
+    SplitPlan::Result result = SplitPlan::byStep(5, SplitPlan::sizeTotal(5000000.0 * 4));
     expectPoints(result.points, expectedPoints({0.25, 0.5, 0.75}));
 }
 

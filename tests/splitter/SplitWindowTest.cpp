@@ -295,9 +295,9 @@ TEST(SplitterWindow, EndToEndByTimeByPointsAndBySize) {
     EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
     names = w.pieces();
     ASSERT_GE(names.size(), 3);
+    // No piece larger than the window says: "0.25 MB" in the megabytes it shows the file's size in (bytes / 10^6).
     for (const QString& name : names)
-        EXPECT_LE(QFileInfo(QString::fromStdString(w.piecePath(name))).size(), SplitPlan::sizeLimitBytes(0.25f))
-            << name.toStdString();
+        EXPECT_LE(QFileInfo(QString::fromStdString(w.piecePath(name))).size(), 250000) << name.toStdString();
     EXPECT_EQ(allFrames(w, names), everyFrame());
     // After the split the timeline shows where the pieces written really begin.
     ASSERT_EQ(c.playerSlider()->splitCount(), names.size() - 1) << "one point between each two pieces written";

@@ -1,0 +1,161 @@
+#include "SplitExport.h"
+
+#include "EngineJobFactory.h"
+#include "JobRunner.h"
+#include "SplitClips.h"
+#include "StepsToEnd.h"
+#include "support/PictureNumbers.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Numbered pictures, 3 s at 25 fps, 192x96, with `lower` (a luma expression) in the rows from `fromRow` down, so that
+// every codec writes a few kilobytes a picture (the bars are read as each column's average, which it does not move
+// across a threshold), and a 440 Hz tone as long as the pictures.
+std::string clip(const std::string& name, const std::string& codecs, const std::string& lower = "random(1)*255",
+                 int fromRow = 88) {
+    return MediaFixtures::make(
+        name, "-f lavfi -i \"color=black:size=192x96:rate=25:duration=3,format=yuv420p,geq=lum='if(gte(Y\\," +
+                  std::to_string(fromRow) + ")\\," + lower +
+                  "\\,if(mod(floor(N/pow(2\\,floor(X*12/W)))\\,2)\\,235\\,16))':cb=128:cr=128\" -f lavfi -i "
+                  "sine=frequency=440:sample_rate=44100:duration=3 -ac 2 " +
+                  codecs);
+}
+
+// How long the tone sounds in a file's first sound stream, decoded by the ffmpeg program, in samples at 44.1 kHz:
+// the samples in steps of 1 ms (0.44 of the tone's period, in which it always nears its peak) where it peaks as the
+// tone does. Silence an encoder puts before or after the sound does not count.
+constexpr long kStep = 44;
+long toneSamples(const std::string& path) {
+    const std::string raw = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) +
+                                          " -map 0:a:0 -ac 1 -ar 44100 -f s16le -acodec pcm_s16le - 2>/dev/null");
+    const auto* samples = reinterpret_cast<const int16_t*>(raw.data());
+    const long count = long(raw.size() / 2);
+    long sounding = 0;
+    for (long at = 0; at < count; at += kStep) {
+        const long end = std::min(count, at + kStep);
+        int peak = 0;
+        for (long i = at; i < end; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        if (peak > 1000) // the tone peaks near 2900 (an eighth of full scale, made stereo and read as mono)
+            sounding += end - at;
+    }
+    return sounding;
+}
+
+// Splits `source` by size under `limit` bytes into a fresh folder; the pieces' paths in order (none on a failure).
+std::vector<std::string> splitBySize(const std::string& source, qint64 limit) {
+    const QString path = QString::fromStdString(source);
+    const SplitExport::Source split{path, QFileInfo(path).fileName(),
+                                    qint64(std::llround(ffprobe(source).duration * 1e6))};
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("split-by-size"));
+    JobRunner runner(EngineJobFactory::shared());
+    SplitExport::SizeChain chain(split, limit, folder, runner);
+    const StepsOutcome outcome = runStepsToEnd(runner, {chain.firstStep()});
+    EXPECT_TRUE(outcome.success) << "error " << outcome.failedCode;
+    std::vector<std::string> pieces;
+    for (const QString& name : piecesIn(folder))
+        if (outcome.success)
+            pieces.push_back((folder + "/" + name).toStdString());
+    return pieces;
+}
+
+} // namespace
+
+// Pieces by size hold all of the source's sound, as equal parts do: a piece's sound reaches the end of its last
+// picture, cut there, and the next piece's starts there. Before, the sound of each piece stopped at the end of the
+// last sound packet before its last picture's end (PCM), or, where the source stores its sound behind its pictures
+// (a program stream, Ogg) or the encoder holds it (MP3), went without room in the piece.
+TEST(SplitBySize, ThePiecesHoldAllOfTheSourcesSound) {
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* codecs;
+        // The samples the sound codec takes from each piece however it is cut (its encoder's start or end in a
+        // container that cannot say where the sound starts or ends), as in equal parts: 0 for PCM.
+        long edge;
+    };
+    const Case cases[] = {
+        {"Motion JPEG + PCM .avi", "size_mjpeg_pcm.avi", "-c:v mjpeg -q:v 2 -c:a pcm_s16le", 0},
+        // FFmpeg's WMA encoder gives no packet for its last frame of 2048 samples (the ffmpeg program's encode of a
+        // tone of 0.56 s sounds for 0.514 s), and the frame before it fades out.
+        {"WMV2 + WMA2 .wmv", "size_wmv2.wmv", "-c:v wmv2 -b:v 1M -c:a wmav2 -b:a 128k", 2560},
+        {"MPEG-1 + MP2 .mpg", "size_mpeg1.mpg", "-c:v mpeg1video -b:v 1M -bf 2 -g 15 -c:a mp2 -b:a 192k -f mpeg", 1152},
+        {"Theora + Vorbis .ogv", "size_theora.ogv", "-c:v libtheora -q:v 10 -c:a libvorbis -q:a 6", 1024},
+        {"DivX 3 + MP3 .avi", "size_divx3.avi", "-c:v msmpeg4 -b:v 1M -c:a libmp3lame -b:a 192k", 1152},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = clip(c.name, c.codecs);
+        const qint64 limit = QFileInfo(QString::fromStdString(source)).size() / 4;
+        const std::vector<std::string> pieces = splitBySize(source, limit);
+        ASSERT_GE(pieces.size(), 3u);
+        std::vector<int> pictures;
+        long sound = 0;
+        std::string each;
+        for (const std::string& piece : pieces) {
+            EXPECT_LE(QFileInfo(QString::fromStdString(piece)).size(), limit) << piece;
+            const std::vector<int> numbers = PictureNumbers::read(piece);
+            pictures.insert(pictures.end(), numbers.begin(), numbers.end());
+            const long samples = toneSamples(piece);
+            sound += samples;
+            each += " " + std::to_string(samples);
+        }
+        EXPECT_EQ(PictureNumbers::describe(pictures), PictureNumbers::describe(PictureNumbers::range(0, 74)));
+        // A step at each end of a piece where the tone starts or stops inside it.
+        EXPECT_NEAR(double(sound), double(toneSamples(source)), double(pieces.size()) * double(c.edge + 2 * kStep))
+            << pieces.size() << " pieces:" << each;
+    }
+}
+
+namespace {
+
+// The mean PSNR (dB) of a piece's pictures against the source's from its picture `first` on, by the ffmpeg program.
+double psnr(const std::string& piece, const std::string& source, size_t first) {
+    const std::string out = captureOutput(
+        "ffmpeg -v info -nostdin -i " + MediaFixtures::quote(piece) + " -i " + MediaFixtures::quote(source) +
+        " -lavfi \"[0:v]setpts=PTS-STARTPTS[a];[1:v]trim=start_frame=" + std::to_string(first) +
+        ",setpts=PTS-STARTPTS[b];[a][b]psnr=shortest=1\" -f null - 2>&1");
+    const size_t at = out.find("average:");
+    return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 8);
+}
+
+} // namespace
+
+// An FLV whose Sorenson video states the 200 kb/s its encoder was left at (the ffmpeg program writes that into the
+// file's metadata when the encoder is set by quality) while its pictures take about 1.4 Mb/s. A split by size
+// re-encodes it (flv1 cannot be cut by copying) near the rate the stream really has: it splits into the pieces the
+// window planned, and each looks like its source. Before, it was encoded at the stated rate: one piece for the
+// whole clip, far from its source.
+TEST(SplitBySize, AReEncodedSplitKeepsTheSourcesRealBitRate) {
+    // Rings that move: detail an encoder keeps at the source's rate (48 dB) and blurs at the stated one (30 dB).
+    const std::string source = clip("size_sorenson_rings.flv", "-c:v flv1 -q:v 2 -c:a libmp3lame -b:a 128k -ar 44100",
+                                    "128+90*sin((X*X+Y*Y)/9+N)", 64);
+    const FfprobeResult probe = ffprobe(source);
+    ASSERT_TRUE(probe.firstVideo());
+    const qint64 fileBytes = QFileInfo(QString::fromStdString(source)).size();
+    ASSERT_LT(probe.firstVideo()->bitRate * 3, fileBytes * 8) << "the stated rate must be far below the real one";
+
+    const qint64 limit = fileBytes / 3;
+    const std::vector<std::string> pieces = splitBySize(source, limit);
+    ASSERT_GE(pieces.size(), 3u);
+    std::vector<int> pictures;
+    qint64 bytes = 0;
+    for (const std::string& piece : pieces) {
+        SCOPED_TRACE(piece);
+        const qint64 size = QFileInfo(QString::fromStdString(piece)).size();
+        EXPECT_LE(size, limit);
+        bytes += size;
+        EXPECT_GT(psnr(piece, source, pictures.size()), 40.0);
+        const std::vector<int> numbers = PictureNumbers::read(piece);
+        pictures.insert(pictures.end(), numbers.begin(), numbers.end());
+    }
+    EXPECT_EQ(PictureNumbers::describe(pictures), PictureNumbers::describe(PictureNumbers::range(0, 74)));
+    EXPECT_GT(bytes, fileBytes * 2 / 3) << "encoded near the source's own rate";
+}
