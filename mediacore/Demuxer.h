@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FfmpegOwners.h"
+#include "StalledClock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -110,6 +111,10 @@ private:
     // Gives such tracks the time scale their ticks show.
     void mendTimeScales();
     int measureWhereUnbelievable();
+    // Finds the streams whose timestamps stand still (see StalledClock): from an MP4's index, or from the first
+    // packets of a format that states a time per packet and has no index (FLV, Ogg).
+    int findStalledStreams();
+    void setOrigin();
     // Video streams without an average frame rate get the one their first pictures' timestamps show.
     int measureFrameRates();
     void applyMeasuredFrameRates();
@@ -134,6 +139,8 @@ private:
     static constexpr int kSkippedSamples = 64;
     // A packet of sound with a fixed frame size stating more frames than this is damaged (see read()).
     static constexpr int64_t kLongestSoundFrames = 4;
+    // No packet of Vorbis or Opus sound holds more samples (see read()).
+    static constexpr int64_t kLongestVariableSoundSamples = 8192;
 
     InputContextPtr _context;
     std::string _path;
@@ -149,6 +156,7 @@ private:
     int64_t _readStartUs = 0;               // where reading started (the origin, or a seek's target), in µs
     // Per stream: the next packet's time in its ticks while the stream has carried none (AV_NOPTS_VALUE once it has).
     std::vector<int64_t> _untimedNext;
+    StalledClock _stalled;                  // found at opening; kept when the file is opened again
     int64_t _measuredUs = 0;                // > 0: the content's measured end, in place of the header's
     bool _headerOnly = false;               // opened by openHeader without reading any packet
     std::vector<AVRational> _measuredRates; // per stream: the average measured at opening ({0, 1}: none)

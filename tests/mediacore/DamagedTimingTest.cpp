@@ -9,6 +9,8 @@
 
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/NumberedClips.h"
+#include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,21 @@ std::string hevcWithTimeScale(int ticksASecond, const std::string& dir) {
     for (int i = 0; i < 4; ++i)
         bytes[at + 16 + i] = static_cast<char>((static_cast<uint32_t>(ticksASecond) >> (24 - 8 * i)) & 0xff);
     const std::string damaged = dir + "/time_scale_" + std::to_string(ticksASecond) + ".mp4";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    return damaged;
+}
+
+// 4 s of 100 numbered pictures and a tone in `extension` (its usual codecs), damaged by `damage` on its bytes;
+// empty when the damage changed nothing.
+std::string numberedAndDamaged(const std::string& extension, const std::string& codecs, int (*damage)(std::string&),
+                               const std::string& dir) {
+    const std::string clean = MediaFixtures::make("timing_numbered." + extension, PictureNumbers::videoSource("25", 4) +
+                                                                                      NumberedClips::sound() + codecs);
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (damage(bytes) <= 0)
+        return {};
+    const std::string damaged = dir + "/stalled." + extension;
     std::ofstream(damaged, std::ios::binary) << bytes;
     return damaged;
 }
@@ -320,4 +337,48 @@ TEST(DamagedTiming, PictureFarAheadInAFileThatCouldHoldItIsProbedAsItsContent) {
     ASSERT_GT(convert(source, cut, [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 500000, 2500000); }), 0);
     EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1);
     EXPECT_EQ(countedFrames(cut), 50);
+}
+
+// Timestamps that stand still: every FLV tag at 0, every step of an MP4's sample tables 0, every Ogg granule 0.
+// Each picture follows the one before by a frame of the stream's rate and the sound runs on by its samples, as the
+// ffmpeg program times such streams: the file is probed as its 4 s, a conversion keeps its 100 pictures and 4 s of
+// sound (1 picture of 100 before, or "nothing decodable"), and a cut of 1-3 s holds pictures 25-74 and 2 s of
+// sound (before: "nothing decodable", or a 97,400 s probe and one picture for the Ogg).
+TEST(DamagedTiming, TimestampsThatStandStillAreCountedAtTheStreamsRate) {
+    const std::string dir = MediaFixtures::freshDir("timing-stalled");
+    const std::string h264 = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac ";
+    const struct {
+        const char* extension;
+        std::string codecs;
+        int (*damage)(std::string&);
+    } cases[] = {{"flv", h264, faulttest::zeroFlvTimestamps},
+                 {"mov", h264, faulttest::zeroSampleSteps},
+                 {"3gp", h264 + "-ac 1 -ar 16000", faulttest::zeroSampleSteps},
+                 {"ogv", "-c:v libtheora -q:v 7 -c:a libvorbis", faulttest::zeroOggGranules}};
+    for (const auto& c : cases) {
+        const std::string source = numberedAndDamaged(c.extension, c.codecs, c.damage, dir);
+        ASSERT_FALSE(source.empty()) << c.extension;
+        {
+            enginetest::Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0) << c.extension;
+            EXPECT_NEAR(static_cast<double>(apiMediaConvertGetDuration(job.h)), 4e6, 1.5e5) << c.extension;
+        }
+        const std::string converted = dir + "/converted_" + c.extension + ".mp4";
+        enginetest::Job whole;
+        ASSERT_GT(apiMediaConvertSetInputMedia(whole.h, source.c_str()), 0);
+        ASSERT_GT(apiMediaConvertSetVcodec(whole.h, "H264"), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(whole.h, converted.c_str()), 0);
+        ASSERT_GT(faulttest::convertGuarded(whole.h), 0) << c.extension;
+        std::vector<int> got = PictureNumbers::read(converted);
+        EXPECT_EQ(got, PictureNumbers::range(0, 99)) << c.extension << ": " << PictureNumbers::describe(got);
+        EXPECT_NEAR(soundSeconds(converted), 4.0, 0.1) << c.extension;
+
+        const std::string cut = dir + "/cut_" + c.extension + ".mp4";
+        ASSERT_GT(convert(source, cut, [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 1000000, 3000000); }), 0)
+            << c.extension;
+        got = PictureNumbers::read(cut);
+        EXPECT_EQ(got, PictureNumbers::range(25, 74)) << c.extension << ": " << PictureNumbers::describe(got);
+        EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1) << c.extension;
+        EXPECT_NEAR(soundSeconds(cut), 2.0, 0.1) << c.extension;
+    }
 }
