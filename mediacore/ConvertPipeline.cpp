@@ -528,6 +528,11 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         packet->pts -= lane.startTicks;
     if (packet->dts != AV_NOPTS_VALUE)
         packet->dts -= lane.startTicks;
+    // A copied picture held past the range's end (the last before a damaged jump of hours) ends there.
+    if (video && packet->pts != AV_NOPTS_VALUE && lane.stopTicks != INT64_MAX)
+        packet->duration = PictureRange::shownLength(
+            packet->pts, packet->duration, lane.stopTicks - lane.startTicks,
+            av_rescale_q(PictureRange::kHeldPictureUs, AV_TIME_BASE_Q, _source.stream(lane.source)->time_base));
     return writePacket(lane, packet, _source.stream(lane.source)->time_base);
 }
 

@@ -382,3 +382,32 @@ TEST(DamagedTiming, TimestampsThatStandStillAreCountedAtTheStreamsRate) {
         EXPECT_NEAR(soundSeconds(cut), 2.0, 0.1) << c.extension;
     }
 }
+
+// An .mp4 whose sample table jumps 6,250 s ahead after picture 39 (of 100): the picture before the jump lasts the
+// jump. A cut of 0.5-2.5 s holds the pictures that start in it and lasts its 2 s, whether it copies, encodes only
+// its edges or encodes all, instead of 64 s (encoded edges) or 6,251 s (copied) of that picture held.
+TEST(DamagedTiming, CutBeforeAJumpOfHoursLastsItsRange) {
+    const std::string source = MediaFixtures::make("timing_numbered_jump_6250s.mp4",
+                                                   PictureNumbers::videoSource("25", 4) + NumberedClips::sound() +
+                                                       "-c:v libx264 -preset ultrafast -bf 0 -c:a aac "
+                                                       "-video_track_timescale 16000 "
+                                                       "-bsf:v 'setts=ts=if(gte(N\\,40)\\,TS+100000000\\,TS)'");
+    ASSERT_FALSE(source.empty());
+    ASSERT_GT(ffprobe(source).duration, 6000.0);
+    const std::string dir = MediaFixtures::freshDir("timing-jump-hours");
+    for (const char* codec : {"", "copy", "H264"}) {
+        const std::string cut = dir + "/cut_" + codec + ".mp4";
+        ASSERT_GT(convert(source, cut,
+                          [codec](CONVERT_HANDLE h) {
+                              apiMediaConvertSetCutTime(h, 500000, 2500000);
+                              if (*codec)
+                                  apiMediaConvertSetVcodec(h, codec);
+                          }),
+                  0)
+            << codec;
+        EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1) << codec;
+        EXPECT_NEAR(soundSeconds(cut), 2.0, 0.1) << codec;
+        const std::vector<int> got = PictureNumbers::read(cut);
+        EXPECT_EQ(got, PictureNumbers::range(13, 39)) << codec << ": " << PictureNumbers::describe(got);
+    }
+}
