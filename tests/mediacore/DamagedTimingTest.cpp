@@ -411,3 +411,43 @@ TEST(DamagedTiming, CutBeforeAJumpOfHoursLastsItsRange) {
         EXPECT_EQ(got, PictureNumbers::range(13, 39)) << codec << ": " << PictureNumbers::describe(got);
     }
 }
+
+// An FLV whose tags from 2 s on are stamped 1.6 s early (its clock steps back): a copy follows the pictures before
+// the step with those after it, as a conversion does, so a whole-file copy into .flv or .mp4 keeps its 100 pictures
+// in 4 s (before: "write packet failed: Invalid argument").
+TEST(DamagedTiming, CopyOfAClockThatStepsBackKeepsItsOrder) {
+    const std::string dir = MediaFixtures::freshDir("timing-step-back");
+    const std::string clean =
+        MediaFixtures::make("timing_numbered_gop10.flv", PictureNumbers::videoSource("25", 4) + NumberedClips::sound() +
+                                                             "-c:v libx264 -preset ultrafast -g 10 -c:a aac");
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(faulttest::restampFlvTags(bytes, [](uint32_t ms) { return ms >= 2000 ? ms - 1600 : ms; }), 50);
+    const std::string source = dir + "/steps_back.flv";
+    std::ofstream(source, std::ios::binary) << bytes;
+    const auto copy = [](int64_t startUs, int64_t stopUs) {
+        return [startUs, stopUs](CONVERT_HANDLE h) {
+            if (stopUs > 0)
+                apiMediaConvertSetCutTime(h, startUs, stopUs);
+            apiMediaConvertSetVcodec(h, "copy");
+            apiMediaConvertSetAcodec(h, "copy");
+        };
+    };
+    for (const std::string extension : {"flv", "mp4"}) {
+        const std::string whole = dir + "/whole." + extension;
+        ASSERT_GT(convert(source, whole, copy(0, 0)), 0) << extension;
+        std::vector<int> got = PictureNumbers::read(whole);
+        EXPECT_EQ(got, PictureNumbers::range(0, 99)) << extension << ": " << PictureNumbers::describe(got);
+        EXPECT_NEAR(ffprobe(whole).duration, 4.0, 0.15) << extension;
+    }
+    // Times 0.5-1.5 s stand twice in the file: a copied cut holds the pictures the encoded one holds (those the
+    // seek to 0.5 s finds), 1 s of them.
+    const std::string copied = dir + "/cut_copied.mp4";
+    ASSERT_GT(convert(source, copied, copy(500000, 1500000)), 0);
+    const std::string encoded = dir + "/cut_encoded.mp4";
+    ASSERT_GT(convert(source, encoded, [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 500000, 1500000); }), 0);
+    const std::vector<int> got = PictureNumbers::read(copied);
+    EXPECT_EQ(got, PictureNumbers::read(encoded)) << PictureNumbers::describe(got);
+    EXPECT_EQ(got.size(), 25u) << PictureNumbers::describe(got);
+    EXPECT_NEAR(soundSeconds(copied), 1.0, 0.1);
+}

@@ -87,21 +87,31 @@ inline int randomisePesTimestamps(std::string& bytes, uint64_t seed) {
     return rewritten;
 }
 
-// Sets the timestamp of every audio and video tag of the FLV file `bytes` to 0; the number of tags changed.
-inline int zeroFlvTimestamps(std::string& bytes) {
-    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+// Gives every audio and video tag of the FLV file `bytes` the timestamp (ms) `restamp` makes of its own; the number
+// of tags changed.
+template <typename Restamp> int restampFlvTags(std::string& bytes, Restamp restamp) {
+    const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])); };
     int changed = 0;
-    // The header (9 bytes) and the first previous-tag size (4); each tag: type, size (3), timestamp (3 + 1 high byte),
-    // stream id (3), data, previous-tag size (4).
+    // The header (9 bytes) and the first previous-tag size (4); each tag: type, size (3), timestamp (3, then its high
+    // byte), stream id (3), data, previous-tag size (4).
     for (size_t at = 13; at + 11 <= bytes.size();) {
         const size_t size = (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3);
         if (byte(at) == 8 || byte(at) == 9) {
-            bytes.replace(at + 4, 4, std::string(4, '\0'));
-            ++changed;
+            const uint32_t old = (byte(at + 7) << 24) | (byte(at + 4) << 16) | (byte(at + 5) << 8) | byte(at + 6);
+            const uint32_t now = restamp(old);
+            bytes[at + 4] = static_cast<char>((now >> 16) & 0xff);
+            bytes[at + 5] = static_cast<char>((now >> 8) & 0xff);
+            bytes[at + 6] = static_cast<char>(now & 0xff);
+            bytes[at + 7] = static_cast<char>((now >> 24) & 0xff);
+            changed += now != old;
         }
         at += 11 + size + 4;
     }
     return changed;
+}
+
+inline int zeroFlvTimestamps(std::string& bytes) {
+    return restampFlvTags(bytes, [](uint32_t) { return 0u; });
 }
 
 // Sets every step of every MP4/MOV sample table's time-to-sample box (stts) to 0; the number of entries changed.
