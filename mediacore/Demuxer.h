@@ -62,7 +62,7 @@ public:
     int64_t measureContentEndUs();
 
     // Seeks every stream to the key frame at or before timeUs (the caller decodes and drops up to the target); with
-    // no key frame that early, to the file's start.
+    // no key frame that early, or in a file with a stream whose timestamps stand still, to the file's start.
     int seek(int64_t timeUs);
 
     // Back to the file's start, so that the next read gives the file's first packet: nothing to do before the
@@ -79,7 +79,8 @@ public:
     // taken out, so the timeline runs on from where it was. In every other format a span of more than 10 s in which
     // no stream has anything is taken out the same way, unless the packets after it come back to the time before
     // it: then the jump was a damaged packet's, and the rest of the file keeps its times. A picture shown further
-    // after its decoding than any jump and than a stream reorders is damaged: its decoding time stands in.
+    // after its decoding than any jump and than a stream reorders is damaged: its decoding time stands in. A stream
+    // whose timestamps stand still is timed by its rate (see StalledClock).
     int read(AVPacket* packet);
     static bool endsReading(int rc);
     // The time taken out by forward jumps since the last seek or rewind.
