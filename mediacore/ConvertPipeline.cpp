@@ -36,12 +36,14 @@ struct ConvertPipeline::Lane {
     AudioFrameFormat audioFormat;
     int64_t startTicks = 0; // the cut on the source stream's clock
     int64_t stopTicks = INT64_MAX;
-    int64_t endPts = AV_NOPTS_VALUE; // end of the last frame given to the graph, on the graph's timeline
-    bool done = false;               // past the cut's end: takes no more input
-    bool started = false;            // copy: a key frame has been passed on
-    bool phased = false;             // video: the first picture has been placed on the graph's timeline
-    int64_t phaseTicks = 0;          // video: how far after the cut's start the first picture starts
-    int64_t bytes = 0;               // written so far
+    int64_t endPts = AV_NOPTS_VALUE;    // end of the last frame given to the graph, on the graph's timeline
+    bool done = false;                  // past the cut's end: takes no more input
+    bool started = false;               // copy: a key frame has been passed on
+    int64_t copiedEnd = AV_NOPTS_VALUE; // copy: where the last packet passed on ends (stream ticks, steps added)
+    int64_t stepTicks = 0;              // copy: added to the times after the source's clock stepped back
+    bool phased = false;                // video: the first picture has been placed on the graph's timeline
+    int64_t phaseTicks = 0;             // video: how far after the cut's start the first picture starts
+    int64_t bytes = 0;                  // written so far
     int64_t packets = 0;
     bool readInRange = false; // a packet reaching into the cut was read (sound that ended before it never is)
     std::map<int64_t, int64_t> pictureDurations; // video: a picture's start -> how long it shows, as decoded (µs)
@@ -505,6 +507,20 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         lane.started = true;
     }
     int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (time != AV_NOPTS_VALUE) {
+        // A clock that steps back (an FLV whose second half is stamped 4 s early) would give the muxer times that
+        // go back, which it refuses: what follows the step follows what came before, as decoded pictures do. A
+        // second back is no reordering of pictures.
+        const int64_t second = av_rescale_q(AV_TIME_BASE, AV_TIME_BASE_Q, _source.stream(lane.source)->time_base);
+        if (lane.copiedEnd != AV_NOPTS_VALUE && time + lane.stepTicks < lane.copiedEnd - second)
+            lane.stepTicks = lane.copiedEnd - time;
+        time += lane.stepTicks;
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts += lane.stepTicks;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts += lane.stepTicks;
+        lane.copiedEnd = std::max(lane.copiedEnd, time + std::max<int64_t>(packet->duration, 1));
+    }
     if (time != AV_NOPTS_VALUE && time >= lane.stopTicks) {
         lane.done = true;
         return 0;
@@ -533,6 +549,11 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         packet->pts -= lane.startTicks;
     if (packet->dts != AV_NOPTS_VALUE)
         packet->dts -= lane.startTicks;
+    // A copied picture held past the range's end (the last before a damaged jump of hours) ends there.
+    if (video && packet->pts != AV_NOPTS_VALUE && lane.stopTicks != INT64_MAX)
+        packet->duration = PictureRange::shownLength(
+            packet->pts, packet->duration, lane.stopTicks - lane.startTicks,
+            av_rescale_q(PictureRange::kHeldPictureUs, AV_TIME_BASE_Q, _source.stream(lane.source)->time_base));
     return writePacket(lane, packet, _source.stream(lane.source)->time_base);
 }
 

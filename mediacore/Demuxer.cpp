@@ -49,6 +49,8 @@ int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
     _measuredRates.clear();
     int rc = openContext(path, stop);
     if (rc >= 0)
+        rc = findStalledStreams();
+    if (rc >= 0)
         rc = measureFrameRates();
     return rc < 0 ? rc : measureWhereUnbelievable();
 }
@@ -56,6 +58,8 @@ int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
 int Demuxer::openHeader(const std::string& path) {
     _measuredRates.clear();
     int rc = openContext(path, nullptr, false);
+    if (rc >= 0)
+        rc = findStalledStreams();
     return rc < 0 ? rc : measureWhereUnbelievable();
 }
 
@@ -89,6 +93,45 @@ int Demuxer::measureWhereUnbelievable() {
             _measuredUs = 1; // nothing readable: certainly not what the header says
     }
     return 0;
+}
+
+int Demuxer::findStalledStreams() {
+    const std::string_view format = _context->iformat && _context->iformat->name ? _context->iformat->name : "";
+    _stalled.reset(_context->nb_streams);
+    if (format.starts_with("mov,")) {
+        if (_stalled.decideFromIndex(*_context))
+            EngineLog::note(_path + ": a track's samples are all at one time; they are timed by their rate");
+        setOrigin();
+        return 0;
+    }
+    if (format != "flv" && format != "ogg") {
+        setOrigin();
+        return 0;
+    }
+    PacketPtr packet = makePacket();
+    if (!packet)
+        return EngineLog::failure("read timestamps", AVERROR(ENOMEM), _path);
+    // The times as the file states them, before read() takes out their jumps (an Ogg page's pictures timed back
+    // from its granule of 0 step back at every page, which read() would take for a clock reset each time).
+    _atStart = false;
+    int rc = 0;
+    for (int n = 0; n < 4 * StalledClock::kWatchedPackets && (rc = av_read_frame(_context.get(), packet.get())) >= 0;
+         ++n) {
+        _stalled.watch(*packet);
+        av_packet_unref(packet.get());
+    }
+    if (rc == AVERROR_EXIT)
+        return rc;
+    if (_stalled.decide(*_context))
+        EngineLog::note(_path + ": a stream's timestamps stand still; it is timed by its rate");
+    setOrigin();
+    return rewind();
+}
+
+void Demuxer::setOrigin() {
+    // Stalled streams are counted from 0, wherever the file's damaged times said it starts.
+    const int64_t start = _context->start_time;
+    _originUs = start != AV_NOPTS_VALUE && !_stalled.any() ? start : 0;
 }
 
 int Demuxer::measureFrameRates() {
@@ -220,10 +263,11 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         _context.reset();
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);
     }
-    _originUs = raw->start_time != AV_NOPTS_VALUE ? raw->start_time : 0;
+    setOrigin();
     _discontinuous = raw->iformat && (raw->iformat->flags & AVFMT_TS_DISCONT);
     forgetJumps();
     _untimedNext.assign(raw->nb_streams, 0);
+    _stalled.restart();
     _atStart = true;
     applyMeasuredFrameRates(); // a file opened again keeps what its first opening measured
     return 0;
@@ -405,6 +449,10 @@ int Demuxer::seek(int64_t timeUs) {
     _atStart = false;
     _readStartUs = timeUs + _originUs;
     restartUntimed(timeUs);
+    // Where a stream's timestamps stand still, its times are counted from the file's start: reading starts there,
+    // and the reader passes over what comes before the target.
+    if (_stalled.any())
+        return rewind();
     int rc = seekQuietly(timeUs);
     // A target before the first key frame of the index (an AVI whose first video chunks are dropped frames or
     // placeholders) has nowhere to land, and the reader would stay where it stood: the file's start leads there.
@@ -425,9 +473,13 @@ int Demuxer::seek(int64_t timeUs) {
 int Demuxer::rewind() {
     forgetJumps();
     restartUntimed(0);
+    _stalled.restart();
     // Nothing read yet: the packets the probe read ahead are still queued, and reading goes on from the first.
     if (_atStart)
         return 0;
+    // A seek to a time every packet of a stream shares lands on any of them.
+    if (_stalled.any())
+        return reopen();
     // A seek by time lands on a key frame at or before the start time; a program or transport stream starts
     // anywhere, often with pictures shown before its first key frame's time, and such a seek misses them (or
     // finds no key frame that early and lands a group later). Reading from the first byte misses nothing.
@@ -584,6 +636,9 @@ int Demuxer::read(AVPacket* packet) {
         return readFailure(rc);
     if (packet->stream_index >= static_cast<int>(_nextDtsUs.size()))
         return rc;
+    const AVCodecParameters* codec = stream(packet->stream_index)->codecpar;
+    _stalled.stamp(*stream(packet->stream_index), *packet,
+                   oneFixedFramePerPacket(codec->codec_id) ? codec->frame_size : 0);
     stampUntimed(packet);
     const AVRational timeBase = stream(packet->stream_index)->time_base;
     const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
@@ -670,6 +725,11 @@ int Demuxer::read(AVPacket* packet) {
         if (frame > 0 && packet->duration > kLongestSoundFrames * frame)
             packet->duration = frame;
     }
+    // A Vorbis packet gives at most 4096 samples, an Opus packet 120 ms (5760 samples): more is a damaged granule's
+    // (an Ogg page of granule 0 after pages further on), and the length is not known.
+    if ((par->codec_id == AV_CODEC_ID_VORBIS || par->codec_id == AV_CODEC_ID_OPUS) && par->sample_rate > 0 &&
+        packet->duration > av_rescale_q(kLongestVariableSoundSamples, AVRational{1, par->sample_rate}, timeBase))
+        packet->duration = 0;
     int64_t lengthUs = packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, AV_TIME_BASE_Q) : 0;
     // A packet that states no length (MPEG-2 video in a transport stream) is expected one frame later.
     if (_discontinuous && lengthUs == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FfmpegOwners.h"
+#include "StalledClock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -61,7 +62,7 @@ public:
     int64_t measureContentEndUs();
 
     // Seeks every stream to the key frame at or before timeUs (the caller decodes and drops up to the target); with
-    // no key frame that early, to the file's start.
+    // no key frame that early, or in a file with a stream whose timestamps stand still, to the file's start.
     int seek(int64_t timeUs);
 
     // Back to the file's start, so that the next read gives the file's first packet: nothing to do before the
@@ -78,7 +79,8 @@ public:
     // taken out, so the timeline runs on from where it was. In every other format a span of more than 10 s in which
     // no stream has anything is taken out the same way, unless the packets after it come back to the time before
     // it: then the jump was a damaged packet's, and the rest of the file keeps its times. A picture shown further
-    // after its decoding than any jump and than a stream reorders is damaged: its decoding time stands in.
+    // after its decoding than any jump and than a stream reorders is damaged: its decoding time stands in. A stream
+    // whose timestamps stand still is timed by its rate (see StalledClock).
     int read(AVPacket* packet);
     static bool endsReading(int rc);
     // The time taken out by forward jumps since the last seek or rewind.
@@ -112,6 +114,10 @@ private:
     // Gives such tracks the time scale their ticks show.
     void mendTimeScales();
     int measureWhereUnbelievable();
+    // Finds the streams whose timestamps stand still (see StalledClock): from an MP4's index, or from the first
+    // packets of a format that states a time per packet and has no index (FLV, Ogg).
+    int findStalledStreams();
+    void setOrigin();
     // Video streams without an average frame rate get the one their first pictures' timestamps show.
     int measureFrameRates();
     void applyMeasuredFrameRates();
@@ -138,6 +144,8 @@ private:
     static constexpr int kSkippedSamples = 64;
     // A packet of sound with a fixed frame size stating more frames than this is damaged (see read()).
     static constexpr int64_t kLongestSoundFrames = 4;
+    // No packet of Vorbis or Opus sound holds more samples (see read()).
+    static constexpr int64_t kLongestVariableSoundSamples = 8192;
 
     InputContextPtr _context;
     std::string _path;
@@ -154,6 +162,7 @@ private:
     int64_t _readStartUs = 0;               // where reading started (the origin, or a seek's target), in µs
     // Per stream: the next packet's time in its ticks while the stream has carried none (AV_NOPTS_VALUE once it has).
     std::vector<int64_t> _untimedNext;
+    StalledClock _stalled;                  // found at opening; kept when the file is opened again
     int64_t _measuredUs = 0;                // > 0: the content's measured end, in place of the header's
     bool _headerOnly = false;               // opened by openHeader without reading any packet
     std::vector<AVRational> _measuredRates; // per stream: the average measured at opening ({0, 1}: none)

@@ -22,6 +22,16 @@ public:
 
     using Range = std::pair<int64_t, int64_t>; // [start, stop) in µs on the file's timeline
 
+    // A picture shown this long or longer is a held one (a slideshow's, or the last before a damaged sample table's
+    // jump of hours, which the table stretches over the jump), not one of a moving picture's.
+    static constexpr int64_t kHeldPictureUs = 1'000'000;
+    // How long a picture starting at `pts` and lasting `duration` is shown in a range that ends at `stop` (one clock,
+    // on which `held` is kHeldPictureUs): a held picture that starts before the stop ends there, so that a cut lasts
+    // its range; an ordinary picture is kept whole, as the range holds it.
+    static int64_t shownLength(int64_t pts, int64_t duration, int64_t stop, int64_t held) {
+        return pts < stop && duration > stop - pts && duration > held ? stop - pts : duration;
+    }
+
     // A range's edge (µs on the file's timeline) in the ticks of one of the file's streams: the first tick at or
     // after it, so that a picture starts in [start, stop) exactly when its tick lies in [edge(start), edge(stop)),
     // however coarse the clock (an AVI's ticks are whole frames). A time read off a tick (rounded to the µs) comes

@@ -6,6 +6,7 @@
 #include "Demuxer.h"
 #include "EngineLog.h"
 #include "OutputPlan.h"
+#include "PictureRange.h"
 #include "StreamRecords.h"
 
 #include <algorithm>
@@ -74,8 +75,6 @@ constexpr size_t kQueuedPictures = 4;
 constexpr int kReorderingBFrames = 3;
 // Bit rates below this (bit/s) are left to the encoder.
 constexpr int64_t kLowestBitRate = 8000;
-// A picture shown this long or longer is a held one (a slideshow's), not one of a moving picture's.
-constexpr int64_t kHeldPictureUs = 1000000;
 
 // FFmpeg's name of the source's profile for its encoder; "" leaves the encoder to choose.
 std::string profileName(const AVCodecParameters* par) {
@@ -436,10 +435,9 @@ int SmartCut::copyVideo(size_t index, AVPacket* packet) {
     // does not stretch a 1 s cut to 5 s. An ordinary picture that starts in the range is kept whole, as the range
     // holds it.
     const int64_t end = _plan.endPts() != INT64_MAX ? _plan.endPts() - origin : INT64_MAX;
-    const int64_t held = _source.toTicks(_video, kHeldPictureUs);
-    if (copied->pts != AV_NOPTS_VALUE && copied->pts < end && copied->duration > end - copied->pts &&
-        copied->duration > held)
-        copied->duration = end - copied->pts;
+    const int64_t held = _source.toTicks(_video, PictureRange::kHeldPictureUs);
+    if (copied->pts != AV_NOPTS_VALUE)
+        copied->duration = PictureRange::shownLength(copied->pts, copied->duration, end, held);
     if (_head && !_head->finished) {
         _waiting.push_back(std::move(copied));
         return kOk;
@@ -661,9 +659,19 @@ int SmartCut::writeKept(Segment& segment) {
                 if (packet->dts != AV_NOPTS_VALUE)
                     packet->dts -= shift;
     }
-    for (PacketPtr& packet : segment.kept)
+    // An encoded picture held past the range's end ends there, as a copied one does: the last picture before a
+    // jump of hours in a damaged sample table is stretched over the jump by the table, and would stretch the cut.
+    const AVRational sourceBase = _source.stream(_video)->time_base;
+    const int64_t end = _plan.endPts() != INT64_MAX
+                            ? av_rescale_q(_plan.endPts() - _plan.originPts(), sourceBase, timeBase)
+                            : INT64_MAX;
+    const int64_t held = av_rescale_q(PictureRange::kHeldPictureUs, AV_TIME_BASE_Q, timeBase);
+    for (PacketPtr& packet : segment.kept) {
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->duration = PictureRange::shownLength(packet->pts, packet->duration, end, held);
         if (int rc = writeVideo(packet.get(), timeBase); rc < 0)
             return rc;
+    }
     segment.kept.clear();
     return kOk;
 }

@@ -9,6 +9,8 @@
 
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/NumberedClips.h"
+#include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,21 @@ std::string hevcWithTimeScale(int ticksASecond, const std::string& dir) {
     for (int i = 0; i < 4; ++i)
         bytes[at + 16 + i] = static_cast<char>((static_cast<uint32_t>(ticksASecond) >> (24 - 8 * i)) & 0xff);
     const std::string damaged = dir + "/time_scale_" + std::to_string(ticksASecond) + ".mp4";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    return damaged;
+}
+
+// 4 s of 100 numbered pictures and a tone in `extension` (its usual codecs), damaged by `damage` on its bytes;
+// empty when the damage changed nothing.
+std::string numberedAndDamaged(const std::string& extension, const std::string& codecs, int (*damage)(std::string&),
+                               const std::string& dir) {
+    const std::string clean = MediaFixtures::make("timing_numbered." + extension, PictureNumbers::videoSource("25", 4) +
+                                                                                      NumberedClips::sound() + codecs);
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (damage(bytes) <= 0)
+        return {};
+    const std::string damaged = dir + "/stalled." + extension;
     std::ofstream(damaged, std::ios::binary) << bytes;
     return damaged;
 }
@@ -320,4 +337,117 @@ TEST(DamagedTiming, PictureFarAheadInAFileThatCouldHoldItIsProbedAsItsContent) {
     ASSERT_GT(convert(source, cut, [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 500000, 2500000); }), 0);
     EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1);
     EXPECT_EQ(countedFrames(cut), 50);
+}
+
+// Timestamps that stand still: every FLV tag at 0, every step of an MP4's sample tables 0, every Ogg granule 0.
+// Each picture follows the one before by a frame of the stream's rate and the sound runs on by its samples, as the
+// ffmpeg program times such streams: the file is probed as its 4 s, a conversion keeps its 100 pictures and 4 s of
+// sound (1 picture of 100 before, or "nothing decodable"), and a cut of 1-3 s holds pictures 25-74 and 2 s of
+// sound (before: "nothing decodable", or a 97,400 s probe and one picture for the Ogg).
+TEST(DamagedTiming, TimestampsThatStandStillAreCountedAtTheStreamsRate) {
+    const std::string dir = MediaFixtures::freshDir("timing-stalled");
+    const std::string h264 = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac ";
+    const struct {
+        const char* extension;
+        std::string codecs;
+        int (*damage)(std::string&);
+    } cases[] = {{"flv", h264, faulttest::zeroFlvTimestamps},
+                 {"mov", h264, faulttest::zeroSampleSteps},
+                 {"3gp", h264 + "-ac 1 -ar 16000", faulttest::zeroSampleSteps},
+                 {"ogv", "-c:v libtheora -q:v 7 -c:a libvorbis", faulttest::zeroOggGranules}};
+    for (const auto& c : cases) {
+        const std::string source = numberedAndDamaged(c.extension, c.codecs, c.damage, dir);
+        ASSERT_FALSE(source.empty()) << c.extension;
+        {
+            enginetest::Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0) << c.extension;
+            EXPECT_NEAR(static_cast<double>(apiMediaConvertGetDuration(job.h)), 4e6, 1.5e5) << c.extension;
+        }
+        const std::string converted = dir + "/converted_" + c.extension + ".mp4";
+        enginetest::Job whole;
+        ASSERT_GT(apiMediaConvertSetInputMedia(whole.h, source.c_str()), 0);
+        ASSERT_GT(apiMediaConvertSetVcodec(whole.h, "H264"), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(whole.h, converted.c_str()), 0);
+        ASSERT_GT(faulttest::convertGuarded(whole.h), 0) << c.extension;
+        std::vector<int> got = PictureNumbers::read(converted);
+        EXPECT_EQ(got, PictureNumbers::range(0, 99)) << c.extension << ": " << PictureNumbers::describe(got);
+        EXPECT_NEAR(soundSeconds(converted), 4.0, 0.1) << c.extension;
+
+        const std::string cut = dir + "/cut_" + c.extension + ".mp4";
+        ASSERT_GT(convert(source, cut, [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 1000000, 3000000); }), 0)
+            << c.extension;
+        got = PictureNumbers::read(cut);
+        EXPECT_EQ(got, PictureNumbers::range(25, 74)) << c.extension << ": " << PictureNumbers::describe(got);
+        EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1) << c.extension;
+        EXPECT_NEAR(soundSeconds(cut), 2.0, 0.1) << c.extension;
+    }
+}
+
+// An .mp4 whose sample table jumps 6,250 s ahead after picture 39 (of 100): the picture before the jump lasts the
+// jump. A cut of 0.5-2.5 s holds the pictures that start in it and lasts its 2 s, whether it copies, encodes only
+// its edges or encodes all, instead of 64 s (encoded edges) or 6,251 s (copied) of that picture held.
+TEST(DamagedTiming, CutBeforeAJumpOfHoursLastsItsRange) {
+    const std::string source = MediaFixtures::make("timing_numbered_jump_6250s.mp4",
+                                                   PictureNumbers::videoSource("25", 4) + NumberedClips::sound() +
+                                                       "-c:v libx264 -preset ultrafast -bf 0 -c:a aac "
+                                                       "-video_track_timescale 16000 "
+                                                       "-bsf:v 'setts=ts=if(gte(N\\,40)\\,TS+100000000\\,TS)'");
+    ASSERT_FALSE(source.empty());
+    ASSERT_GT(ffprobe(source).duration, 6000.0);
+    const std::string dir = MediaFixtures::freshDir("timing-jump-hours");
+    for (const char* codec : {"", "copy", "H264"}) {
+        const std::string cut = dir + "/cut_" + codec + ".mp4";
+        ASSERT_GT(convert(source, cut,
+                          [codec](CONVERT_HANDLE h) {
+                              apiMediaConvertSetCutTime(h, 500000, 2500000);
+                              if (*codec)
+                                  apiMediaConvertSetVcodec(h, codec);
+                          }),
+                  0)
+            << codec;
+        EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1) << codec;
+        EXPECT_NEAR(soundSeconds(cut), 2.0, 0.1) << codec;
+        const std::vector<int> got = PictureNumbers::read(cut);
+        EXPECT_EQ(got, PictureNumbers::range(13, 39)) << codec << ": " << PictureNumbers::describe(got);
+    }
+}
+
+// An FLV whose tags from 2 s on are stamped 1.6 s early (its clock steps back): a copy follows the pictures before
+// the step with those after it, as a conversion does, so a whole-file copy into .flv or .mp4 keeps its 100 pictures
+// in 4 s (before: "write packet failed: Invalid argument").
+TEST(DamagedTiming, CopyOfAClockThatStepsBackKeepsItsOrder) {
+    const std::string dir = MediaFixtures::freshDir("timing-step-back");
+    const std::string clean =
+        MediaFixtures::make("timing_numbered_gop10.flv", PictureNumbers::videoSource("25", 4) + NumberedClips::sound() +
+                                                             "-c:v libx264 -preset ultrafast -g 10 -c:a aac");
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(faulttest::restampFlvTags(bytes, [](uint32_t ms) { return ms >= 2000 ? ms - 1600 : ms; }), 50);
+    const std::string source = dir + "/steps_back.flv";
+    std::ofstream(source, std::ios::binary) << bytes;
+    const auto copy = [](int64_t startUs, int64_t stopUs) {
+        return [startUs, stopUs](CONVERT_HANDLE h) {
+            if (stopUs > 0)
+                apiMediaConvertSetCutTime(h, startUs, stopUs);
+            apiMediaConvertSetVcodec(h, "copy");
+            apiMediaConvertSetAcodec(h, "copy");
+        };
+    };
+    for (const std::string extension : {"flv", "mp4"}) {
+        const std::string whole = dir + "/whole." + extension;
+        ASSERT_GT(convert(source, whole, copy(0, 0)), 0) << extension;
+        std::vector<int> got = PictureNumbers::read(whole);
+        EXPECT_EQ(got, PictureNumbers::range(0, 99)) << extension << ": " << PictureNumbers::describe(got);
+        EXPECT_NEAR(ffprobe(whole).duration, 4.0, 0.15) << extension;
+    }
+    // Times 0.5-1.5 s stand twice in the file: a copied cut holds the pictures the encoded one holds (those the
+    // seek to 0.5 s finds), 1 s of them.
+    const std::string copied = dir + "/cut_copied.mp4";
+    ASSERT_GT(convert(source, copied, copy(500000, 1500000)), 0);
+    const std::string encoded = dir + "/cut_encoded.mp4";
+    ASSERT_GT(convert(source, encoded, [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 500000, 1500000); }), 0);
+    const std::vector<int> got = PictureNumbers::read(copied);
+    EXPECT_EQ(got, PictureNumbers::read(encoded)) << PictureNumbers::describe(got);
+    EXPECT_EQ(got.size(), 25u) << PictureNumbers::describe(got);
+    EXPECT_NEAR(soundSeconds(copied), 1.0, 0.1);
 }

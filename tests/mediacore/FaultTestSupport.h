@@ -87,4 +87,84 @@ inline int randomisePesTimestamps(std::string& bytes, uint64_t seed) {
     return rewritten;
 }
 
+// Gives every audio and video tag of the FLV file `bytes` the timestamp (ms) `restamp` makes of its own; the number
+// of tags changed.
+template <typename Restamp> int restampFlvTags(std::string& bytes, Restamp restamp) {
+    const auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])); };
+    int changed = 0;
+    // The header (9 bytes) and the first previous-tag size (4); each tag: type, size (3), timestamp (3, then its high
+    // byte), stream id (3), data, previous-tag size (4).
+    for (size_t at = 13; at + 11 <= bytes.size();) {
+        const size_t size = (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3);
+        if (byte(at) == 8 || byte(at) == 9) {
+            const uint32_t old = (byte(at + 7) << 24) | (byte(at + 4) << 16) | (byte(at + 5) << 8) | byte(at + 6);
+            const uint32_t now = restamp(old);
+            bytes[at + 4] = static_cast<char>((now >> 16) & 0xff);
+            bytes[at + 5] = static_cast<char>((now >> 8) & 0xff);
+            bytes[at + 6] = static_cast<char>(now & 0xff);
+            bytes[at + 7] = static_cast<char>((now >> 24) & 0xff);
+            changed += now != old;
+        }
+        at += 11 + size + 4;
+    }
+    return changed;
+}
+
+inline int zeroFlvTimestamps(std::string& bytes) {
+    return restampFlvTags(bytes, [](uint32_t) { return 0u; });
+}
+
+// Sets every step of every MP4/MOV sample table's time-to-sample box (stts) to 0; the number of entries changed.
+inline int zeroSampleSteps(std::string& bytes) {
+    const auto word = [&](size_t at) {
+        return (static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+               (static_cast<unsigned char>(bytes[at + 1]) << 16) | (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+               static_cast<unsigned char>(bytes[at + 3]);
+    };
+    int changed = 0;
+    // After the box's name: version and flags (4), the entry count (4), then (sample count, step) pairs.
+    for (size_t at = bytes.find("stts"); at != std::string::npos && at + 12 <= bytes.size();
+         at = bytes.find("stts", at + 4)) {
+        const uint32_t entries = word(at + 8);
+        for (uint32_t i = 0; i < entries && at + 20 + 8 * i <= bytes.size(); ++i, ++changed)
+            bytes.replace(at + 16 + 8 * i, 4, std::string(4, '\0'));
+    }
+    return changed;
+}
+
+// Sets the granule position of every Ogg page of `bytes` that states one to 0, each page's checksum made anew; the
+// number of pages changed.
+inline int zeroOggGranules(std::string& bytes) {
+    uint32_t table[256];
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t r = i << 24;
+        for (int k = 0; k < 8; ++k)
+            r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+        table[i] = r;
+    }
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    int changed = 0;
+    for (size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+        const size_t segments = byte(at + 26);
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
+            length += byte(at + 27 + i);
+        if (at + length > bytes.size())
+            break;
+        // Header pages (flag 2: the stream's first) and pages on which no packet ends (granule -1) keep theirs.
+        if (!(byte(at + 5) & 2) && bytes.compare(at + 6, 8, std::string(8, '\xff')) != 0) {
+            bytes.replace(at + 6, 8, std::string(8, '\0'));
+            ++changed;
+        }
+        bytes.replace(at + 22, 4, std::string(4, '\0'));
+        uint32_t crc = 0;
+        for (size_t i = 0; i < length; ++i)
+            crc = (crc << 8) ^ table[((crc >> 24) & 0xff) ^ byte(at + i)];
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+        at += length;
+    }
+    return changed;
+}
+
 } // namespace faulttest
