@@ -359,6 +359,8 @@ void ConvertPipeline::noteRead(Lane& lane, const AVPacket& packet) {
         lane.readInRange = true;
     if (lane.type == AVMEDIA_TYPE_VIDEO && time != AV_NOPTS_VALUE && time >= lane.startTicks && time < lane.stopTicks)
         _pictureInRange = true;
+    if (lane.type == AVMEDIA_TYPE_VIDEO && time != AV_NOPTS_VALUE)
+        _pictureReadUs = std::max(_pictureReadUs, _source.toMicroseconds(lane.source, time));
     if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE) {
         _soundReadUs = std::max(_soundReadUs, _source.toMicroseconds(lane.source, time));
         _soundReadEndUs = std::max(_soundReadEndUs,
@@ -402,8 +404,11 @@ int ConvertPipeline::readAll() {
         if (!_writing)
             return 0;
         // Until the first picture is written the estimate of what is still to come is a guess: the reading goes
-        // on, and the packets written are checked one by one (the first that does not fit ends the file).
-        if (_budget.enabled() && !firstPictureToCome() &&
+        // on, and the packets written are checked one by one (the first that does not fit ends the file). So it
+        // does while the sound of the pictures read is still to come: a file that stores a second or more of
+        // pictures before their sound (fragments of an MP4, an AVI read out of its order) would otherwise stop
+        // before that sound, and every picture after the first, waiting for it, would be left out.
+        if (_budget.enabled() && !firstPictureToCome() && soundCovers(_pictureReadUs) &&
             _budget.exhausted(pendingBytes() + heldSoundBytes(), int64_t(_heldSound.size()))) {
             _limitReached = true;
             return 0;

@@ -128,6 +128,7 @@ private:
     int64_t _heldSoundEndUs = 0;  // the end of the sound held so far, on the source's timeline
     int64_t _soundReadUs = 0;     // the start of the last sound packet read, on the source's timeline
     int64_t _soundReadEndUs = 0;  // the end of the sound packets read so far, on the source's timeline
+    int64_t _pictureReadUs = 0;   // the latest picture read, on the source's timeline
     bool _pictureInRange = false; // a picture starting inside the cut was read
 };
 
