@@ -70,7 +70,7 @@ int Demuxer::measureWhereUnbelievable() {
     const int64_t declared = durationUs();
     const int64_t size = _context->pb ? avio_size(_context->pb) : -1;
     const std::string format = _context->iformat && _context->iformat->name ? _context->iformat->name : "";
-    bool absurd = declared > 0 && size > 0 && size * AV_TIME_BASE / declared < 100;
+    bool absurd = (declared > 0 && size > 0 && size * AV_TIME_BASE / declared < 100) || fragmentsOutlastDuration();
     const bool statesLatest = format.rfind("matroska,", 0) == 0 ||
                               (format.rfind("mov,", 0) == 0 && declared - tracksEndUs() > kForwardJumpUs);
     if (!absurd && statesLatest && declared > kForwardJumpUs && size > 0 && size <= kMeasurableBytes) {
@@ -90,6 +90,32 @@ int Demuxer::measureWhereUnbelievable() {
             _measuredUs = 1; // nothing readable: certainly not what the header says
     }
     return 0;
+}
+
+bool Demuxer::fragmentsOutlastDuration() const {
+    const AVFormatContext* c = _context.get();
+    const int64_t declared = durationUs();
+    const int64_t size = c->pb ? avio_size(c->pb) : -1;
+    if (!c->iformat || !c->iformat->name || std::string_view(c->iformat->name).rfind("mov,", 0) != 0 || declared <= 0 ||
+        size <= 0)
+        return false;
+    // A fragmented MP4 (its header lists no samples) states its length in its segment index; one whose durations
+    // say 0 leaves the first fragment's, the only one indexed when the file is opened. A length that barely covers
+    // that fragment, in a file more than twice its bytes, is not the file's.
+    int64_t indexedUs = 0, indexedBytes = 0;
+    const std::vector<bool> counted = countedStreams();
+    for (unsigned i = 0; i < c->nb_streams; ++i) {
+        const AVStream* s = c->streams[i];
+        const int count = avformat_index_get_entries_count(s);
+        if (!counted[i])
+            continue;
+        if (s->nb_frames > 0 || count < 1)
+            return false;
+        const AVIndexEntry* last = avformat_index_get_entry(c->streams[i], count - 1);
+        indexedUs = std::max(indexedUs, toMicroseconds(static_cast<int>(i), last->timestamp));
+        indexedBytes = std::max(indexedBytes, last->pos + last->size);
+    }
+    return indexedUs > 0 && declared < indexedUs * 3 / 2 && size > 2 * indexedBytes;
 }
 
 int Demuxer::measureFrameRates() {

@@ -115,6 +115,8 @@ private:
     // Gives AVI sound whose stream header states no rate the ticks its format shows (see AviStreamHeaders).
     void mendUnratedAviSound();
     int measureWhereUnbelievable();
+    // Whether a fragmented MP4's stated length ends with the fragment indexed at opening while the file holds more.
+    bool fragmentsOutlastDuration() const;
     // Video streams without an average frame rate get the one their first pictures' timestamps show.
     int measureFrameRates();
     void applyMeasuredFrameRates();

@@ -180,8 +180,9 @@ TEST(DamagedTimeFields, AviStreamHeadersWithoutRateKeepTheirSound) {
 
 // An MP4 in fragments of a second each (pictures, then their sound), as written and with its segment index saying
 // every segment lasts 0, and an MP4 whose picture samples each last 0 ticks: a conversion under a size limit holds
-// pictures up to the limit, with their sound beside them. Before, the fragmented ones stopped reading before the
-// first fragment's sound came and held one picture and no sound.
+// pictures up to the limit, with their sound beside them, and each is probed as the 3 s it holds. Before, the
+// fragmented ones stopped reading before the first fragment's sound came and held one picture and no sound, and the
+// damaged index's was probed as 1.04 s.
 TEST(DamagedTimeFields, PicturesStoredBeforeTheirSoundFillASizeLimit) {
     const std::string dir = MediaFixtures::freshDir("time-fields-mp4");
     const std::string shape = "-f lavfi -i testsrc2=size=176x144:rate=25:duration=3 "
@@ -218,6 +219,12 @@ TEST(DamagedTimeFields, PicturesStoredBeforeTheirSoundFillASizeLimit) {
     const int64_t limit = static_cast<int64_t>(std::filesystem::file_size(whole)) / 4;
     for (const std::string& source : {fragmented, sidx, stts}) {
         ASSERT_FALSE(source.empty());
+        {
+            // The segment index's durations of 0 leave the first fragment's second as the stated length.
+            enginetest::Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+            EXPECT_NEAR(static_cast<double>(apiMediaConvertGetDuration(job.h)), 3e6, 1e5) << source;
+        }
         const std::string limited = dir + "/limited_" + std::filesystem::path(source).filename().string();
         ASSERT_GT(limitedConvert(source, limited, limit), 0) << source;
         EXPECT_LE(static_cast<int64_t>(std::filesystem::file_size(limited)), limit) << source;
