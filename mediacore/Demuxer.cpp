@@ -1,5 +1,6 @@
 #include "Demuxer.h"
 
+#include "AviStreamHeaders.h"
 #include "EngineLog.h"
 #include "FileAccess.h"
 #include "StreamRecords.h"
@@ -73,7 +74,7 @@ int Demuxer::measureWhereUnbelievable() {
     const int64_t declared = durationUs();
     const int64_t size = _context->pb ? avio_size(_context->pb) : -1;
     const std::string format = _context->iformat && _context->iformat->name ? _context->iformat->name : "";
-    bool absurd = declared > 0 && size > 0 && size * AV_TIME_BASE / declared < 100;
+    bool absurd = (declared > 0 && size > 0 && size * AV_TIME_BASE / declared < 100) || fragmentsOutlastDuration();
     const bool statesLatest = format.rfind("matroska,", 0) == 0 ||
                               (format.rfind("mov,", 0) == 0 && declared - tracksEndUs() > kForwardJumpUs);
     if (!absurd && statesLatest && declared > kForwardJumpUs && size > 0 && size <= kMeasurableBytes) {
@@ -132,6 +133,32 @@ void Demuxer::setOrigin() {
     // Stalled streams are counted from 0, wherever the file's damaged times said it starts.
     const int64_t start = _context->start_time;
     _originUs = start != AV_NOPTS_VALUE && !_stalled.any() ? start : 0;
+}
+
+bool Demuxer::fragmentsOutlastDuration() const {
+    const AVFormatContext* c = _context.get();
+    const int64_t declared = durationUs();
+    const int64_t size = c->pb ? avio_size(c->pb) : -1;
+    if (!c->iformat || !c->iformat->name || std::string_view(c->iformat->name).rfind("mov,", 0) != 0 || declared <= 0 ||
+        size <= 0)
+        return false;
+    // A fragmented MP4 (its header lists no samples) states its length in its segment index; one whose durations
+    // say 0 leaves the first fragment's, the only one indexed when the file is opened. A length that barely covers
+    // that fragment, in a file more than twice its bytes, is not the file's.
+    int64_t indexedUs = 0, indexedBytes = 0;
+    const std::vector<bool> counted = countedStreams();
+    for (unsigned i = 0; i < c->nb_streams; ++i) {
+        const AVStream* s = c->streams[i];
+        const int count = avformat_index_get_entries_count(s);
+        if (!counted[i])
+            continue;
+        if (s->nb_frames > 0 || count < 1)
+            return false;
+        const AVIndexEntry* last = avformat_index_get_entry(c->streams[i], count - 1);
+        indexedUs = std::max(indexedUs, toMicroseconds(static_cast<int>(i), last->timestamp));
+        indexedBytes = std::max(indexedBytes, last->pos + last->size);
+    }
+    return indexedUs > 0 && declared < indexedUs * 3 / 2 && size > 2 * indexedBytes;
 }
 
 int Demuxer::measureFrameRates() {
@@ -245,8 +272,12 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         return rc;
     _context.reset(raw);
     // The demuxer fits a track's edit list to its time scale as it opens it: on a scale of 1 it would drop every
-    // picture after the first seconds' worth of ticks, so such a file is read without its edit lists.
-    if (hasTickedTimeScale()) {
+    // picture after the first seconds' worth of ticks, so such a file is read without its edit lists. So is one
+    // whose edit list hides a whole track.
+    const bool hidden = hasEditListHidingATrack();
+    if (hidden || hasTickedTimeScale()) {
+        if (hidden)
+            EngineLog::note(path + ": an edit list shows none of its track's samples; read without edit lists");
         _context.reset();
         if (int rc = openFormat(raw, true); rc < 0)
             return rc;
@@ -259,6 +290,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         _context.reset();
         return EngineLog::failure("read stream info", rc, path);
     }
+    mendUnratedAviSound();
     if (firstVideoStream() < 0 && firstAudioStream() < 0) {
         _context.reset();
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);
@@ -312,6 +344,87 @@ int64_t Demuxer::tickedTimeScale(AVStream* s) const {
     const int64_t spanTicks = (last->timestamp - first->timestamp) * count / (count - 1);
     const int64_t scale = av_rescale(spanTicks, AV_TIME_BASE, c->duration);
     return scale >= 2 && scale <= INT32_MAX ? scale : 0;
+}
+
+void Demuxer::mendUnratedAviSound() {
+    AVFormatContext* c = _context.get();
+    if (!c->iformat || !c->iformat->name || std::string_view(c->iformat->name) != "avi")
+        return;
+    const std::vector<AviStreamHeaders::Header> headers = AviStreamHeaders::read(_path);
+    bool mended = false;
+    for (unsigned i = 0; i < c->nb_streams && i < headers.size(); ++i) {
+        const AviStreamHeaders::Header& header = headers[i];
+        AVStream* s = c->streams[i];
+        const AVCodecParameters* par = s->codecpar;
+        if (header.type != "auds" || (header.scale != 0 && header.rate != 0) || par->codec_type != AVMEDIA_TYPE_AUDIO ||
+            par->sample_rate <= 0)
+            continue;
+        // The demuxer counts a tick per block of a stream with a sample size (the format's block where it states
+        // one), else per chunk, each a frame of the codec's samples.
+        int64_t num = 0, den = 0;
+        if (header.sampleSize > 0) {
+            const int64_t bits = av_get_bits_per_sample(par->codec_id);
+            const int64_t bytesASecond =
+                bits > 0 ? bits * par->ch_layout.nb_channels * par->sample_rate / 8 : par->bit_rate / 8;
+            num = par->block_align > 0 ? par->block_align : header.sampleSize;
+            den = bytesASecond;
+        } else {
+            // A codec that does not state its frame's samples tells them from a frame's bytes.
+            const AVIndexEntry* first = avformat_index_get_entry(s, 0);
+            num = par->frame_size > 0 ? par->frame_size
+                  : first             ? av_get_audio_frame_duration2(s->codecpar, first->size)
+                                      : 0;
+            den = par->sample_rate;
+        }
+        AVRational tick{0, 1};
+        if (num <= 0 || den <= 0 || !av_reduce(&tick.num, &tick.den, num, den, INT32_MAX) || tick.num <= 0)
+            continue;
+        s->time_base = tick;
+        mended = true;
+        EngineLog::note(_path + ": stream " + std::to_string(i) + " states no rate; its sound is timed in ticks of " +
+                        std::to_string(tick.num) + "/" + std::to_string(tick.den) + " s");
+    }
+    if (!mended)
+        return;
+    // The file's start and length were taken from the stretched times.
+    int64_t start = INT64_MAX, end = INT64_MIN;
+    for (unsigned i = 0; i < c->nb_streams; ++i) {
+        const AVStream* s = c->streams[i];
+        if (s->start_time == AV_NOPTS_VALUE || s->duration == AV_NOPTS_VALUE || s->duration <= 0)
+            continue;
+        start = std::min(start, av_rescale_q(s->start_time, s->time_base, AV_TIME_BASE_Q));
+        end = std::max(end, av_rescale_q(s->start_time + s->duration, s->time_base, AV_TIME_BASE_Q));
+    }
+    if (start < end) {
+        c->start_time = start;
+        c->duration = end - start;
+    }
+    // The demuxer orders the packets of a file it found not interleaved by their times: those the probe read
+    // ahead, queued in the stretched times' order (every picture before the sound), are dropped by going back.
+    if (avformat_seek_file(c, -1, INT64_MIN, 0, 0, 0) < 0)
+        EngineLog::note(_path + ": could not go back to the start after mending its sound's times");
+}
+
+bool Demuxer::hasEditListHidingATrack() const {
+    const AVFormatContext* c = _context.get();
+    if (!c->iformat || !c->iformat->name || std::string(c->iformat->name).rfind("mov,", 0) != 0)
+        return false;
+    for (unsigned i = 0; i < c->nb_streams; ++i) {
+        AVStream* s = c->streams[i];
+        const int count = avformat_index_get_entries_count(s);
+        // The demuxer keeps the samples before an edit's start, marked to be dropped after decoding; a track of one
+        // sample shows it anyway.
+        if (s->nb_frames < 2 || count < 1)
+            continue;
+        bool shown = false;
+        for (int k = 0; k < count && !shown; ++k) {
+            const AVIndexEntry* entry = avformat_index_get_entry(s, k);
+            shown = entry->timestamp >= 0 && !(entry->flags & AVINDEX_DISCARD_FRAME);
+        }
+        if (!shown)
+            return true;
+    }
+    return false;
 }
 
 bool Demuxer::hasTickedTimeScale() const {

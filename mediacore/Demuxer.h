@@ -111,13 +111,20 @@ private:
     // that one; else 0.
     int64_t tickedTimeScale(AVStream* stream) const;
     bool hasTickedTimeScale() const;
+    // Whether an MP4 track's edit list shows none of its samples (every one the demuxer kept lies before the start):
+    // an edit whose media time lies past the track's end, which damage gives and no writer does.
+    bool hasEditListHidingATrack() const;
     // Gives such tracks the time scale their ticks show.
     void mendTimeScales();
+    // Gives AVI sound whose stream header states no rate the ticks its format shows (see AviStreamHeaders).
+    void mendUnratedAviSound();
     int measureWhereUnbelievable();
     // Finds the streams whose timestamps stand still (see StalledClock): from an MP4's index, or from the first
     // packets of a format that states a time per packet and has no index (FLV, Ogg).
     int findStalledStreams();
     void setOrigin();
+    // Whether a fragmented MP4's stated length ends with the fragment indexed at opening while the file holds more.
+    bool fragmentsOutlastDuration() const;
     // Video streams without an average frame rate get the one their first pictures' timestamps show.
     int measureFrameRates();
     void applyMeasuredFrameRates();
