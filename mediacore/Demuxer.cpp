@@ -145,9 +145,10 @@ int Demuxer::measureFrameRates() {
 }
 
 void Demuxer::applyMeasuredFrameRates() {
-    if (_measuredRates.size() != _context->nb_streams)
+    // Measured on the streams known at opening; reading may have added more since.
+    if (_measuredRates.size() > _context->nb_streams)
         return;
-    for (unsigned i = 0; i < _context->nb_streams; ++i)
+    for (unsigned i = 0; i < _measuredRates.size(); ++i)
         if (_measuredRates[i].num > 0)
             _context->streams[i]->avg_frame_rate = _measuredRates[i];
 }
@@ -216,6 +217,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         _context.reset();
         return EngineLog::failure("read stream info", rc, path);
     }
+    _openedStreams = raw->nb_streams;
     if (firstVideoStream() < 0 && firstAudioStream() < 0) {
         _context.reset();
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);
@@ -301,7 +303,7 @@ void Demuxer::mendTimeScales() {
 
 std::vector<int> Demuxer::videoStreams() const {
     std::vector<int> found;
-    for (unsigned i = 0; i < _context->nb_streams; ++i)
+    for (unsigned i = 0; i < _openedStreams; ++i)
         if (_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && usable(_context->streams[i]))
             found.push_back(static_cast<int>(i));
     return found;
@@ -309,14 +311,14 @@ std::vector<int> Demuxer::videoStreams() const {
 
 std::vector<int> Demuxer::audioStreams() const {
     std::vector<int> found;
-    for (unsigned i = 0; i < _context->nb_streams; ++i)
+    for (unsigned i = 0; i < _openedStreams; ++i)
         if (_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && usable(_context->streams[i]))
             found.push_back(static_cast<int>(i));
     return found;
 }
 
 bool Demuxer::hasUnreadableVideo() const {
-    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+    for (unsigned i = 0; i < _openedStreams; ++i) {
         const AVStream* s = _context->streams[i];
         if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
             s->codecpar->codec_id != AV_CODEC_ID_NONE && !usable(s))
@@ -454,12 +456,12 @@ int Demuxer::rewind() {
 int Demuxer::reopen() {
     // The streams a reader left out stay left out.
     std::vector<AVDiscard> discards;
-    for (unsigned i = 0; i < _context->nb_streams; ++i)
+    for (unsigned i = 0; i < _openedStreams; ++i)
         discards.push_back(_context->streams[i]->discard);
     const std::string path = _path;
     const int rc = openContext(path, _stop.load(), !_headerOnly);
-    if (rc >= 0 && _context->nb_streams == discards.size())
-        for (unsigned i = 0; i < _context->nb_streams; ++i)
+    if (rc >= 0 && _openedStreams == discards.size())
+        for (unsigned i = 0; i < _openedStreams; ++i)
             _context->streams[i]->discard = discards[i];
     return rc;
 }
@@ -582,17 +584,30 @@ int Demuxer::read(AVPacket* packet) {
             rc = av_read_frame(_context.get(), packet);
     if (rc < 0)
         return readFailure(rc);
-    if (packet->stream_index >= static_cast<int>(_nextDtsUs.size()))
+    if (packet->stream_index >= static_cast<int>(_openedStreams))
         return rc;
     stampUntimed(packet);
     const AVRational timeBase = stream(packet->stream_index)->time_base;
-    const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-    if (time == AV_NOPTS_VALUE)
-        return rc;
     int64_t& expected = _nextDtsUs[packet->stream_index];
     // Where timestamps may jump, each stream's timeline is mended by itself: a clock reset moves every stream the
     // same way, but damaged timestamps (random ones) move each its own way.
     int64_t& shift = _discontinuous ? _streamShiftUs[packet->stream_index] : _jumpOffsetUs;
+    // A timestamp further from 0 than any file lasts (an Ogg page's granule of 2^62 or -5 gives 10^17 ticks) cannot
+    // be counted in µs at all: the packet is placed where its stream's next one is expected, as a player plays it.
+    const bool unbelievableDts = !believable(packet->dts, timeBase);
+    if (unbelievableDts || !believable(packet->pts, timeBase)) {
+        const int64_t atUs = expected != AV_NOPTS_VALUE      ? expected
+                             : _frontierUs != AV_NOPTS_VALUE ? _frontierUs
+                                                             : _readStartUs;
+        const int64_t ticks = av_rescale_q(atUs - shift, AV_TIME_BASE_Q, timeBase);
+        if (unbelievableDts)
+            packet->dts = ticks;
+        if (!believable(packet->pts, timeBase))
+            packet->pts = packet->dts != AV_NOPTS_VALUE ? packet->dts : ticks;
+    }
+    const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (time == AV_NOPTS_VALUE)
+        return rc;
     int64_t timeUs = av_rescale_q(time, timeBase, AV_TIME_BASE_Q) + shift;
     if (_discontinuous) {
         // A stream's first packet far from where the others stand (or, for the first of all, from where reading
@@ -669,6 +684,14 @@ int Demuxer::read(AVPacket* packet) {
     return rc;
 }
 
+bool Demuxer::believable(int64_t ticks, AVRational timeBase) {
+    if (ticks == AV_NOPTS_VALUE)
+        return true;
+    // av_rescale_q gives AV_NOPTS_VALUE where the µs overflow.
+    const int64_t us = av_rescale_q(ticks, timeBase, AV_TIME_BASE_Q);
+    return us != AV_NOPTS_VALUE && us > -kLatestUs && us < kLatestUs;
+}
+
 void Demuxer::stampUntimed(AVPacket* packet) {
     // An elementary stream without a container (.h264, .hevc) carries no time at all: its pictures follow each
     // other at the stream's frame rate, as a player shows them. A stream that had a time once is left alone.
@@ -716,9 +739,9 @@ void Demuxer::forgetJumps() {
     _takenOutUs = 0;
     _lastJumpUs = 0;
     _frontierUs = AV_NOPTS_VALUE;
-    _nextDtsUs.assign(_context ? _context->nb_streams : 0, AV_NOPTS_VALUE);
-    _streamShiftUs.assign(_context ? _context->nb_streams : 0, 0);
-    _streamTakenOutUs.assign(_context ? _context->nb_streams : 0, 0);
+    _nextDtsUs.assign(_openedStreams, AV_NOPTS_VALUE);
+    _streamShiftUs.assign(_openedStreams, 0);
+    _streamTakenOutUs.assign(_openedStreams, 0);
     _readStartUs = _originUs;
 }
 

@@ -40,7 +40,9 @@ public:
     AVStream* stream(int index) const { return _context->streams[index]; }
     const std::string& path() const { return _path; }
 
-    // Video streams that are pictures over time: attached pictures (covers) are left out.
+    // Video streams that are pictures over time: attached pictures (covers) are left out. Both lists hold the streams
+    // known once the file is opened: a stream the demuxer adds while reading (an FLV tag of the wrong type) is
+    // damage, and tables sized at opening are indexed by these numbers.
     std::vector<int> videoStreams() const;
     std::vector<int> audioStreams() const;
     int firstVideoStream() const; // -1 when none
@@ -127,9 +129,13 @@ private:
     void forgetJumps();
     bool seesEveryStream() const;
     void stampUntimed(AVPacket* packet);
+    // Whether `ticks` (AV_NOPTS_VALUE: none) is a time a file can hold, within kLatestUs of 0.
+    static bool believable(int64_t ticks, AVRational timeBase);
     void restartUntimed(int64_t timeUs);
     static constexpr int64_t kBackwardJumpUs = 100'000;
     static constexpr int64_t kForwardJumpUs = 10'000'000;
+    // About 30 years: any time further from 0 is damage, and sums and differences of times within it cannot overflow.
+    static constexpr int64_t kLatestUs = 1'000'000'000'000'000;
     // Samples an MP4's index places past the file's end in a row that read() passes over before it believes the end.
     static constexpr int kSkippedSamples = 64;
     // A packet of sound with a fixed frame size stating more frames than this is damaged (see read()).
@@ -157,8 +163,9 @@ private:
     static constexpr int64_t kMeasurableBytes = 256LL << 20;
     static constexpr int kTailPackets = 500;
     int64_t _originUs = 0;
-    int64_t _openedSize = 0; // the file's size when it was opened
-    bool _atStart = false;   // nothing read since the file was opened or rewound
+    unsigned _openedStreams = 0; // the streams the file had once opened and probed
+    int64_t _openedSize = 0;     // the file's size when it was opened
+    bool _atStart = false;       // nothing read since the file was opened or rewound
 };
 
 } // namespace mediacore
