@@ -23,6 +23,21 @@ bool usable(const AVStream* stream) {
     return false;
 }
 
+// A sound header that states what no recording holds: no channels, more than any layout names, fewer than 1000
+// samples a second (at 1 Hz a second of PCM plays for 12 hours, and a conversion writes without end), or PCM whose
+// block is not one sample of each channel.
+bool soundHeaderDamaged(const AVStream* stream) {
+    const AVCodecParameters* par = stream->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || par->codec_id == AV_CODEC_ID_NONE)
+        return false;
+    const int channels = par->ch_layout.nb_channels;
+    if (channels < 1 || channels > 64 || par->sample_rate < 1000)
+        return true;
+    const bool pcm = par->codec_id >= AV_CODEC_ID_PCM_S16LE && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+    const int bits = av_get_bits_per_sample(par->codec_id);
+    return pcm && bits > 0 && par->block_align > 0 && par->block_align != channels * bits / 8;
+}
+
 // Sound codecs whose every packet is one frame of a fixed number of samples (frame_size). Opus and Vorbis vary theirs;
 // PCM's packets hold any number of samples.
 bool oneFixedFramePerPacket(AVCodecID id) {
@@ -218,6 +233,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         return EngineLog::failure("read stream info", rc, path);
     }
     _openedStreams = raw->nb_streams;
+    mendSoundTimeBases();
     if (firstVideoStream() < 0 && firstAudioStream() < 0) {
         _context.reset();
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);
@@ -301,6 +317,29 @@ void Demuxer::mendTimeScales() {
     }
 }
 
+void Demuxer::mendSoundTimeBases() {
+    // A FLAC stream counts its packets' times in samples at the rate its STREAMINFO states, while each frame's own
+    // header tells the decoder the real rate: where the first says under 1000 Hz (1 Hz makes 3 s last 36 hours and
+    // probe as 1 µs), the frames' rate is the one that counts the samples.
+    for (unsigned i = 0; i < _openedStreams; ++i) {
+        AVStream* s = _context->streams[i];
+        const int rate = s->codecpar->sample_rate;
+        if (s->codecpar->codec_id != AV_CODEC_ID_FLAC || s->time_base.num != 1 || s->time_base.den >= 1000 ||
+            rate < 1000)
+            continue;
+        EngineLog::note(_path + ": its sound's header states " + std::to_string(s->time_base.den) + " Hz, its frames " +
+                        std::to_string(rate) + " Hz");
+        s->time_base = AVRational{1, rate};
+        // A copy writes the STREAMINFO again: its rate (20 bits from byte 10) is mended too.
+        uint8_t* info = s->codecpar->extradata;
+        if (info && s->codecpar->extradata_size >= 18) {
+            info[10] = static_cast<uint8_t>(rate >> 12);
+            info[11] = static_cast<uint8_t>(rate >> 4);
+            info[12] = static_cast<uint8_t>(((rate & 0xf) << 4) | (info[12] & 0xf));
+        }
+    }
+}
+
 std::vector<int> Demuxer::videoStreams() const {
     std::vector<int> found;
     for (unsigned i = 0; i < _openedStreams; ++i)
@@ -325,6 +364,13 @@ bool Demuxer::hasUnreadableVideo() const {
             return true;
     }
     return false;
+}
+
+int Demuxer::damagedSoundStream() const {
+    for (unsigned i = 0; i < _openedStreams; ++i)
+        if (soundHeaderDamaged(_context->streams[i]))
+            return static_cast<int>(i);
+    return -1;
 }
 
 int Demuxer::firstVideoStream() const {

@@ -50,6 +50,9 @@ public:
     // Whether the file holds pictures over time that cannot be read (a damaged header: no picture size, and none
     // the decoder could find), so a job that writes pictures would leave them out.
     bool hasUnreadableVideo() const;
+    // The first sound stream whose header states what no sound holds (no channels, a rate of 1 Hz, a PCM block that
+    // does not fit its channels), which no job can write as it is; -1 when none.
+    int damagedSoundStream() const;
 
     // The declared duration, or the measured one where the declared one is missing or absurd (see open()).
     int64_t durationUs() const;
@@ -111,6 +114,8 @@ private:
     bool hasTickedTimeScale() const;
     // Gives such tracks the time scale their ticks show.
     void mendTimeScales();
+    // Gives a FLAC stream whose header states a rate under 1000 Hz the rate of its frames.
+    void mendSoundTimeBases();
     int measureWhereUnbelievable();
     // Video streams without an average frame rate get the one their first pictures' timestamps show.
     int measureFrameRates();

@@ -5,6 +5,7 @@
 #include "EditChecks.h"
 #include "EngineLog.h"
 #include "FilterGraphBuilder.h"
+#include "SourceDamage.h"
 #include "StreamRecords.h"
 
 extern "C" {
@@ -393,6 +394,13 @@ int OutputPlan::make(const ConvertSettings& settings, const Demuxer& source, con
     // Sound alone is not what the file holds.
     if (plan.video.stream < 0 && !CodecCatalog::isAudioOnly(settings.outputPath) && source.hasUnreadableVideo())
         return EngineLog::failure("plan output", AVERROR_INVALIDDATA, "the video cannot be read: " + source.path());
+    // Left out, the sound would be lost in silence; read as its header says, it would run for hours or fail in a
+    // filter. The user can leave the main sound out instead.
+    const int damagedSound = source.damagedSoundStream();
+    if (!settings.mainAudioDisabled && damagedSound >= 0 &&
+        (settings.audioStreamIndex < 0 || settings.audioStreamIndex == damagedSound))
+        return EngineLog::failure("plan output", kSoundHeaderDamaged,
+                                  "stream " + std::to_string(damagedSound) + " of " + source.path());
     if (!settings.mainAudioDisabled)
         plan.audio.stream = settings.audioStreamIndex >= 0 ? settings.audioStreamIndex : source.firstAudioStream();
     if (plan.video.stream < 0 && plan.audio.stream < 0 && settings.music.empty())

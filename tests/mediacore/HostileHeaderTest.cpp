@@ -3,7 +3,9 @@
 // (engine_job_runner), so one that crashes, trips a sanitizer or never ends fails its test alone; outputs are
 // checked with the ffprobe program.
 
+#include "EngineTestSupport.h"
 #include "FaultTestSupport.h"
+#include "SourceDamage.h"
 #include "libMediaCore.h"
 
 #include "support/Ffprobe.h"
@@ -169,5 +171,100 @@ TEST(HostileHeader, OggGranuleNearTwoToTheSixtySecondIsPlacedInLine) {
                 EXPECT_NEAR(soundSeconds(out), 4.0, 0.1) << out;
             EXPECT_NEAR(ffprobe(out).duration, 4.0, 0.1) << out;
         }
+    }
+}
+
+namespace {
+
+constexpr const char* kTwoSeconds = "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 -f lavfi -i sine=duration=2 ";
+
+// `clean` with the 16-bit field at `fieldOffset` (channels: 2, rate: 4, as 32 bits) of the WAVEFORMATEX that
+// follows `marker` set to `value`.
+std::string soundHeaderSet(const std::string& clean, const std::string& name, const std::string& marker,
+                           size_t headerOffset, size_t fieldOffset, int size, uint32_t value) {
+    return damagedCopy(clean, name, [&](std::string& bytes) {
+        const size_t at = bytes.find(marker);
+        if (at == std::string::npos)
+            return false;
+        putLittleEndian(bytes, at + headerOffset + fieldOffset, value, size);
+        return true;
+    });
+}
+
+} // namespace
+
+// A sound header stating what no sound holds, where the pictures are whole: 1 Hz PCM in an AVI (a conversion wrote
+// without end) and in a WAV (its copy lasted 441,000 s), no channels (the sound was dropped in silence), 64
+// channels of 16-bit PCM in 2-byte blocks (a filter failed), a WMA at 1 Hz with 64 channels (the decoder refused
+// with a permission error). Each job fails with the code that names the damaged sound, and writes nothing.
+TEST(HostileHeader, ImpossibleSoundHeadersFailNamingTheSound) {
+    const std::string avi =
+        MediaFixtures::make("header_pcm.avi", std::string(kTwoSeconds) + "-c:v mjpeg -c:a pcm_s16le");
+    const std::string wav = MediaFixtures::make("header_pcm.wav", "-f lavfi -i sine=duration=2 -c:a pcm_s16le");
+    const std::string wmv = MediaFixtures::make("header_wma.wmv", std::string(kTwoSeconds) + "-c:v wmv2 -c:a wmav2");
+    // The ASF audio media type's GUID; a stream properties object's WAVEFORMATEX lies 54 bytes after it.
+    const std::string asfAudio("\x40\x9e\x69\xf8\x4d\x5b\xcf\x11\xa8\xfd\x00\x80\x5f\x5c\x44\x2b", 16);
+    // An AVI's WAVEFORMATEX is the "strf" chunk's data after the "auds" stream header.
+    const auto aviSound = [&](const std::string& name, size_t field, int size, uint32_t value) {
+        return damagedCopy(avi, name, [&](std::string& bytes) {
+            const size_t format = bytes.find("strf", bytes.find("auds"));
+            if (format == std::string::npos)
+                return false;
+            putLittleEndian(bytes, format + 8 + field, value, size);
+            return true;
+        });
+    };
+    const struct {
+        std::string source;
+        const char* output;
+    } cases[] = {
+        {aviSound("header_pcm_1hz.avi", 4, 4, 1), "converted.mp4"},
+        {soundHeaderSet(wav, "header_pcm_1hz.wav", "fmt ", 8, 4, 4, 1), "copied.wav"},
+        {aviSound("header_pcm_0ch.avi", 2, 2, 0), "converted.mp4"},
+        {aviSound("header_pcm_64ch.avi", 2, 2, 64), "converted.avi"},
+        {soundHeaderSet(wmv, "header_wma_1hz_64ch.wmv", asfAudio, 54, 4, 4, 1), "converted.mp4"},
+    };
+    const std::string temporary = MediaFixtures::freshDir("header-sound-tmp");
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.source.empty());
+        const std::string dir = MediaFixtures::freshDir("header-sound");
+        const IsolatedRun run = runIsolated({"convert", c.source, dir + "/" + c.output}, temporary);
+        ASSERT_TRUE(run.ended) << c.source << ": the job crashed or never ended\n" << run.log;
+        EXPECT_EQ(run.start, mediacore::kSoundHeaderDamaged) << c.source << "\n" << run.log;
+        EXPECT_TRUE(enginetest::filesIn(dir).empty()) << c.source;
+        // The runner gives up, printing nothing, when the clip is refused.
+        const IsolatedRun join = runIsolated({"join", dir + "/joined.mp4", c.source}, temporary);
+        EXPECT_NE(join.log.find("the sound's header is damaged"), std::string::npos) << c.source << "\n" << join.log;
+        EXPECT_TRUE(enginetest::filesIn(dir).empty()) << c.source;
+    }
+}
+
+// A FLAC whose STREAMINFO says 1 Hz while its frames say 44100 Hz is read at its frames' rate, as the ffmpeg
+// program decodes it: it probes as its 3 s, and a copy holds 3 s of sound (it probed as 1 µs and a copy held
+// 0.07 s of 10 s).
+TEST(HostileHeader, FlacStatingOneHertzIsReadAtItsFramesRate) {
+    const std::string clean = MediaFixtures::make("header_flac_clean.flac", "-f lavfi -i sine=duration=3 -c:a flac");
+    const std::string source = damagedCopy(clean, "header_flac_1hz.flac", [](std::string& bytes) {
+        // "fLaC", the block header (4), then STREAMINFO: block sizes (4), frame sizes (6), the 20-bit rate.
+        if (bytes.compare(0, 4, "fLaC") != 0)
+            return false;
+        bytes[18] = 0;
+        bytes[19] = 0;
+        bytes[20] = static_cast<char>(0x10 | (bytes[20] & 0x0f));
+        return true;
+    });
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("header-flac");
+    const std::string temporary = MediaFixtures::freshDir("header-flac-tmp");
+    const IsolatedRun probeRun = runIsolated({"probe", source}, temporary);
+    ASSERT_TRUE(probeRun.ended) << probeRun.log;
+    EXPECT_NEAR(parseProbe(probeRun).durationUs / 1e6, 3.0, 0.05) << probeRun.out;
+    for (const char* name : {"copied.flac", "converted.m4a"}) {
+        const std::string out = dir + "/" + name;
+        const IsolatedRun run = runIsolated({"convert", source, out}, temporary);
+        ASSERT_TRUE(run.ended) << run.log;
+        EXPECT_GT(run.start, 0) << run.log;
+        EXPECT_NEAR(soundSeconds(out), 3.0, 0.05) << out;
+        EXPECT_NEAR(ffprobe(out).duration, 3.0, 0.05) << out;
     }
 }
