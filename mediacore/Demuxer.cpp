@@ -567,6 +567,11 @@ int64_t Demuxer::endOf(const AVPacket* packet, const std::vector<bool>& counted)
         if (rate.num > 0 && rate.den > 0)
             duration = std::max<int64_t>(0, av_rescale_q(1, av_inv_q(rate), stream->time_base));
     }
+    // A length past the whole file's declared duration by more than any jump is damaged (an MP4 picture whose time
+    // delta says 2^31 ticks, 46 hours in a file of 4 s): the packet ends where it starts.
+    const int64_t declaredUs = _context->duration;
+    if (declaredUs > 0 && av_rescale_q(duration, stream->time_base, AV_TIME_BASE_Q) > declaredUs + kForwardJumpUs)
+        duration = 0;
     return toMicroseconds(index, time + duration);
 }
 

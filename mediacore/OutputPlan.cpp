@@ -112,6 +112,10 @@ AVRational chooseFrameRate(const AVCodec* encoder, double fps, const AVStream* s
     // Many encoders keep the time base in 16 bits (MPEG-4 part 2, H.263).
     if (rate.den > 65535 || rate.num > 65535)
         av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
+    // A rate of less than a picture in 65535 s (an MP4 whose pictures' time deltas say 2^31 ticks) reduces to 0,
+    // which no encoder takes and no frame length can be counted from: such pictures are held at the usual rate.
+    if (rate.num <= 0)
+        rate = AVRational{25, 1};
     if (encoder->supported_framerates)
         rate = encoder->supported_framerates[av_find_nearest_q_idx(rate, encoder->supported_framerates)];
     return rate;

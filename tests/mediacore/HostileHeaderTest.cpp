@@ -268,3 +268,32 @@ TEST(HostileHeader, FlacStatingOneHertzIsReadAtItsFramesRate) {
         EXPECT_NEAR(ffprobe(out).duration, 3.0, 0.05) << out;
     }
 }
+
+// A 4 s MP4 whose pictures' time delta says 0x7FFFFFFF ticks (a picture every 46 hours; its edit list still says
+// 4 s, and the ffmpeg program reads its first picture and 4 s of sound), joined by encoding before a clean 4 s clip:
+// it lasts its 4 s, its picture held, instead of a frame rate of 0 (a signed overflow) and a join that worked for
+// minutes before failing.
+TEST(HostileHeader, PictureEvery46HoursJoinsAsItsFourSeconds) {
+    const std::string clean = MediaFixtures::make(
+        "header_mp4_clean.mp4", "-f lavfi -i testsrc2=size=176x144:rate=25:duration=4 -f lavfi -i sine=duration=4 "
+                                "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+    const std::string source = damagedCopy(clean, "header_mp4_stts_7fffffff.mp4", [](std::string& bytes) {
+        // The first time-to-sample table is the pictures': version and flags (4), the entry count (4), then
+        // (sample count, delta) pairs.
+        const size_t table = bytes.find("stts");
+        if (table == std::string::npos || table + 20 > bytes.size())
+            return false;
+        bytes.replace(table + 16, 4, std::string("\x7f\xff\xff\xff", 4));
+        return true;
+    });
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("header-stts");
+    const std::string temporary = MediaFixtures::freshDir("header-stts-tmp");
+    const std::string out = dir + "/joined.mp4";
+    const IsolatedRun run = runIsolated({"join", out, source, clean}, temporary);
+    ASSERT_TRUE(run.ended) << "the join crashed or never ended\n" << run.log;
+    EXPECT_GE(run.start, 0) << run.log;
+    EXPECT_EQ(countedFrames(out), countedFrames(source) + 100);
+    EXPECT_NEAR(soundSeconds(out), 8.0, 0.1);
+    EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.1);
+}
