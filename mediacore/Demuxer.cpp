@@ -366,6 +366,14 @@ bool Demuxer::hasUnreadableVideo() const {
     return false;
 }
 
+bool Demuxer::timingDamaged() const {
+    // The mirror of the duration a file cannot hold (see measureWhereUnbelievable): more than 10 GB a second is no
+    // recording's rate (a Matroska TimecodeScale of 1 puts 2 s of pictures and sound within 2 µs).
+    const int64_t duration = durationUs();
+    const int64_t size = _context->pb ? avio_size(_context->pb) : -1;
+    return duration > 0 && size > 0 && size / duration > kDensestBytesPerUs;
+}
+
 int Demuxer::damagedSoundStream() const {
     for (unsigned i = 0; i < _openedStreams; ++i)
         if (soundHeaderDamaged(_context->streams[i]))

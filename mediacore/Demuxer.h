@@ -53,6 +53,8 @@ public:
     // The first sound stream whose header states what no sound holds (no channels, a rate of 1 Hz, a PCM block that
     // does not fit its channels), which no job can write as it is; -1 when none.
     int damagedSoundStream() const;
+    // Whether the file's times put its content in far too short a span for its bytes to be believed.
+    bool timingDamaged() const;
 
     // The declared duration, or the measured one where the declared one is missing or absurd (see open()).
     int64_t durationUs() const;
@@ -141,6 +143,8 @@ private:
     static constexpr int64_t kForwardJumpUs = 10'000'000;
     // About 30 years: any time further from 0 is damage, and sums and differences of times within it cannot overflow.
     static constexpr int64_t kLatestUs = 1'000'000'000'000'000;
+    // 10 GB a second.
+    static constexpr int64_t kDensestBytesPerUs = 10'000;
     // Samples an MP4's index places past the file's end in a row that read() passes over before it believes the end.
     static constexpr int kSkippedSamples = 64;
     // A packet of sound with a fixed frame size stating more frames than this is damaged (see read()).

@@ -398,6 +398,9 @@ int OutputPlan::make(const ConvertSettings& settings, const Demuxer& source, con
     // Sound alone is not what the file holds.
     if (plan.video.stream < 0 && !CodecCatalog::isAudioOnly(settings.outputPath) && source.hasUnreadableVideo())
         return EngineLog::failure("plan output", AVERROR_INVALIDDATA, "the video cannot be read: " + source.path());
+    if (source.timingDamaged())
+        return EngineLog::failure("plan output", kTimingDamaged,
+                                  std::to_string(source.durationUs()) + " µs for the bytes of " + source.path());
     // Left out, the sound would be lost in silence; read as its header says, it would run for hours or fail in a
     // filter. The user can leave the main sound out instead.
     const int damagedSound = source.damagedSoundStream();

@@ -196,8 +196,9 @@ std::string soundHeaderSet(const std::string& clean, const std::string& name, co
 // A sound header stating what no sound holds, where the pictures are whole: 1 Hz PCM in an AVI (a conversion wrote
 // without end) and in a WAV (its copy lasted 441,000 s), no channels (the sound was dropped in silence), 64
 // channels of 16-bit PCM in 2-byte blocks (a filter failed), a WMA at 1 Hz with 64 channels (the decoder refused
-// with a permission error). Each job fails with the code that names the damaged sound, and writes nothing.
-TEST(HostileHeader, ImpossibleSoundHeadersFailNamingTheSound) {
+// with a permission error); and a Matroska TimecodeScale of 1, which puts 2 s within 2 µs (a conversion wrote 50
+// pictures in 0.04 s). Each job fails with the code that names the damage, and writes nothing.
+TEST(HostileHeader, ImpossibleHeadersFailNamingTheDamage) {
     const std::string avi =
         MediaFixtures::make("header_pcm.avi", std::string(kTwoSeconds) + "-c:v mjpeg -c:a pcm_s16le");
     const std::string wav = MediaFixtures::make("header_pcm.wav", "-f lavfi -i sine=duration=2 -c:a pcm_s16le");
@@ -214,27 +215,44 @@ TEST(HostileHeader, ImpossibleSoundHeadersFailNamingTheSound) {
             return true;
         });
     };
+    const std::string mkv =
+        MediaFixtures::make("header_clean.mkv", std::string(kTwoSeconds) + "-c:v libx264 -preset ultrafast "
+                                                                           "-pix_fmt yuv420p -c:a aac");
+    // TimecodeScale (ID 2AD7B1), a 3-byte value (1,000,000 ns) behind its size byte.
+    const std::string nanosecondTicks = damagedCopy(mkv, "header_timecodescale_1.mkv", [](std::string& bytes) {
+        const size_t at = bytes.find("\x2a\xd7\xb1\x83", 0, 4);
+        if (at == std::string::npos)
+            return false;
+        bytes.replace(at + 4, 3, std::string("\0\0\1", 3));
+        return true;
+    });
+    const std::string sound = "the sound's header is damaged", timing = "the file's timing is damaged";
     const struct {
         std::string source;
         const char* output;
+        int code;
+        const std::string& text;
     } cases[] = {
-        {aviSound("header_pcm_1hz.avi", 4, 4, 1), "converted.mp4"},
-        {soundHeaderSet(wav, "header_pcm_1hz.wav", "fmt ", 8, 4, 4, 1), "copied.wav"},
-        {aviSound("header_pcm_0ch.avi", 2, 2, 0), "converted.mp4"},
-        {aviSound("header_pcm_64ch.avi", 2, 2, 64), "converted.avi"},
-        {soundHeaderSet(wmv, "header_wma_1hz_64ch.wmv", asfAudio, 54, 4, 4, 1), "converted.mp4"},
+        {aviSound("header_pcm_1hz.avi", 4, 4, 1), "converted.mp4", mediacore::kSoundHeaderDamaged, sound},
+        {soundHeaderSet(wav, "header_pcm_1hz.wav", "fmt ", 8, 4, 4, 1), "copied.wav", mediacore::kSoundHeaderDamaged,
+         sound},
+        {aviSound("header_pcm_0ch.avi", 2, 2, 0), "converted.mp4", mediacore::kSoundHeaderDamaged, sound},
+        {aviSound("header_pcm_64ch.avi", 2, 2, 64), "converted.avi", mediacore::kSoundHeaderDamaged, sound},
+        {soundHeaderSet(wmv, "header_wma_1hz_64ch.wmv", asfAudio, 54, 4, 4, 1), "converted.mp4",
+         mediacore::kSoundHeaderDamaged, sound},
+        {nanosecondTicks, "converted.mp4", mediacore::kTimingDamaged, timing},
     };
-    const std::string temporary = MediaFixtures::freshDir("header-sound-tmp");
+    const std::string temporary = MediaFixtures::freshDir("header-damage-tmp");
     for (const auto& c : cases) {
         ASSERT_FALSE(c.source.empty());
-        const std::string dir = MediaFixtures::freshDir("header-sound");
+        const std::string dir = MediaFixtures::freshDir("header-damage");
         const IsolatedRun run = runIsolated({"convert", c.source, dir + "/" + c.output}, temporary);
         ASSERT_TRUE(run.ended) << c.source << ": the job crashed or never ended\n" << run.log;
-        EXPECT_EQ(run.start, mediacore::kSoundHeaderDamaged) << c.source << "\n" << run.log;
+        EXPECT_EQ(run.start, c.code) << c.source << "\n" << run.log;
         EXPECT_TRUE(enginetest::filesIn(dir).empty()) << c.source;
         // The runner gives up, printing nothing, when the clip is refused.
         const IsolatedRun join = runIsolated({"join", dir + "/joined.mp4", c.source}, temporary);
-        EXPECT_NE(join.log.find("the sound's header is damaged"), std::string::npos) << c.source << "\n" << join.log;
+        EXPECT_NE(join.log.find(c.text), std::string::npos) << c.source << "\n" << join.log;
         EXPECT_TRUE(enginetest::filesIn(dir).empty()) << c.source;
     }
 }
