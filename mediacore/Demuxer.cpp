@@ -664,6 +664,9 @@ int Demuxer::read(AVPacket* packet) {
         if (!believable(packet->pts, timeBase))
             packet->pts = packet->dts != AV_NOPTS_VALUE ? packet->dts : ticks;
     }
+    // A length as far out counts nothing either, and readers add it to the packet's time.
+    if (!believable(packet->duration, timeBase))
+        packet->duration = 0;
     const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
     if (time == AV_NOPTS_VALUE)
         return rc;
