@@ -48,7 +48,7 @@ int fillRecords(const std::vector<int>& streams, int* count, Record* records,
     }
     int filled = std::min(*count, static_cast<int>(streams.size()));
     for (int i = 0; i < filled; ++i)
-        fill(demuxer, streams[i], rates[streams[i]], records[i]);
+        fill(demuxer, streams[i], static_cast<size_t>(streams[i]) < rates.size() ? rates[streams[i]] : 0, records[i]);
     *count = std::max(filled, 0);
     return kOk;
 }

@@ -24,6 +24,21 @@ bool usable(const AVStream* stream) {
     return false;
 }
 
+// A sound header that states what no recording holds: no channels, more than any layout names, fewer than 1000
+// samples a second (at 1 Hz a second of PCM plays for 12 hours, and a conversion writes without end), or PCM whose
+// block is not one sample of each channel.
+bool soundHeaderDamaged(const AVStream* stream) {
+    const AVCodecParameters* par = stream->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || par->codec_id == AV_CODEC_ID_NONE)
+        return false;
+    const int channels = par->ch_layout.nb_channels;
+    if (channels < 1 || channels > 64 || par->sample_rate < 1000)
+        return true;
+    const bool pcm = par->codec_id >= AV_CODEC_ID_PCM_S16LE && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+    const int bits = av_get_bits_per_sample(par->codec_id);
+    return pcm && bits > 0 && par->block_align > 0 && par->block_align != channels * bits / 8;
+}
+
 // Sound codecs whose every packet is one frame of a fixed number of samples (frame_size). Opus and Vorbis vary theirs;
 // PCM's packets hold any number of samples.
 bool oneFixedFramePerPacket(AVCodecID id) {
@@ -215,9 +230,10 @@ int Demuxer::measureFrameRates() {
 }
 
 void Demuxer::applyMeasuredFrameRates() {
-    if (_measuredRates.size() != _context->nb_streams)
+    // Measured on the streams known at opening; reading may have added more since.
+    if (_measuredRates.size() > _context->nb_streams)
         return;
-    for (unsigned i = 0; i < _context->nb_streams; ++i)
+    for (unsigned i = 0; i < _measuredRates.size(); ++i)
         if (_measuredRates[i].num > 0)
             _context->streams[i]->avg_frame_rate = _measuredRates[i];
 }
@@ -290,7 +306,9 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         _context.reset();
         return EngineLog::failure("read stream info", rc, path);
     }
+    _openedStreams = raw->nb_streams;
     mendUnratedAviSound();
+    mendSoundTimeBases();
     if (firstVideoStream() < 0 && firstAudioStream() < 0) {
         _context.reset();
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);
@@ -456,9 +474,32 @@ void Demuxer::mendTimeScales() {
     }
 }
 
+void Demuxer::mendSoundTimeBases() {
+    // A FLAC stream counts its packets' times in samples at the rate its STREAMINFO states, while each frame's own
+    // header tells the decoder the real rate: where the first says under 1000 Hz (1 Hz makes 3 s last 36 hours and
+    // probe as 1 µs), the frames' rate is the one that counts the samples.
+    for (unsigned i = 0; i < _openedStreams; ++i) {
+        AVStream* s = _context->streams[i];
+        const int rate = s->codecpar->sample_rate;
+        if (s->codecpar->codec_id != AV_CODEC_ID_FLAC || s->time_base.num != 1 || s->time_base.den >= 1000 ||
+            rate < 1000)
+            continue;
+        EngineLog::note(_path + ": its sound's header states " + std::to_string(s->time_base.den) + " Hz, its frames " +
+                        std::to_string(rate) + " Hz");
+        s->time_base = AVRational{1, rate};
+        // A copy writes the STREAMINFO again: its rate (20 bits from byte 10) is mended too.
+        uint8_t* info = s->codecpar->extradata;
+        if (info && s->codecpar->extradata_size >= 18) {
+            info[10] = static_cast<uint8_t>(rate >> 12);
+            info[11] = static_cast<uint8_t>(rate >> 4);
+            info[12] = static_cast<uint8_t>(((rate & 0xf) << 4) | (info[12] & 0xf));
+        }
+    }
+}
+
 std::vector<int> Demuxer::videoStreams() const {
     std::vector<int> found;
-    for (unsigned i = 0; i < _context->nb_streams; ++i)
+    for (unsigned i = 0; i < _openedStreams; ++i)
         if (_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && usable(_context->streams[i]))
             found.push_back(static_cast<int>(i));
     return found;
@@ -466,20 +507,35 @@ std::vector<int> Demuxer::videoStreams() const {
 
 std::vector<int> Demuxer::audioStreams() const {
     std::vector<int> found;
-    for (unsigned i = 0; i < _context->nb_streams; ++i)
+    for (unsigned i = 0; i < _openedStreams; ++i)
         if (_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && usable(_context->streams[i]))
             found.push_back(static_cast<int>(i));
     return found;
 }
 
 bool Demuxer::hasUnreadableVideo() const {
-    for (unsigned i = 0; i < _context->nb_streams; ++i) {
+    for (unsigned i = 0; i < _openedStreams; ++i) {
         const AVStream* s = _context->streams[i];
         if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
             s->codecpar->codec_id != AV_CODEC_ID_NONE && !usable(s))
             return true;
     }
     return false;
+}
+
+bool Demuxer::timingDamaged() const {
+    // The mirror of the duration a file cannot hold (see measureWhereUnbelievable): more than 10 GB a second is no
+    // recording's rate (a Matroska TimecodeScale of 1 puts 2 s of pictures and sound within 2 µs).
+    const int64_t duration = durationUs();
+    const int64_t size = _context->pb ? avio_size(_context->pb) : -1;
+    return duration > 0 && size > 0 && size / duration > kDensestBytesPerUs;
+}
+
+int Demuxer::damagedSoundStream() const {
+    for (unsigned i = 0; i < _openedStreams; ++i)
+        if (soundHeaderDamaged(_context->streams[i]))
+            return static_cast<int>(i);
+    return -1;
 }
 
 int Demuxer::firstVideoStream() const {
@@ -619,12 +675,12 @@ int Demuxer::rewind() {
 int Demuxer::reopen() {
     // The streams a reader left out stay left out.
     std::vector<AVDiscard> discards;
-    for (unsigned i = 0; i < _context->nb_streams; ++i)
+    for (unsigned i = 0; i < _openedStreams; ++i)
         discards.push_back(_context->streams[i]->discard);
     const std::string path = _path;
     const int rc = openContext(path, _stop.load(), !_headerOnly);
-    if (rc >= 0 && _context->nb_streams == discards.size())
-        for (unsigned i = 0; i < _context->nb_streams; ++i)
+    if (rc >= 0 && _openedStreams == discards.size())
+        for (unsigned i = 0; i < _openedStreams; ++i)
             _context->streams[i]->discard = discards[i];
     return rc;
 }
@@ -684,6 +740,11 @@ int64_t Demuxer::endOf(const AVPacket* packet, const std::vector<bool>& counted)
         if (rate.num > 0 && rate.den > 0)
             duration = std::max<int64_t>(0, av_rescale_q(1, av_inv_q(rate), stream->time_base));
     }
+    // A length past the whole file's declared duration by more than any jump is damaged (an MP4 picture whose time
+    // delta says 2^31 ticks, 46 hours in a file of 4 s): the packet ends where it starts.
+    const int64_t declaredUs = _context->duration;
+    if (declaredUs > 0 && av_rescale_q(duration, stream->time_base, AV_TIME_BASE_Q) > declaredUs + kForwardJumpUs)
+        duration = 0;
     return toMicroseconds(index, time + duration);
 }
 
@@ -747,20 +808,36 @@ int Demuxer::read(AVPacket* packet) {
             rc = av_read_frame(_context.get(), packet);
     if (rc < 0)
         return readFailure(rc);
-    if (packet->stream_index >= static_cast<int>(_nextDtsUs.size()))
+    if (packet->stream_index >= static_cast<int>(_openedStreams))
         return rc;
     const AVCodecParameters* codec = stream(packet->stream_index)->codecpar;
     _stalled.stamp(*stream(packet->stream_index), *packet,
                    oneFixedFramePerPacket(codec->codec_id) ? codec->frame_size : 0);
     stampUntimed(packet);
     const AVRational timeBase = stream(packet->stream_index)->time_base;
-    const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-    if (time == AV_NOPTS_VALUE)
-        return rc;
     int64_t& expected = _nextDtsUs[packet->stream_index];
     // Where timestamps may jump, each stream's timeline is mended by itself: a clock reset moves every stream the
     // same way, but damaged timestamps (random ones) move each its own way.
     int64_t& shift = _discontinuous ? _streamShiftUs[packet->stream_index] : _jumpOffsetUs;
+    // A timestamp further from 0 than any file lasts (an Ogg page's granule of 2^62 or -5 gives 10^17 ticks) cannot
+    // be counted in µs at all: the packet is placed where its stream's next one is expected, as a player plays it.
+    const bool unbelievableDts = !believable(packet->dts, timeBase);
+    if (unbelievableDts || !believable(packet->pts, timeBase)) {
+        const int64_t atUs = expected != AV_NOPTS_VALUE      ? expected
+                             : _frontierUs != AV_NOPTS_VALUE ? _frontierUs
+                                                             : _readStartUs;
+        const int64_t ticks = av_rescale_q(atUs - shift, AV_TIME_BASE_Q, timeBase);
+        if (unbelievableDts)
+            packet->dts = ticks;
+        if (!believable(packet->pts, timeBase))
+            packet->pts = packet->dts != AV_NOPTS_VALUE ? packet->dts : ticks;
+    }
+    // A length as far out counts nothing either, and readers add it to the packet's time.
+    if (!believable(packet->duration, timeBase))
+        packet->duration = 0;
+    const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (time == AV_NOPTS_VALUE)
+        return rc;
     int64_t timeUs = av_rescale_q(time, timeBase, AV_TIME_BASE_Q) + shift;
     if (_discontinuous) {
         // A stream's first packet far from where the others stand (or, for the first of all, from where reading
@@ -853,6 +930,14 @@ int Demuxer::read(AVPacket* packet) {
     return rc;
 }
 
+bool Demuxer::believable(int64_t ticks, AVRational timeBase) {
+    if (ticks == AV_NOPTS_VALUE)
+        return true;
+    // av_rescale_q gives AV_NOPTS_VALUE where the µs overflow.
+    const int64_t us = av_rescale_q(ticks, timeBase, AV_TIME_BASE_Q);
+    return us != AV_NOPTS_VALUE && us > -kLatestUs && us < kLatestUs;
+}
+
 void Demuxer::stampUntimed(AVPacket* packet) {
     // An elementary stream without a container (.h264, .hevc) carries no time at all: its pictures follow each
     // other at the stream's frame rate, as a player shows them. A stream that had a time once is left alone.
@@ -900,10 +985,10 @@ void Demuxer::forgetJumps() {
     _takenOutUs = 0;
     _lastJumpUs = 0;
     _frontierUs = AV_NOPTS_VALUE;
-    _nextDtsUs.assign(_context ? _context->nb_streams : 0, AV_NOPTS_VALUE);
-    _streamShiftUs.assign(_context ? _context->nb_streams : 0, 0);
-    _streamTakenOutUs.assign(_context ? _context->nb_streams : 0, 0);
-    _keysRead.assign(_context ? _context->nb_streams : 0, 0);
+    _nextDtsUs.assign(_openedStreams, AV_NOPTS_VALUE);
+    _streamShiftUs.assign(_openedStreams, 0);
+    _streamTakenOutUs.assign(_openedStreams, 0);
+    _keysRead.assign(_openedStreams, 0);
     _readStartUs = _originUs;
 }
 

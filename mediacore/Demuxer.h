@@ -41,7 +41,9 @@ public:
     AVStream* stream(int index) const { return _context->streams[index]; }
     const std::string& path() const { return _path; }
 
-    // Video streams that are pictures over time: attached pictures (covers) are left out.
+    // Video streams that are pictures over time: attached pictures (covers) are left out. Both lists hold the streams
+    // known once the file is opened: a stream the demuxer adds while reading (an FLV tag of the wrong type) is
+    // damage, and tables sized at opening are indexed by these numbers.
     std::vector<int> videoStreams() const;
     std::vector<int> audioStreams() const;
     int firstVideoStream() const; // -1 when none
@@ -49,6 +51,11 @@ public:
     // Whether the file holds pictures over time that cannot be read (a damaged header: no picture size, and none
     // the decoder could find), so a job that writes pictures would leave them out.
     bool hasUnreadableVideo() const;
+    // The first sound stream whose header states what no sound holds (no channels, a rate of 1 Hz, a PCM block that
+    // does not fit its channels), which no job can write as it is; -1 when none.
+    int damagedSoundStream() const;
+    // Whether the file's times put its content in far too short a span for its bytes to be believed.
+    bool timingDamaged() const;
 
     // The declared duration, or the measured one where the declared one is missing or absurd (see open()).
     int64_t durationUs() const;
@@ -118,6 +125,8 @@ private:
     void mendTimeScales();
     // Gives AVI sound whose stream header states no rate the ticks its format shows (see AviStreamHeaders).
     void mendUnratedAviSound();
+    // Gives a FLAC stream whose header states a rate under 1000 Hz the rate of its frames.
+    void mendSoundTimeBases();
     int measureWhereUnbelievable();
     // Finds the streams whose timestamps stand still (see StalledClock): from an MP4's index, or from the first
     // packets of a format that states a time per packet and has no index (FLV, Ogg).
@@ -142,11 +151,17 @@ private:
     void forgetJumps();
     bool seesEveryStream() const;
     void stampUntimed(AVPacket* packet);
+    // Whether `ticks` (AV_NOPTS_VALUE: none) is a time a file can hold, within kLatestUs of 0.
+    static bool believable(int64_t ticks, AVRational timeBase);
     void restartUntimed(int64_t timeUs);
     static constexpr int64_t kBackwardJumpUs = 100'000;
     static constexpr int64_t kForwardJumpUs = 10'000'000;
     // The most pictures a video stream reorders (shows after pictures decoded later).
     static constexpr int kReorderedPictures = 16;
+    // About 30 years: any time further from 0 is damage, and sums and differences of times within it cannot overflow.
+    static constexpr int64_t kLatestUs = 1'000'000'000'000'000;
+    // 10 GB a second.
+    static constexpr int64_t kDensestBytesPerUs = 10'000;
     // Samples an MP4's index places past the file's end in a row that read() passes over before it believes the end.
     static constexpr int kSkippedSamples = 64;
     // A packet of sound with a fixed frame size stating more frames than this is damaged (see read()).
@@ -178,8 +193,9 @@ private:
     static constexpr int64_t kMeasurableBytes = 256LL << 20;
     static constexpr int kTailPackets = 500;
     int64_t _originUs = 0;
-    int64_t _openedSize = 0; // the file's size when it was opened
-    bool _atStart = false;   // nothing read since the file was opened or rewound
+    unsigned _openedStreams = 0; // the streams the file had once opened and probed
+    int64_t _openedSize = 0;     // the file's size when it was opened
+    bool _atStart = false;       // nothing read since the file was opened or rewound
 };
 
 } // namespace mediacore

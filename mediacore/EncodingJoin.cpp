@@ -195,7 +195,8 @@ int EncodingJoin::clipLength(size_t clip, int64_t& lengthUs) {
     const int64_t frameUs = av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
     const int64_t frames = JoinClipReader::slotAt(span.lastUs - _pictureOriginUs[clip], rate) + 1;
     const int64_t picturesUs = av_rescale_q(frames, av_inv_q(rate), AV_TIME_BASE_Q);
-    if (lengthUs - _pictureOriginUs[clip] - picturesUs < frameUs)
+    // A frame longer than the clip (an MP4 whose time delta says a picture every 46 hours) counts nothing.
+    if (lengthUs - _pictureOriginUs[clip] - picturesUs < frameUs && frameUs <= lengthUs)
         lengthUs = picturesUs;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "EngineLog.h"
 
 #include "JoinError.h"
+#include "SourceDamage.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -26,6 +27,8 @@ void EngineLog::initialise() {
 std::string EngineLog::reason(int error) {
     if (const char* join = joinErrorText(error))
         return join;
+    if (const char* damage = sourceDamageText(error))
+        return damage;
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
     return text;

@@ -7,6 +7,7 @@
 #include "ExactCopyPieces.h"
 #include "JoinError.h"
 #include "OutputSettingChecks.h"
+#include "SourceDamage.h"
 #include "StreamCopyJoin.h"
 #include "TemporaryOutput.h"
 
@@ -67,6 +68,11 @@ JoinClip* JoinJob::addClip(const std::string& path, int64_t startUs, int64_t sto
     // Joined as sound alone it would lose what the file holds.
     if (input.firstVideoStream() < 0 && input.hasUnreadableVideo())
         return refused(refuse("add clip", "the video cannot be read: " + path, AVERROR_INVALIDDATA));
+    if (input.timingDamaged())
+        return refused(
+            refuse("add clip", std::to_string(input.durationUs()) + " µs for the bytes of " + path, kTimingDamaged));
+    if (const int damaged = input.damagedSoundStream(); damaged >= 0)
+        return refused(refuse("add clip", "stream " + std::to_string(damaged) + " of " + path, kSoundHeaderDamaged));
     JoinClip clip;
     clip.path = path;
     clip.fileDurationUs = input.durationUs();

@@ -5,6 +5,7 @@
 #include "EditChecks.h"
 #include "EngineLog.h"
 #include "FilterGraphBuilder.h"
+#include "SourceDamage.h"
 #include "StreamRecords.h"
 
 extern "C" {
@@ -112,6 +113,10 @@ AVRational chooseFrameRate(const AVCodec* encoder, double fps, const AVStream* s
     // Many encoders keep the time base in 16 bits (MPEG-4 part 2, H.263).
     if (rate.den > 65535 || rate.num > 65535)
         av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
+    // A rate of less than a picture in 65535 s (an MP4 whose pictures' time deltas say 2^31 ticks) reduces to 0,
+    // which no encoder takes and no frame length can be counted from: such pictures are held at the usual rate.
+    if (rate.num <= 0)
+        rate = AVRational{25, 1};
     if (encoder->supported_framerates)
         rate = encoder->supported_framerates[av_find_nearest_q_idx(rate, encoder->supported_framerates)];
     return rate;
@@ -400,6 +405,16 @@ int OutputPlan::make(const ConvertSettings& settings, const Demuxer& source, con
     // Sound alone is not what the file holds.
     if (plan.video.stream < 0 && !CodecCatalog::isAudioOnly(settings.outputPath) && source.hasUnreadableVideo())
         return EngineLog::failure("plan output", AVERROR_INVALIDDATA, "the video cannot be read: " + source.path());
+    if (source.timingDamaged())
+        return EngineLog::failure("plan output", kTimingDamaged,
+                                  std::to_string(source.durationUs()) + " µs for the bytes of " + source.path());
+    // Left out, the sound would be lost in silence; read as its header says, it would run for hours or fail in a
+    // filter. The user can leave the main sound out instead.
+    const int damagedSound = source.damagedSoundStream();
+    if (!settings.mainAudioDisabled && damagedSound >= 0 &&
+        (settings.audioStreamIndex < 0 || settings.audioStreamIndex == damagedSound))
+        return EngineLog::failure("plan output", kSoundHeaderDamaged,
+                                  "stream " + std::to_string(damagedSound) + " of " + source.path());
     if (!settings.mainAudioDisabled)
         plan.audio.stream = settings.audioStreamIndex >= 0 ? settings.audioStreamIndex : source.firstAudioStream();
     if (plan.video.stream < 0 && plan.audio.stream < 0 && settings.music.empty())

@@ -4,6 +4,7 @@
 #include "JoinError.h"
 #include "ResourceBundle.h"
 #include "ShellLog.h"
+#include "SourceDamage.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -40,6 +41,10 @@ QString JobFailureMessage::key(int code) {
     case mediacore::kJoinBadRange:
     case mediacore::kJoinNothingToWrite:
         return QStringLiteral("JobFailedNothingToWriteMessage");
+    case mediacore::kSoundHeaderDamaged:
+        return QStringLiteral("JobFailedSoundDamagedMessage");
+    case mediacore::kTimingDamaged:
+        return QStringLiteral("JobFailedTimingDamagedMessage");
     default:
         return QStringLiteral("JobFailedMessage");
     }

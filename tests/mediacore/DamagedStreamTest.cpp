@@ -26,6 +26,9 @@ using enginetest::filesIn;
 using enginetest::Job;
 
 using faulttest::countedFrames;
+using faulttest::damagedCopy;
+using faulttest::IsolatedRun;
+using faulttest::runIsolated;
 
 namespace {
 
@@ -95,21 +98,6 @@ std::string damagedHevc() {
     return damaged;
 }
 
-// `clean` with `damage` done to its bytes, under `name` in the fixture folder (written under a temporary name and
-// renamed, as the fixtures are); "" when `damage` found nothing to damage.
-std::string damagedCopy(const std::string& clean, const std::string& name,
-                        const std::function<bool(std::string&)>& damage) {
-    std::ifstream in(clean, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || !damage(bytes))
-        return "";
-    const std::string damaged = MediaFixtures::dir() + "/" + name;
-    const std::string part = damaged + "." + std::to_string(::getpid()) + ".tmp";
-    std::ofstream(part, std::ios::binary) << bytes;
-    std::rename(part.c_str(), damaged.c_str());
-    return damaged;
-}
-
 // 2 s of H.264 with B-frames (a key frame each second) and AAC in MP4: a frame-exact cut of 0.5 .. 1.5 s encodes
 // the pictures before the key frame at 1 s, copies those after it, and encodes the last few again too, which refer
 // to pictures past the range's end.
@@ -155,30 +143,6 @@ std::string av1WithoutPictures() {
         bytes[number + 2] = 9;
         return true;
     });
-}
-
-// What engine_job_runner (see there for `arguments`) did with one job in a process of its own, whose temporary
-// folder is `temporary`. A job that crashes or never ends (killed after a generous while) fails its test without
-// taking the test program with it.
-struct IsolatedRun {
-    bool ended = false; // the runner ran the job to its end and printed Start's result
-    int start = 0;      // Start's result
-    std::string log;    // what the engine wrote to stderr
-};
-
-IsolatedRun runIsolated(const std::vector<std::string>& arguments, const std::string& temporary) {
-    std::string command =
-        "TMPDIR=" + MediaFixtures::quote(temporary) + " timeout -s KILL 90 " + MediaFixtures::quote(ENGINE_JOB_RUNNER);
-    for (const std::string& argument : arguments)
-        command += " " + MediaFixtures::quote(argument);
-    const std::string logFile = MediaFixtures::freshDir("damaged-log") + "/stderr.txt";
-    int status = -1;
-    const std::string out = captureOutput(command + " 2>" + MediaFixtures::quote(logFile), &status);
-    IsolatedRun run;
-    run.log = captureOutput("cat " + MediaFixtures::quote(logFile));
-    run.ended = status == 0 && !out.empty();
-    run.start = std::atoi(out.c_str());
-    return run;
 }
 
 } // namespace

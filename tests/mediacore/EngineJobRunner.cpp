@@ -3,6 +3,7 @@
 //   engine_job_runner convert <input> <output> [<startUs> <stopUs> [<vcodec>]]
 //   engine_job_runner join <output> <input>...
 //   engine_job_runner copyjoin <output> <startUs> <stopUs> <input>...   (each input's range, joined by copying)
+//   engine_job_runner probe <input>   (prints the duration in µs, then each audio stream's rate and channels)
 // CLIPWRIGHT_FILE_SIZE_LIMIT (bytes) limits the files the process writes; a write past it fails with EFBIG.
 
 #include "libMediaCore.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,27 @@ int join(int argc, char** argv) {
     return 0;
 }
 
+int probe(int argc, char** argv) {
+    if (argc < 3)
+        return 2;
+    CONVERT_HANDLE job = apiMediaConvertCreate();
+    if (apiMediaConvertSetInputMedia(job, argv[2]) <= 0)
+        return 3;
+    int count = 0;
+    if (apiMediaConvertGetAudioStreamInfo(job, &count, nullptr) <= 0)
+        return 3;
+    std::vector<AUDIO_STREAM_INFO> records(static_cast<size_t>(count));
+    if (count > 0 && apiMediaConvertGetAudioStreamInfo(job, &count, records.data()) <= 0)
+        return 3;
+    std::printf("%lld", static_cast<long long>(apiMediaConvertGetDuration(job)));
+    for (int i = 0; i < count; ++i)
+        std::printf(" %s:%d:%d", records[static_cast<size_t>(i)].codec, records[static_cast<size_t>(i)].samplerate,
+                    records[static_cast<size_t>(i)].channel);
+    std::printf("\n");
+    apiMediaConvertClose(job);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,5 +93,7 @@ int main(int argc, char** argv) {
         return convert(argc, argv);
     if (argc >= 2 && (std::strcmp(argv[1], "join") == 0 || std::strcmp(argv[1], "copyjoin") == 0))
         return join(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "probe") == 0)
+        return probe(argc, argv);
     return 2;
 }

@@ -10,11 +10,17 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace faulttest {
 
@@ -166,5 +172,48 @@ inline int zeroOggGranules(std::string& bytes) {
     }
     return changed;
 }
+
+// `clean` with `damage` done to its bytes, under `name` in the fixture folder (written under a temporary name and
+// renamed, as the fixtures are); "" when `damage` found nothing to damage.
+inline std::string damagedCopy(const std::string& clean, const std::string& name,
+                               const std::function<bool(std::string&)>& damage) {
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty() || !damage(bytes))
+        return "";
+    const std::string damaged = MediaFixtures::dir() + "/" + name;
+    const std::string part = damaged + "." + std::to_string(::getpid()) + ".tmp";
+    std::ofstream(part, std::ios::binary) << bytes;
+    std::rename(part.c_str(), damaged.c_str());
+    return damaged;
+}
+
+#ifdef ENGINE_JOB_RUNNER
+// What engine_job_runner (see there for `arguments`) did with one job in a process of its own, whose temporary
+// folder is `temporary`. A job that crashes or never ends (killed after a generous while) fails its test without
+// taking the test program with it.
+struct IsolatedRun {
+    bool ended = false; // the runner ran the job to its end and printed Start's result
+    int start = 0;      // Start's result
+    std::string log;    // what the engine wrote to stderr
+    std::string out;    // what the runner printed
+};
+
+inline IsolatedRun runIsolated(const std::vector<std::string>& arguments, const std::string& temporary) {
+    std::string command =
+        "TMPDIR=" + MediaFixtures::quote(temporary) + " timeout -s KILL 90 " + MediaFixtures::quote(ENGINE_JOB_RUNNER);
+    for (const std::string& argument : arguments)
+        command += " " + MediaFixtures::quote(argument);
+    const std::string logFile = MediaFixtures::freshDir("damaged-log") + "/stderr.txt";
+    int status = -1;
+    const std::string out = captureOutput(command + " 2>" + MediaFixtures::quote(logFile), &status);
+    IsolatedRun run;
+    run.log = captureOutput("cat " + MediaFixtures::quote(logFile));
+    run.out = out;
+    run.ended = status == 0 && !out.empty();
+    run.start = std::atoi(out.c_str());
+    return run;
+}
+#endif
 
 } // namespace faulttest

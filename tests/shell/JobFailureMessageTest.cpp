@@ -3,6 +3,7 @@
 #include "JoinError.h"
 #include "ResourceBundle.h"
 #include "ShellTestEnvironment.h"
+#include "SourceDamage.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -31,6 +32,8 @@ TEST(JobFailureMessage, EveryCodeGetsASentenceInEachLanguageNeverTheBareCode) {
         {mediacore::kJoinCopyParametersDiffer, "JobFailedClipsDifferMessage"},
         {mediacore::kJoinNothingToWrite, "JobFailedNothingToWriteMessage"},
         {mediacore::kJoinBadRange, "JobFailedNothingToWriteMessage"},
+        {mediacore::kSoundHeaderDamaged, "JobFailedSoundDamagedMessage"},
+        {mediacore::kTimingDamaged, "JobFailedTimingDamagedMessage"},
         {AVERROR(EINVAL), "JobFailedMessage"},
         {-7, "JobFailedMessage"},
         {0, "JobFailedMessage"},
