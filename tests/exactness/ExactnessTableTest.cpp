@@ -551,9 +551,6 @@ const std::map<std::string, std::string>& openCells() {
         {"DvPal/EditorKeep", "the last picture, the range ending inside it, is left out of the .dv (25 of 26)"},
         {"DvPal/EasyAlone", "the last picture, the range ending inside it, is left out of the .dv (18 of 19)"},
         {"MjpegAvi/BatchKept", "the copy into .avi starts on the picture the range starts inside of (10-35 for 11-35)"},
-        {"Mpeg1/SplitParts",
-         "a piece of a program stream starting on a picture's start is a picture early and ends short"},
-        {"Mpeg1/SplitSize", "the second piece of the program stream holds picture 49 alone, 48 is lost"},
         {"Mpeg4Avi/SplitSize", "the pieces hold 1.830 s of the 2.002 s of MP3 sound, 0.057 s lost at each boundary"},
         {"TheoraOgv/SplitSize", "the pieces hold 0.650 s of the 2.000 s of Vorbis sound"},
     };
