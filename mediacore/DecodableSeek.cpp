@@ -29,7 +29,12 @@ public:
     // Takes the next video packet read, until the answer is known.
     void take(const AVPacket& packet) {
         const bool first = _read++ == 0;
-        if (packet.pts == AV_NOPTS_VALUE) {
+        if (first)
+            _positioned = packet.pos >= 0;
+        // Where the reader tells packets' places in the file, a picture it split out of a packet of the file after
+        // that packet's first carries none, and the time on it was worked out from the picture before (a
+        // B-picture is given its decoding time), not stated by the file.
+        if (packet.pts == AV_NOPTS_VALUE || (_positioned && packet.pos < 0)) {
             _guessed = true;
             if (packet.dts != AV_NOPTS_VALUE && packet.dts >= _target)
                 settle(false); // the pictures at the target come before any anchor
@@ -38,10 +43,11 @@ public:
         if (!first) // the first may be the half picture, whose time is not its own
             settle(!_guessed || packet.pts < _target);
     }
-    // The stream ended before an anchor came: nothing better can be had.
+    // The stream ended before an anchor came: the times worked out from the landing serve only where none was
+    // (a landing further back reaches an anchor, or the file's start).
     void end() {
         if (!_known)
-            settle(true);
+            settle(!_guessed);
     }
     bool known() const { return _known; }
     bool trusted() const { return _trusted; }
@@ -54,7 +60,8 @@ private:
 
     int64_t _target;
     int _read = 0;
-    bool _guessed = false; // a picture without a time of its own was read before the anchor
+    bool _guessed = false;    // a picture without a time of its own was read before the anchor
+    bool _positioned = false; // the reader tells where the first packet lies in the file
     bool _known = false;
     bool _trusted = false;
 };
@@ -79,6 +86,8 @@ int startsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
             if (rc < 0) {
                 draining = true;
                 anchor.end();
+                if (!anchor.trusted())
+                    return 0;
                 if (!keyInTime)
                     decoder.push(nullptr);
             } else if (packet->stream_index != videoStream) {

@@ -551,8 +551,6 @@ const std::map<std::string, std::string>& openCells() {
         {"DvPal/EditorKeep", "the last picture, the range ending inside it, is left out of the .dv (25 of 26)"},
         {"DvPal/EasyAlone", "the last picture, the range ending inside it, is left out of the .dv (18 of 19)"},
         {"MjpegAvi/BatchKept", "the copy into .avi starts on the picture the range starts inside of (10-35 for 11-35)"},
-        {"Mpeg1/SplitParts",
-         "a piece of a program stream starting on a picture's start is a picture early and ends short"},
     };
     return open;
 }

@@ -80,3 +80,25 @@ TEST(ProgramStreamRange, RangesAfterASeekHoldThePicturesThatStartInThem) {
         }
     }
 }
+
+// Small pictures, a dozen or more to a packet of the file: the reader states the time of the first picture starting
+// in a packet and works out the others' (a B-picture is given its decoding time), so after a seek every picture up
+// to the next packet's first (or to the file's end) is timed from the tail of a picture cut in half, two pictures
+// early. A cut from inside the last groups of pictures held 31-49 for 29-49, 35-49 for 34-49 and 49 alone for 48-49
+// (the splitter's equal parts and the second piece of a size split lost a picture so).
+TEST(ProgramStreamRange, RangesWherePicturesShareAPacketHoldThePicturesThatStartInThem) {
+    const std::string clip =
+        MediaFixtures::make("ps_mpeg1_small.mpg", PictureNumbers::videoSource("25", 2) +
+                                                      " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 "
+                                                      "-c:v mpeg1video -bf 2 -g 15 -q:v 4 -c:a mp2 -f mpeg");
+    ASSERT_FALSE(clip.empty());
+    const std::vector<double> starts = NumberedClips::pictureStarts(clip);
+    ASSERT_EQ(starts.size(), 50u);
+    for (const double from : {0.70, 1.16, 1.33, 1.35, 1.80, 1.93}) {
+        SCOPED_TRACE("from " + std::to_string(from));
+        const std::vector<int> got = cut(clip, from, 2.1, MediaFixtures::freshDir("ps-small") + "/cut.mpg");
+        const std::vector<int> want = picturesOf(starts, {{from, 2.1}});
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(got, want) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(want);
+    }
+}
