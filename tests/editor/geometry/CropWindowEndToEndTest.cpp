@@ -216,16 +216,23 @@ TEST(CropWindow, TypedNumbersAreKeptOrTheFieldSaysWhyTheyMoved) {
         EXPECT_TRUE(isBlue(frame.pixel(p))) << p.x() << "," << p.y() << " " << std::hex << frame.pixel(p);
 }
 
+namespace {
+
+// One second of DV PAL: 720x576 at 25 fps, 16-bit stereo sound at 48 kHz.
+std::string dvPalClip() {
+    return MediaFixtures::make("crop_dv_pal.dv", "-f lavfi -i testsrc2=size=720x576:rate=25:duration=1 -f lavfi -i "
+                                                 "sine=frequency=440:sample_rate=48000:duration=1 -c:v dvvideo "
+                                                 "-pix_fmt yuv420p -c:a pcm_s16le -ac 2 -shortest -f dv");
+}
+
+} // namespace
+
 // DV takes a few frame sizes only and a .dv holds nothing but DV: the window writes a crop of a .dv, its output
 // choices left at the source's, into a .mov of the cropped size, instead of failing and writing nothing.
 TEST(CropWindow, ACropOfADvFileIsWrittenIntoAMov) {
-    const std::string clip = MediaFixtures::make(
-        "crop_dv_pal.dv", "-f lavfi -i testsrc2=size=720x576:rate=25:duration=1 -f lavfi -i "
-                          "sine=frequency=440:sample_rate=48000:duration=1 -c:v dvvideo -pix_fmt yuv420p "
-                          "-c:a pcm_s16le -ac 2 -shortest -f dv");
     EditorWindow w(ToolItemTypeCrop);
     EditVideoWindowController& c = *w.controller;
-    w.add(clip);
+    w.add(dvPalClip());
     ASSERT_NE(c.fileData(), nullptr);
     CropPanel& panel = *c.crop()->cropView();
     ASSERT_TRUE(panel._cropTopField->isEnabled());
