@@ -1,6 +1,7 @@
 #include "OutputPlan.h"
 
 #include "CodecCatalog.h"
+#include "CodecFrameSizes.h"
 #include "Demuxer.h"
 #include "EditChecks.h"
 #include "EngineLog.h"
@@ -273,6 +274,18 @@ int planVideo(const ConvertSettings& settings, const Demuxer& source, const std:
     auto [w, h] = builder.editedSize(format, shape);
     video.width = settings.width > 0 ? settings.width : w;
     video.height = settings.height > 0 ? settings.height : h;
+    if (codec.empty() && !CodecFrameSizes::takes(video.encoder->id, video.width, video.height)) {
+        // The source's codec knows a few frame sizes only, and the edited picture has none of them.
+        const std::string size = std::to_string(video.width) + "x" + std::to_string(video.height);
+        const AVCodecID other = CodecFrameSizes::usualCodecFor(plan.container, video.width, video.height);
+        if (other == AV_CODEC_ID_NONE)
+            return EngineLog::failure("choose codec", AVERROR(EINVAL),
+                                      std::string(plan.container->name) + " holds no codec that takes a " + size +
+                                          " picture (" + video.encoder->name + " takes a few sizes only)");
+        EngineLog::note(std::string(video.encoder->name) + " cannot take a " + size +
+                        " picture: " + avcodec_get_name(other) + " instead");
+        video.encoder = CodecCatalog::encoderFor(other);
+    }
     video.pixelFormat = choosePixelFormat(video.encoder, static_cast<AVPixelFormat>(par->format));
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(video.pixelFormat);
     if (descriptor && (descriptor->log2_chroma_w || descriptor->log2_chroma_h)) {

@@ -1,5 +1,6 @@
 #include "EditExportPlan.h"
 
+#include "CodecFrameSizes.h"
 #include "CopyJoinCheck.h"
 #include "LeadingNumber.h"
 #include "ProfileValueParser.h"
@@ -146,6 +147,23 @@ std::optional<QSize> EditExportPlan::frameSize(const EditExportSettings& setting
     return QSize(width, height);
 }
 
+QString EditExportPlan::outputExtension(const EditExportSettings& settings) {
+    QSize picture = frameSize(settings).value_or(settings.croppedSize);
+    if (picture.isEmpty()) {
+        picture = QSize(settings.sourceWidth, settings.sourceHeight);
+        if (normalisedQuarterTurn(settings.totalRotation) % 180 == 90)
+            picture.transpose();
+    }
+    if (picture.isEmpty() || mediacore::CodecFrameSizes::holds(("output." + settings.extension).toStdString(),
+                                                               picture.width(), picture.height()))
+        return settings.extension;
+    qCInfo(lcShell).noquote() << QStringLiteral("no codec of .%1 takes a %2x%3 picture: the output is a .mov")
+                                     .arg(settings.extension)
+                                     .arg(picture.width())
+                                     .arg(picture.height());
+    return QStringLiteral("mov");
+}
+
 int EditExportPlan::applyOutputChoices(MediaJob& job, const EditExportSettings& settings) {
     void* h = job.handle();
     int code = 1;
@@ -193,8 +211,9 @@ std::vector<JobStep> EditExportPlan::steps(const EditExportSettings& settings,
     if (refusal(settings))
         return {};
     const std::vector<Range> parts = ranges(settings);
-    const JobStep::Output finalOutput{JobStep::Output::Naming::Unique, settings.outputFolder, settings.baseName(),
-                                      settings.extension, {}};
+    const QString extension = outputExtension(settings);
+    const JobStep::Output finalOutput{
+        JobStep::Output::Naming::Unique, settings.outputFolder, settings.baseName(), extension, {}};
     std::vector<JobStep> steps;
     if (parts.size() == 1) {
         JobStep step = conversion(settings, contributions, parts.front());
@@ -227,7 +246,7 @@ std::vector<JobStep> EditExportPlan::steps(const EditExportSettings& settings,
     QList<QByteArray> pieces;
     for (size_t i = 0; i < parts.size(); ++i) {
         JobStep step = conversion(settings, contributions, parts[i]);
-        const QString path = piecePath(pieceFolder, int(i), settings.extension);
+        const QString path = piecePath(pieceFolder, int(i), extension);
         step.output = {JobStep::Output::Naming::Exact, {}, {}, {}, path};
         pieces.append(path.toUtf8());
         steps.push_back(std::move(step));

@@ -54,6 +54,11 @@ public:
     // rotation swaps width and height (the profile names the upright picture).
     static std::optional<QSize> frameSize(const EditExportSettings& settings);
 
+    // The output's extension: the settings', unless the picture the export writes (the chosen frame size, else the
+    // crop's, else the turned source's) fits no codec that container holds: a crop or a quarter turn of a .dv file,
+    // whose DV takes a few frame sizes only. That picture goes into a .mov, which holds DV's sound as it is.
+    static QString outputExtension(const EditExportSettings& settings);
+
     // The output-choice setters and the audio track on a conversion job: first failing code, or 1.
     static int applyOutputChoices(MediaJob& job, const EditExportSettings& settings);
 

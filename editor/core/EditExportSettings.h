@@ -3,6 +3,7 @@
 #include "OutputSelection.h"
 #include "SimpleData.h"
 
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -46,6 +47,8 @@ struct EditExportSettings {
     bool keepAspectRatio = false;
     // The turn of the output picture, degrees clockwise: the user's rotation plus the stream's own.
     int totalRotation = 0;
+    // The picture the crop leaves, in pixels of the turned picture; empty when nothing is cropped.
+    QSize croppedSize;
 
     // The base of the output's name: the source's name without its extension.
     QString baseName() const;

@@ -331,6 +331,7 @@ EditExportSettings EditVideoWindowController::exportSettings() {
     settings.outputFolder = outputPath();
     settings.keepAspectRatio = _keepAspectratio;
     settings.totalRotation = _crop->playerRotateAngle() + _fileData->sourceData()->angle();
+    settings.croppedSize = _crop->exportSettings().croppedSize();
     _trimPanel->takeTrim(settings);
     return settings;
 }

@@ -17,6 +17,12 @@ bool CropRotateSettings::changesNothing() const {
     return !cropsPicture(*this) && hFlip == 0 && vFlip == 0 && rotateAngle % 360 == 0 && sourceAngle % 360 == 0;
 }
 
+QSize CropRotateSettings::croppedSize() const {
+    if (!cropsPicture(*this))
+        return {};
+    return QSize(qRound(clipRect.width), qRound(clipRect.height));
+}
+
 int CropRotateSettings::apply(CONVERT_HANDLE job) const {
     int rc = 1;
     if (cropsPicture(*this)) {

@@ -3,6 +3,8 @@
 #include "ViewRect.h"
 #include "libMediaCore.h"
 
+#include <QSize>
+
 #include <functional>
 
 class MediaJob;
@@ -30,4 +32,6 @@ struct CropRotateSettings {
     // Whether `apply` would leave the picture and its rotation as the file has them: no crop, no mirror, and
     // neither the user's nor the stream's own turn.
     bool changesNothing() const;
+    // The picture the crop leaves, in pixels of the turned picture; empty when nothing is cropped.
+    QSize croppedSize() const;
 };

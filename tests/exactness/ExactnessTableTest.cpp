@@ -164,7 +164,8 @@ Outcome cropKeepOriginal(const Cell& cell) {
         crop.clipRect = sideways ? ViewRect{16, 0, w - 32, h} : ViewRect{0, 16, w, h - 32};
         crop.convertCropSize = sideways ? RECT{16, 0, 16, 0} : RECT{0, 16, 0, 16};
     }
-    Outcome outcome = editorExport(cell, [](EditExportSettings&) {}, {crop.contribution()});
+    Outcome outcome = editorExport(cell, [&crop](EditExportSettings& s) { s.croppedSize = crop.croppedSize(); },
+                                   {crop.contribution()});
     outcome.ranges = {{kWhole}};
     (crop.convertCropSize.left > 0 ? outcome.lessWidth : outcome.lessHeight) = 32;
     return outcome;
@@ -544,8 +545,6 @@ std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges, co
 // wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
     static const std::map<std::string, std::string> open = {
-        {"H263Cif/CropKeep", "the crop is encoded as H.263, which takes 352x256 nowhere: the encoder does not open"},
-        {"DvPal/CropKeep", "the crop is encoded as DV, which takes 720x544 nowhere: the encoder does not open"},
         {"DvPal/BatchKept",
          "the copy into .dv fails writing a packet (Invalid argument), the range starting inside a picture"},
         {"DvPal/EditorKeep", "the last picture, the range ending inside it, is left out of the .dv (25 of 26)"},

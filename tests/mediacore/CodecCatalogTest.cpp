@@ -1,4 +1,5 @@
 #include "CodecCatalog.h"
+#include "CodecFrameSizes.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +73,43 @@ TEST(CodecCatalog, ContainersByExtension) {
     EXPECT_EQ(CodecCatalog::containerFor("/x/a.nosuchext"), nullptr);
     EXPECT_EQ(CodecCatalog::containerFor("/x/noextension"), nullptr);
     EXPECT_TRUE(CodecCatalog::accepts(CodecCatalog::containerFor("a.mp4"), AV_CODEC_ID_H264));
+}
+
+TEST(CodecFrameSizes, FixedSizeCodecsTakeTheirSizesOnlyAndContainersFallBack) {
+    struct Case {
+        AVCodecID codec;
+        int width, height;
+        bool takes;
+    };
+    const Case sizes[] = {
+        {AV_CODEC_ID_DVVIDEO, 720, 576, true},  {AV_CODEC_ID_DVVIDEO, 720, 480, true},
+        {AV_CODEC_ID_DVVIDEO, 720, 544, false}, {AV_CODEC_ID_DVVIDEO, 576, 720, false},
+        {AV_CODEC_ID_H263, 352, 288, true},     {AV_CODEC_ID_H263, 128, 96, true},
+        {AV_CODEC_ID_H263, 1408, 1152, true},   {AV_CODEC_ID_H263, 352, 256, false},
+        {AV_CODEC_ID_H263, 288, 352, false},    {AV_CODEC_ID_H261, 176, 144, true},
+        {AV_CODEC_ID_H261, 320, 240, false},    {AV_CODEC_ID_H264, 350, 256, true},
+        {AV_CODEC_ID_MPEG4, 720, 544, true},    {AV_CODEC_ID_H264, 0, 256, false},
+    };
+    for (const Case& c : sizes)
+        EXPECT_EQ(CodecFrameSizes::takes(c.codec, c.width, c.height), c.takes)
+            << avcodec_get_name(c.codec) << " " << c.width << "x" << c.height;
+
+    struct Container {
+        const char* path;
+        int width, height;
+        AVCodecID usual; // AV_CODEC_ID_NONE: the container holds no codec that takes the size
+    };
+    const Container containers[] = {
+        {"a.dv", 720, 576, AV_CODEC_ID_DVVIDEO}, {"a.dv", 720, 544, AV_CODEC_ID_NONE},
+        {"a.3gp", 352, 288, AV_CODEC_ID_H263},   {"a.3gp", 352, 256, AV_CODEC_ID_H264},
+        {"a.mov", 720, 544, AV_CODEC_ID_H264},   {"a.avi", 720, 544, AV_CODEC_ID_MPEG4},
+    };
+    for (const Container& c : containers) {
+        const AVOutputFormat* container = CodecCatalog::containerFor(c.path);
+        ASSERT_NE(container, nullptr) << c.path;
+        EXPECT_EQ(CodecFrameSizes::usualCodecFor(container, c.width, c.height), c.usual)
+            << c.path << " " << c.width << "x" << c.height;
+        EXPECT_EQ(CodecFrameSizes::holds(c.path, c.width, c.height), c.usual != AV_CODEC_ID_NONE) << c.path;
+    }
+    EXPECT_TRUE(CodecFrameSizes::holds("a.mp3", 720, 544)); // sound only: no picture to hold
 }

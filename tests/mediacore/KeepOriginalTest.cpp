@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,6 +201,69 @@ TEST(KeepOriginal, FilesKeepTheirStreamsInTheirOwnContainer) {
         const double length = ranged ? c.to - c.from : in.firstAudio()->duration;
         const double packet = 1024.0 / in.firstAudio()->sampleRate;
         EXPECT_NEAR(out.firstAudio()->duration, length, packet + 1e-3);
+        EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
+}
+
+namespace {
+std::string dvPal() {
+    // DV fixes the frame: 720x576 at 25 fps, 16-bit stereo sound at 48 kHz.
+    return MediaFixtures::make("keep_dv_pal.dv", PictureNumbers::videoSource("25", 2, 720, 576) +
+                                                     " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 "
+                                                     "-vf setsar=16/15 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le "
+                                                     "-ac 2 -shortest -f dv");
+}
+
+// Seconds of sound the ffmpeg program decodes from the first audio stream (AVI leaves PCM's length unstated).
+double decodedSoundSeconds(const std::string& path) {
+    const std::string bytes = captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
+                                            " -map 0:a:0 -ac 1 -ar 1000 -f s16le - 2>/dev/null | wc -c");
+    return std::atof(bytes.c_str()) / 2 / 1000;
+}
+} // namespace
+
+// A crop with nothing else set keeps the source's codec only where it takes the cropped size. DV and H.263 take a
+// few sizes only: the picture takes the container's usual codec, else one the container holds that takes any size
+// (H.264 in .3gp); a .dv, which holds DV only, is refused before anything is written.
+TEST(KeepOriginal, ACropTheSourcesCodecCannotTakeTakesACodecThatCan) {
+    struct Case {
+        std::string source;
+        const char* output;
+        const char* codec; // nullptr: refused
+        int width, height;
+    };
+    const Case cases[] = {
+        {h263ThreeGp(), "crop.3gp", "h264", 352, 256},
+        {dvPal(), "crop.mov", "h264", 720, 544},
+        {dvPal(), "crop.avi", "mpeg4", 720, 544},
+        {dvPal(), "crop.dv", nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " -> " + c.output);
+        ASSERT_FALSE(c.source.empty());
+        const std::string folder = MediaFixtures::freshDir("keep-crop");
+        const std::string output = folder + "/" + c.output;
+        const int rc = convert(c.source, output, [](CONVERT_HANDLE h) {
+            EXPECT_GT(apiMediaConvertSetCropSize(h, RECT{0, 16, 0, 16}), 0);
+        });
+        if (!c.codec) {
+            EXPECT_LT(rc, 0);
+            EXPECT_TRUE(enginetest::filesIn(folder).empty());
+            continue;
+        }
+        ASSERT_GT(rc, 0);
+        const FfprobeResult in = ffprobe(c.source), out = ffprobe(output);
+        ASSERT_TRUE(out.ok);
+        ASSERT_NE(out.firstVideo(), nullptr);
+        EXPECT_EQ(out.firstVideo()->codecName, c.codec);
+        EXPECT_EQ(out.firstVideo()->width, c.width);
+        EXPECT_EQ(out.firstVideo()->height, c.height);
+        EXPECT_EQ(out.firstVideo()->sampleAspectRatio, in.firstVideo()->sampleAspectRatio);
+        const std::vector<int> numbers = PictureNumbers::read(output);
+        const int pictures = int(std::lround(in.firstVideo()->duration * in.firstVideo()->frameRate));
+        EXPECT_EQ(numbers, PictureNumbers::range(0, pictures - 1)) << PictureNumbers::describe(numbers);
+        ASSERT_NE(out.firstAudio(), nullptr);
+        EXPECT_NEAR(decodedSoundSeconds(output), decodedSoundSeconds(c.source), 0.05);
         EXPECT_TRUE(ffmpegDecodesCleanly(output));
     }
 }

@@ -134,6 +134,44 @@ TEST(EditExportPlan, KeptTrimIsOneConversionNamedAfterTheSource) {
     EXPECT_FALSE(EditExportPlan::needsPieceFolder(settings, {}));
 }
 
+// DV takes a few frame sizes only and .dv holds nothing else: a picture of another size goes into a .mov. Other
+// containers hold a codec that takes any size (the engine picks it), and keep their extension.
+TEST(EditExportPlan, APictureNoCodecOfTheContainerTakesGoesIntoAMov) {
+    struct Case {
+        const char* extension;
+        QSize source, cropped;
+        int rotation;
+        std::optional<QString> resolution;
+        const char* expected;
+    };
+    const QSize pal(720, 576), cif(352, 288);
+    const Case cases[] = {
+        {"dv", pal, {}, 0, std::nullopt, "dv"},                           // nothing changes the size
+        {"dv", pal, {}, 180, std::nullopt, "dv"},                         // a half turn keeps it
+        {"dv", pal, QSize(720, 544), 0, std::nullopt, "mov"},             // a crop
+        {"dv", pal, {}, 90, std::nullopt, "mov"},                         // a quarter turn: 576x720
+        {"dv", pal, QSize(720, 544), 0, QStringLiteral("720x576"), "dv"}, // scaled back to a DV size
+        {"dv", QSize(720, 480), {}, 0, QStringLiteral("640x480"), "mov"},
+        {"DV", pal, QSize(704, 576), 0, std::nullopt, "mov"},
+        {"3gp", cif, QSize(352, 256), 0, std::nullopt, "3gp"}, // 3GP holds H.264 and MPEG-4 too
+        {"mp4", pal, QSize(720, 544), 0, std::nullopt, "mp4"},
+        {"mp3", pal, QSize(720, 544), 0, std::nullopt, "mp3"}, // sound only
+    };
+    for (const Case& c : cases) {
+        EditExportSettings settings = sixtySecondTalk();
+        settings.extension = QString::fromLatin1(c.extension);
+        settings.sourceWidth = c.source.width();
+        settings.sourceHeight = c.source.height();
+        settings.croppedSize = c.cropped;
+        settings.totalRotation = c.rotation;
+        settings.titles[OutputSelection::Resolution] = c.resolution;
+        const QString extension = EditExportPlan::outputExtension(settings);
+        EXPECT_EQ(extension, QString::fromLatin1(c.expected))
+            << c.extension << " " << c.cropped.width() << "x" << c.cropped.height() << " " << c.rotation;
+        EXPECT_EQ(EditExportPlan::steps(settings, {}, {}).back().output.extension, extension);
+    }
+}
+
 TEST(EditExportPlan, InvertedTrimWritesPiecesIntoThePieceFolderThenJoinsThemToTheOutput) {
     EditExportSettings settings = sixtySecondTalk();
     settings.cutStartUs = 10 * kSecond;

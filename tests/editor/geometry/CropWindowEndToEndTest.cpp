@@ -215,3 +215,43 @@ TEST(CropWindow, TypedNumbersAreKeptOrTheFieldSaysWhyTheyMoved) {
     for (const QPoint& p : {QPoint(200, 0), QPoint(200, 1), QPoint(0, 120), QPoint(1, 120)})
         EXPECT_TRUE(isBlue(frame.pixel(p))) << p.x() << "," << p.y() << " " << std::hex << frame.pixel(p);
 }
+
+namespace {
+
+// One second of DV PAL: 720x576 at 25 fps, 16-bit stereo sound at 48 kHz.
+std::string dvPalClip() {
+    return MediaFixtures::make("crop_dv_pal.dv", "-f lavfi -i testsrc2=size=720x576:rate=25:duration=1 -f lavfi -i "
+                                                 "sine=frequency=440:sample_rate=48000:duration=1 -c:v dvvideo "
+                                                 "-pix_fmt yuv420p -c:a pcm_s16le -ac 2 -shortest -f dv");
+}
+
+} // namespace
+
+// DV takes a few frame sizes only and a .dv holds nothing but DV: the window writes a crop of a .dv, its output
+// choices left at the source's, into a .mov of the cropped size, instead of failing and writing nothing.
+TEST(CropWindow, ACropOfADvFileIsWrittenIntoAMov) {
+    EditorWindow w(ToolItemTypeCrop);
+    EditVideoWindowController& c = *w.controller;
+    w.add(dvPalClip());
+    ASSERT_NE(c.fileData(), nullptr);
+    CropPanel& panel = *c.crop()->cropView();
+    ASSERT_TRUE(panel._cropTopField->isEnabled());
+    typeNumber(panel._cropHeightField, 544);
+    typeNumber(panel._cropTopField, 16);
+    ASSERT_EQ(panel._cropHeightField->stringValue().toInt(), 544);
+
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("crop_dv"));
+    c.setOutputPath(folder);
+    w.click(c.startExportBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.isRunning() && !c.jobRunner().isBusy(); }, 60000));
+    const QStringList outputs = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(outputs.size(), 1) << outputs.join(' ').toStdString();
+    EXPECT_TRUE(outputs.first().endsWith(".mov")) << outputs.first().toStdString();
+    const FfprobeResult probe = ffprobe((folder + "/" + outputs.first()).toStdString());
+    ASSERT_TRUE(probe.ok);
+    ASSERT_TRUE(probe.firstVideo());
+    EXPECT_EQ(probe.firstVideo()->width, 720);
+    EXPECT_EQ(probe.firstVideo()->height, 544);
+    EXPECT_EQ(probe.firstVideo()->codecName, "h264");
+    EXPECT_NEAR(probe.duration, 1.0, 0.1);
+}
