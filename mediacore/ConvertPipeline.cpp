@@ -38,6 +38,7 @@ struct ConvertPipeline::Lane {
     int64_t endPts = AV_NOPTS_VALUE; // end of the last frame given to the graph, on the graph's timeline
     bool done = false;               // past the cut's end: takes no more input
     bool started = false;            // copy: a key frame has been passed on
+    bool everyPictureKey = false;    // copied video whose every packet is a key frame
     bool phased = false;             // video: the first picture has been placed on the graph's timeline
     int64_t phaseTicks = 0;          // video: how far after the cut's start the first picture starts
     int64_t bytes = 0;               // written so far
@@ -154,7 +155,10 @@ int ConvertPipeline::run(const std::string& outputFile) {
 }
 
 void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
-    if (lane.type == AVMEDIA_TYPE_VIDEO) {
+    // Copied sound keeps the packets that start in the range, as pictures: on a coarse clock (DV's sound counts
+    // whole frames) the nearest tick to the stop can be the start of a packet that begins before it, and the DV
+    // muxer writes no picture whose sound is missing.
+    if (lane.type == AVMEDIA_TYPE_VIDEO || lane.copy) {
         lane.startTicks = PictureRange::edgeTicks(_source, lane.source, _startUs);
         lane.stopTicks = PictureRange::edgeTicks(_source, lane.source, _stopUs);
     } else {
@@ -172,6 +176,7 @@ int ConvertPipeline::openVideoLane() {
     const AVStream* stream = _source.stream(lane->source);
     setLaneRange(*lane, stream);
     if (lane->copy) {
+        lane->everyPictureKey = CodecCatalog::everyPacketKey(stream->codecpar->codec_id);
         lane->output = _muxer.addCopiedStream(stream);
     } else {
         int rc = lane->decoder.open(stream);
@@ -502,8 +507,12 @@ int64_t ConvertPipeline::nextPictureAfter(const Lane& lane, int64_t pts) {
 int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
     const bool video = lane.type == AVMEDIA_TYPE_VIDEO;
     if (video && !lane.started) {
-        // A copied stream can only start on a key frame: the one at or before the cut's start.
+        // A copied stream can only start on a key frame: the one at or before the cut's start. Where every
+        // picture is one, the first that starts in the range: the picture the range starts inside of is not the
+        // range's, and a container without an edit list (AVI, DV) would show it first.
         if (!(packet->flags & AV_PKT_FLAG_KEY))
+            return 0;
+        if (lane.everyPictureKey && packet->pts != AV_NOPTS_VALUE && packet->pts < lane.startTicks)
             return 0;
         lane.started = true;
     }

@@ -546,11 +546,6 @@ const std::map<std::string, std::string>& openCells() {
     static const std::map<std::string, std::string> open = {
         {"H263Cif/CropKeep", "the crop is encoded as H.263, which takes 352x256 nowhere: the encoder does not open"},
         {"DvPal/CropKeep", "the crop is encoded as DV, which takes 720x544 nowhere: the encoder does not open"},
-        {"DvPal/BatchKept",
-         "the copy into .dv fails writing a packet (Invalid argument), the range starting inside a picture"},
-        {"DvPal/EditorKeep", "the last picture, the range ending inside it, is left out of the .dv (25 of 26)"},
-        {"DvPal/EasyAlone", "the last picture, the range ending inside it, is left out of the .dv (18 of 19)"},
-        {"MjpegAvi/BatchKept", "the copy into .avi starts on the picture the range starts inside of (10-35 for 11-35)"},
         {"Mpeg1/SplitParts",
          "a piece of a program stream starting on a picture's start is a picture early and ends short"},
         {"Mpeg1/SplitSize", "the second piece of the program stream holds picture 49 alone, 48 is lost"},
