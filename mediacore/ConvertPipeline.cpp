@@ -155,9 +155,9 @@ int ConvertPipeline::run(const std::string& outputFile) {
 }
 
 void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
-    // Copied sound keeps the packets that start in the range, as pictures: on a coarse clock (DV's sound counts
-    // whole frames) the nearest tick to the stop can be the start of a packet that begins before it, and the DV
-    // muxer writes no picture whose sound is missing.
+    // Copied sound takes its range's ends as the pictures do, at the first tick at or after each: on a coarse clock
+    // (DV times its sound in whole frames) the nearest tick to the stop can be the start of a packet that begins
+    // before it, which the copy would then leave out, and the DV muxer writes no picture without its sound.
     if (lane.type == AVMEDIA_TYPE_VIDEO || lane.copy) {
         lane.startTicks = PictureRange::edgeTicks(_source, lane.source, _startUs);
         lane.stopTicks = PictureRange::edgeTicks(_source, lane.source, _stopUs);
