@@ -175,6 +175,11 @@ bool CodecCatalog::hidesLeadingPackets(const AVOutputFormat* container) {
     return movFamily(container) || (container && ogg.count(container->name) > 0);
 }
 
+bool CodecCatalog::everyPacketKey(AVCodecID id) {
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
+    return descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+}
+
 bool CodecCatalog::isAudioOnly(const std::string& path) {
     static const std::set<std::string> audioOnly = {".mp3", ".m4a", ".m4b",  ".m4r", ".wav", ".aac",  ".flac",
                                                     ".oga", ".ogg", ".opus", ".ac3", ".aif", ".aiff", ".amr",

@@ -39,6 +39,9 @@ public:
     // Whether a container keeps packets timed before 0 and hides them from a player (an edit list: the MP4
     // family; granule positions: Ogg), rather than moving every stream later so that nothing starts before 0.
     static bool hidesLeadingPackets(const AVOutputFormat* container);
+    // Whether every packet of a codec's streams is a key frame (DV, Motion JPEG, ProRes, PCM): a copy can start on
+    // any of them.
+    static bool everyPacketKey(AVCodecID id);
     // Containers that hold sound only (mp3, m4a, wav, flac, ...), named by the output path's extension.
     static bool isAudioOnly(const std::string& path);
 };

@@ -41,6 +41,7 @@ struct ConvertPipeline::Lane {
     bool started = false;               // copy: a key frame has been passed on
     int64_t copiedEnd = AV_NOPTS_VALUE; // copy: where the last packet passed on ends (stream ticks, steps added)
     int64_t stepTicks = 0;              // copy: added to the times after the source's clock stepped back
+    bool everyPictureKey = false;       // copied video whose every packet is a key frame
     bool phased = false;                // video: the first picture has been placed on the graph's timeline
     int64_t phaseTicks = 0;             // video: how far after the cut's start the first picture starts
     int64_t bytes = 0;                  // written so far
@@ -158,7 +159,10 @@ int ConvertPipeline::run(const std::string& outputFile) {
 }
 
 void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
-    if (lane.type == AVMEDIA_TYPE_VIDEO) {
+    // Copied sound takes its range's ends as the pictures do, at the first tick at or after each: on a coarse clock
+    // (DV times its sound in whole frames) the nearest tick to the stop can be the start of a packet that begins
+    // before it, which the copy would then leave out, and the DV muxer writes no picture without its sound.
+    if (lane.type == AVMEDIA_TYPE_VIDEO || lane.copy) {
         lane.startTicks = PictureRange::edgeTicks(_source, lane.source, _startUs);
         lane.stopTicks = PictureRange::edgeTicks(_source, lane.source, _stopUs);
     } else {
@@ -176,6 +180,7 @@ int ConvertPipeline::openVideoLane() {
     const AVStream* stream = _source.stream(lane->source);
     setLaneRange(*lane, stream);
     if (lane->copy) {
+        lane->everyPictureKey = CodecCatalog::everyPacketKey(stream->codecpar->codec_id);
         lane->output = _muxer.addCopiedStream(stream);
     } else {
         int rc = lane->decoder.open(stream);
@@ -501,8 +506,12 @@ int64_t ConvertPipeline::nextPictureAfter(const Lane& lane, int64_t pts) {
 int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
     const bool video = lane.type == AVMEDIA_TYPE_VIDEO;
     if (video && !lane.started) {
-        // A copied stream can only start on a key frame: the one at or before the cut's start.
+        // A copied stream can only start on a key frame: the one at or before the cut's start. Where every
+        // picture is one, the first that starts in the range: the picture the range starts inside of is not the
+        // range's, and a container without an edit list (AVI, DV) would show it first.
         if (!(packet->flags & AV_PKT_FLAG_KEY))
+            return 0;
+        if (lane.everyPictureKey && packet->pts != AV_NOPTS_VALUE && packet->pts < lane.startTicks)
             return 0;
         lane.started = true;
     }

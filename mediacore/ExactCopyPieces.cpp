@@ -25,11 +25,6 @@ constexpr int kLeadingPacketLimit = 2000;
 bool runsToEnd(const JoinClip& clip) {
     return clip.fileDurationUs > 0 && clip.stopUs >= clip.fileDurationUs - kEndSlackUs;
 }
-
-bool everyPictureKey(AVCodecID codec) {
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
-    return descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
-}
 } // namespace
 
 ExactCopyPieces::ExactCopyPieces(const std::atomic<bool>& stop) : _stop(stop) {}
@@ -44,7 +39,7 @@ int ExactCopyPieces::needsPiece(const JoinClip& clip, const AVOutputFormat* form
         return rc;
     const int videoIndex = input.firstVideoStream();
     const AVStream* video = input.stream(videoIndex);
-    if (everyPictureKey(video->codecpar->codec_id))
+    if (CodecCatalog::everyPacketKey(video->codecpar->codec_id))
         return 0;
     if (whole) {
         const int hidden = hidesLeadingPictures(input, videoIndex);

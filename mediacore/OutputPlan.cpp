@@ -174,11 +174,6 @@ void chooseAudioFormat(const ConvertSettings& settings, int sourceRate, int sour
     audio.sampleFormat = chooseSampleFormat(audio.encoder, sourceFormat);
 }
 
-bool everyPacketKey(AVCodecID id) {
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
-    return descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
-}
-
 // Whether the output is written in the source's own kind of container. Moving copied packets into another kind
 // may need their form changed (H.264 in AVI or MPEG-TS wants start codes, AAC in MPEG-TS wants ADTS headers).
 bool sameContainer(const Demuxer& source, const AVOutputFormat* container) {
@@ -219,7 +214,7 @@ bool copiesUnchanged(const ConvertSettings& settings, const Demuxer& source, AVM
     if (!sameContainer(source, container))
         return encode(std::string("the output is not a ") + source.context()->iformat->name + " file as the source is");
     const bool ranged = settings.cutStartUs > 0 || settings.cutStopUs > 0;
-    if (ranged && !everyPacketKey(codec))
+    if (ranged && !CodecCatalog::everyPacketKey(codec))
         return encode("the range is cut inside " + name + "'s groups of pictures or frames");
     why = kind + " copied: nothing changes its " + name + (ranged ? ", whose every packet stands alone" : "");
     return true;

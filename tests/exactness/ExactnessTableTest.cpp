@@ -545,11 +545,6 @@ std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges, co
 // wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
     static const std::map<std::string, std::string> open = {
-        {"DvPal/BatchKept",
-         "the copy into .dv fails writing a packet (Invalid argument), the range starting inside a picture"},
-        {"DvPal/EditorKeep", "the last picture, the range ending inside it, is left out of the .dv (25 of 26)"},
-        {"DvPal/EasyAlone", "the last picture, the range ending inside it, is left out of the .dv (18 of 19)"},
-        {"MjpegAvi/BatchKept", "the copy into .avi starts on the picture the range starts inside of (10-35 for 11-35)"},
     };
     return open;
 }

@@ -7,6 +7,7 @@
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureNumbers.h"
+#include "support/SoundLeadClip.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,22 @@ std::string theoraOgv() {
 std::string vorbisOga() {
     return MediaFixtures::make("keep_vorbis.oga",
                                "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:a libvorbis");
+}
+
+// Numbered pictures and a tone, every packet a key frame: DV (one frame holds its picture and its sound) and Motion
+// JPEG with PCM sound in AVI, neither with an edit list to hide what lies before a copy's start.
+std::string dvPal() {
+    return MediaFixtures::make("keep_numbered_dv_pal.dv",
+                               PictureNumbers::videoSource("25", 2, 720, 576) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:v dvvideo "
+                                   "-pix_fmt yuv420p -c:a pcm_s16le -ac 2 -f dv -shortest");
+}
+
+std::string numberedMjpegAvi() {
+    return MediaFixtures::make("keep_numbered_mjpeg_pcm.avi",
+                               PictureNumbers::videoSource("25", 2) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:v mjpeg -q:v 3 "
+                                   "-pix_fmt yuvj420p -c:a pcm_s16le -shortest");
 }
 
 std::string aacM4a() {
@@ -206,14 +223,6 @@ TEST(KeepOriginal, FilesKeepTheirStreamsInTheirOwnContainer) {
 }
 
 namespace {
-std::string dvPal() {
-    // DV fixes the frame: 720x576 at 25 fps, 16-bit stereo sound at 48 kHz.
-    return MediaFixtures::make("keep_dv_pal.dv", PictureNumbers::videoSource("25", 2, 720, 576) +
-                                                     " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 "
-                                                     "-vf setsar=16/15 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le "
-                                                     "-ac 2 -shortest -f dv");
-}
-
 // Seconds of sound the ffmpeg program decodes from the first audio stream (AVI leaves PCM's length unstated).
 double decodedSoundSeconds(const std::string& path) {
     const std::string bytes = captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
@@ -265,5 +274,39 @@ TEST(KeepOriginal, ACropTheSourcesCodecCannotTakeTakesACodecThatCan) {
         ASSERT_NE(out.firstAudio(), nullptr);
         EXPECT_NEAR(decodedSoundSeconds(output), decodedSoundSeconds(c.source), 0.05);
         EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
+}
+
+// A range whose ends fall inside pictures, of a file whose every picture stands alone, is copied: the output holds the
+// pictures that start in the range, each with its sound, and nothing else. The picture the range starts inside of is
+// not the range's; the one it ends inside of is.
+TEST(KeepOriginal, RangesInsidePicturesCopyThePicturesThatStartInThem) {
+    const std::pair<double, double> ranges[] = {{0.416, 1.21}, {0.48, 1.416}};
+    for (const std::string& source : {dvPal(), numberedMjpegAvi()}) {
+        ASSERT_FALSE(source.empty());
+        const std::vector<int> numbers = PictureNumbers::read(source);
+        const std::vector<double> times = PictureNumbers::times(source);
+        ASSERT_EQ(numbers.size(), times.size()) << source;
+        for (const auto& [from, to] : ranges) {
+            SCOPED_TRACE(source + ", " + std::to_string(from) + "-" + std::to_string(to) + " s");
+            std::vector<int> want;
+            for (size_t i = 0; i < numbers.size(); ++i)
+                if (times[i] >= from - 1e-6 && times[i] < to - 1e-6)
+                    want.push_back(numbers[i]);
+            ASSERT_FALSE(want.empty());
+            const std::string output =
+                MediaFixtures::freshDir("keep-inside-pictures") + "/range" + source.substr(source.rfind('.'));
+            const int rc = convert(source, output, [&](CONVERT_HANDLE h) {
+                apiMediaConvertSetCutTime(h, std::llround(from * 1e6), std::llround(to * 1e6));
+            });
+            EXPECT_GT(rc, 0);
+            if (rc <= 0)
+                continue;
+            const std::vector<int> got = PictureNumbers::read(output);
+            EXPECT_EQ(got, want) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(want);
+            // The sound of the pictures kept, whole sound packets at either end (DV's last a picture long).
+            EXPECT_NEAR(SoundLeadClip::audibleSeconds(output), double(want.size()) / 25, 0.045);
+            EXPECT_TRUE(ffmpegDecodesCleanly(output));
+        }
     }
 }
