@@ -215,8 +215,8 @@ TEST(KeepOriginal, FilesKeepTheirStreamsInTheirOwnContainer) {
 
 // FLV and MPEG-TS state their streams' parameters (the AAC configuration, the sample rate) in the stream itself; FLV's
 // sequence headers, read again after the seek back to the start, come with the next packets as new parameters. A
-// copy into a container whose header was written before them must still have a header a reader can parse (before:
-// Matroska's audio track ran 7 bytes past its end, and ffprobe read 4 streams where there are 2).
+// copy or copy join into a container whose header was written before them must still have a header a reader can
+// parse (before: Matroska's audio track ran 7 bytes past its end, and ffprobe read 4 streams where there are 2).
 TEST(KeepOriginal, SoundStatedInTheStreamCopiesIntoACleanHeader) {
     const std::string numbered = PictureNumbers::videoSource("25", 3, 192, 96);
     const std::string flvAac = MediaFixtures::make(
@@ -231,29 +231,40 @@ TEST(KeepOriginal, SoundStatedInTheStreamCopiesIntoACleanHeader) {
     struct Case {
         std::string source;
         const char* output;
-        double from, to; // a range, seconds (0, 0: the whole file)
+        double from, to;   // a range, seconds (0, 0: the whole file)
+        bool join = false; // a copy join of the clip alone, instead of a conversion
     };
     const Case cases[] = {
         {flvAac, "copy.mkv", 0, 0}, {flvAac, "start.mkv", 0, 2.0}, {flvAac, "range.mkv", 1.0, 2.0},
         {flvAac, "copy.mp4", 0, 0}, {flvAac, "copy.mov", 0, 0},    {flvMp3, "copy.mkv", 0, 0},
-        {tsAac, "copy.mkv", 0, 0},  {tsAac, "copy.mp4", 0, 0},
+        {tsAac, "copy.mkv", 0, 0},  {tsAac, "copy.mp4", 0, 0},     {flvAac, "joined.mkv", 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.output);
         ASSERT_FALSE(c.source.empty());
         const std::string output = MediaFixtures::freshDir("keep-stated-in-stream") + "/" + c.output;
         const bool ranged = c.to > 0;
-        ASSERT_GT(convert(c.source, output,
-                          [&](CONVERT_HANDLE h) {
-                              // A range with nothing else asked for copies what it can (the sound, the whole
-                              // groups of pictures) and encodes the rest.
-                              if (!ranged) {
-                                  apiMediaConvertSetVcodec(h, "copy");
-                                  apiMediaConvertSetAcodec(h, "copy");
-                              } else
-                                  apiMediaConvertSetCutTime(h, std::llround(c.from * 1e6), std::llround(c.to * 1e6));
-                          }),
-                  0);
+        if (c.join) {
+            jointest::Join join;
+            ASSERT_NE(join.add(c.source), nullptr);
+            EXPECT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+            EXPECT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+            EXPECT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+            ASSERT_GE(apiMediaJoinStart(join.h), 0);
+        } else {
+            ASSERT_GT(convert(c.source, output,
+                              [&](CONVERT_HANDLE h) {
+                                  // A range with nothing else asked for copies what it can (the sound, the whole
+                                  // groups of pictures) and encodes the rest.
+                                  if (!ranged) {
+                                      apiMediaConvertSetVcodec(h, "copy");
+                                      apiMediaConvertSetAcodec(h, "copy");
+                                  } else
+                                      apiMediaConvertSetCutTime(h, std::llround(c.from * 1e6),
+                                                                std::llround(c.to * 1e6));
+                              }),
+                      0);
+        }
         EXPECT_EQ(captureOutput("ffprobe -v error -show_streams " + MediaFixtures::quote(output) + " 2>&1 >/dev/null"),
                   "");
         const FfprobeResult in = ffprobe(c.source), out = ffprobe(output);
