@@ -3,6 +3,8 @@
 #include "EngineLog.h"
 #include "FileAccess.h"
 
+#include <algorithm>
+
 namespace mediacore {
 
 namespace {
@@ -108,9 +110,28 @@ int Muxer::write(AVPacket* packet, int streamIndex, AVRational packetTimeBase) {
     packet->stream_index = streamIndex;
     av_packet_rescale_ts(packet, packetTimeBase, _context->streams[streamIndex]->time_base);
     packet->pos = -1;
+    dropRepeatedParameters(packet);
     if (_alignStarts && !_released)
         return hold(packet);
     return pass(packet);
+}
+
+// A demuxer that finds a stream's parameters in the stream (FLV's sequence headers) hands them on again with the
+// packet after them once it has read them before, as after a seek back to the start. Matroska's writer takes them
+// as new and writes the sound's rates again over a space its header did not keep for them: the track's elements run
+// past their end and readers lose the tracks. Parameters the header already holds tell the writer nothing.
+void Muxer::dropRepeatedParameters(AVPacket* packet) const {
+    const AVCodecParameters* par = _context->streams[packet->stream_index]->codecpar;
+    for (int i = 0; i < packet->side_data_elems; ++i) {
+        AVPacketSideData& side = packet->side_data[i];
+        if (side.type != AV_PKT_DATA_NEW_EXTRADATA || side.size != size_t(par->extradata_size) ||
+            std::memcmp(side.data, par->extradata, side.size) != 0)
+            continue;
+        av_freep(&side.data);
+        std::copy(packet->side_data + i + 1, packet->side_data + packet->side_data_elems, packet->side_data + i);
+        --packet->side_data_elems;
+        return;
+    }
 }
 
 int Muxer::hold(AVPacket* packet) {

@@ -43,6 +43,7 @@ public:
 private:
     static int interrupted(void* flag);
     void keepPlainH264Tag(AVCodecParameters* par);
+    void dropRepeatedParameters(AVPacket* packet) const;
 
     int hold(AVPacket* packet);
     int release();

@@ -310,3 +310,76 @@ TEST(KeepOriginal, RangesInsidePicturesCopyThePicturesThatStartInThem) {
         }
     }
 }
+
+// FLV and MPEG-TS state their streams' parameters (the AAC configuration, the sample rate) in the stream itself; FLV's
+// sequence headers, read again after the seek back to the start, come with the next packets as new parameters. A
+// copy or copy join into a container whose header was written before them must still have a header a reader can
+// parse (before: Matroska's audio track ran 7 bytes past its end, and ffprobe read 4 streams where there are 2).
+TEST(KeepOriginal, SoundStatedInTheStreamCopiesIntoACleanHeader) {
+    const std::string numbered = PictureNumbers::videoSource("25", 3, 192, 96);
+    const std::string flvAac = MediaFixtures::make(
+        "keep_h264_g10_aac.flv", numbered + " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 "
+                                            "-c:v libx264 -preset ultrafast -g 10 -c:a aac -shortest -f flv");
+    const std::string flvMp3 = MediaFixtures::make(
+        "keep_h264_g10_mp3.flv", numbered + " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 "
+                                            "-c:v libx264 -preset ultrafast -g 10 -c:a libmp3lame -shortest -f flv");
+    const std::string tsAac = MediaFixtures::make(
+        "keep_h264_g10_adts.ts", numbered + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 "
+                                            "-c:v libx264 -preset ultrafast -g 10 -c:a aac -shortest");
+    struct Case {
+        std::string source;
+        const char* output;
+        double from, to;   // a range, seconds (0, 0: the whole file)
+        bool join = false; // a copy join of the clip alone, instead of a conversion
+    };
+    const Case cases[] = {
+        {flvAac, "copy.mkv", 0, 0}, {flvAac, "start.mkv", 0, 2.0}, {flvAac, "range.mkv", 1.0, 2.0},
+        {flvAac, "copy.mp4", 0, 0}, {flvAac, "copy.mov", 0, 0},    {flvMp3, "copy.mkv", 0, 0},
+        {tsAac, "copy.mkv", 0, 0},  {tsAac, "copy.mp4", 0, 0},     {flvAac, "joined.mkv", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " -> " + c.output);
+        ASSERT_FALSE(c.source.empty());
+        const std::string output = MediaFixtures::freshDir("keep-stated-in-stream") + "/" + c.output;
+        const bool ranged = c.to > 0;
+        if (c.join) {
+            jointest::Join join;
+            ASSERT_NE(join.add(c.source), nullptr);
+            EXPECT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+            EXPECT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+            EXPECT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+            ASSERT_GE(apiMediaJoinStart(join.h), 0);
+        } else {
+            ASSERT_GT(convert(c.source, output,
+                              [&](CONVERT_HANDLE h) {
+                                  // A range with nothing else asked for copies what it can (the sound, the whole
+                                  // groups of pictures) and encodes the rest.
+                                  if (!ranged) {
+                                      apiMediaConvertSetVcodec(h, "copy");
+                                      apiMediaConvertSetAcodec(h, "copy");
+                                  } else
+                                      apiMediaConvertSetCutTime(h, std::llround(c.from * 1e6),
+                                                                std::llround(c.to * 1e6));
+                              }),
+                      0);
+        }
+        EXPECT_EQ(captureOutput("ffprobe -v error -show_streams " + MediaFixtures::quote(output) + " 2>&1 >/dev/null"),
+                  "");
+        const FfprobeResult in = ffprobe(c.source), out = ffprobe(output);
+        ASSERT_TRUE(out.ok);
+        EXPECT_EQ(out.streams.size(), in.streams.size());
+        ASSERT_NE(out.firstAudio(), nullptr);
+        EXPECT_EQ(out.firstAudio()->codecName, in.firstAudio()->codecName);
+        EXPECT_EQ(out.firstAudio()->sampleRate, in.firstAudio()->sampleRate);
+        const double first = ranged ? c.from : 0, end = ranged ? c.to : 3.0;
+        const double packet = (in.firstAudio()->codecName == "mp3" ? 1152.0 : 1024.0) / in.firstAudio()->sampleRate;
+        // A copied range's sound runs to its last picture's end (here 23 ms after the range's, where the source's
+        // pictures start), each end rounded out to a whole packet.
+        EXPECT_NEAR(soundSpan(output, packet), ranged ? c.to - c.from : soundSpan(c.source, packet),
+                    (ranged ? 2 : 1) * packet + 1e-3);
+        const std::vector<int> numbers = PictureNumbers::read(output);
+        EXPECT_EQ(numbers, PictureNumbers::range(int(std::lround(first * 25)), int(std::lround(end * 25)) - 1))
+            << PictureNumbers::describe(numbers);
+        EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
+}
