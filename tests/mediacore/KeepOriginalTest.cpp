@@ -97,6 +97,14 @@ std::vector<std::string> packetSums(const std::string& path, const std::string& 
     }
     return sums;
 }
+// From the first sound packet's start to the last one's end, each `packet` seconds long, as ffprobe reads them.
+double soundSpan(const std::string& path, double packet) {
+    const std::vector<double> times = ffprobePacketTimes(path, "a:0");
+    if (times.empty())
+        return 0;
+    const auto [first, last] = std::minmax_element(times.begin(), times.end());
+    return *last - *first + packet;
+}
 } // namespace
 
 TEST(KeepOriginal, UneditedFilesAreCopiedPacketForPacket) {
