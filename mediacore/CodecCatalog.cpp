@@ -175,6 +175,10 @@ bool CodecCatalog::hidesLeadingPackets(const AVOutputFormat* container) {
     return movFamily(container) || (container && ogg.count(container->name) > 0);
 }
 
+bool CodecCatalog::timesByDecodingOrder(const AVOutputFormat* container) {
+    return movFamily(container);
+}
+
 bool CodecCatalog::isAudioOnly(const std::string& path) {
     static const std::set<std::string> audioOnly = {".mp3", ".m4a", ".m4b",  ".m4r", ".wav", ".aac",  ".flac",
                                                     ".oga", ".ogg", ".opus", ".ac3", ".aif", ".aiff", ".amr",

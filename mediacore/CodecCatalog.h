@@ -39,6 +39,9 @@ public:
     // Whether a container keeps packets timed before 0 and hides them from a player (an edit list: the MP4
     // family; granule positions: Ogg), rather than moving every stream later so that nothing starts before 0.
     static bool hidesLeadingPackets(const AVOutputFormat* container);
+    // Whether a container stores a picture's length as the step to the next picture in decoding order (the MP4
+    // family): only the packet last in decoding order can make the stream end later than its pictures' steps.
+    static bool timesByDecodingOrder(const AVOutputFormat* container);
     // Containers that hold sound only (mp3, m4a, wav, flac, ...), named by the output path's extension.
     static bool isAudioOnly(const std::string& path);
 };
