@@ -103,8 +103,7 @@ private:
     size_t _audioClip = 0;
     int64_t _samplesWritten = 0;
     // Pictures at their own times: the last one's time, and each one's length (to the next picture's time) by its
-    // time, for its packet, which the encoder leaves without one or with a frame of the rate. Ticks of
-    // _videoTimeBase.
+    // time, for its packet, which the encoder leaves without one. Ticks of _videoTimeBase.
     int64_t _lastPts = AV_NOPTS_VALUE;
     std::map<int64_t, int64_t> _pictureDurations;
     // The picture packet last in decoding order so far: it is written when the next one comes, or at the end with
