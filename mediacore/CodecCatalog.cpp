@@ -180,6 +180,10 @@ bool CodecCatalog::everyPacketKey(AVCodecID id) {
     return descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
 }
 
+bool CodecCatalog::timesByDecodingOrder(const AVOutputFormat* container) {
+    return movFamily(container);
+}
+
 bool CodecCatalog::isAudioOnly(const std::string& path) {
     static const std::set<std::string> audioOnly = {".mp3", ".m4a", ".m4b",  ".m4r", ".wav", ".aac",  ".flac",
                                                     ".oga", ".ogg", ".opus", ".ac3", ".aif", ".aiff", ".amr",

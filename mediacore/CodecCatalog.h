@@ -42,6 +42,9 @@ public:
     // Whether every packet of a codec's streams is a key frame (DV, Motion JPEG, ProRes, PCM): a copy can start on
     // any of them.
     static bool everyPacketKey(AVCodecID id);
+    // Whether a container stores a picture's length as the step to the next picture in decoding order (the MP4
+    // family): only the packet last in decoding order can make the stream end later than its pictures' steps.
+    static bool timesByDecodingOrder(const AVOutputFormat* container);
     // Containers that hold sound only (mp3, m4a, wav, flac, ...), named by the output path's extension.
     static bool isAudioOnly(const std::string& path);
 };

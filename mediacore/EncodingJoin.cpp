@@ -534,10 +534,12 @@ int EncodingJoin::drainEncoder(Encoder& encoder, int stream) {
     PacketPtr packet = makePacket();
     int rc;
     while ((rc = encoder.pull(packet.get())) >= 0) {
-        if (_ownTimes && stream == _videoStream && packet->duration <= 0) {
-            if (const auto known = _pictureDurations.find(packet->pts); known != _pictureDurations.end()) {
-                packet->duration = known->second;
-                _pictureDurations.erase(known);
+        if (_ownTimes && stream == _videoStream) {
+            giveKnownDuration(packet.get());
+            std::swap(packet, _heldPicture);
+            if (!packet) {
+                packet = makePacket();
+                continue;
             }
         }
         if ((rc = _muxer.write(packet.get(), stream, encoder.context()->time_base)) < 0)
@@ -545,6 +547,32 @@ int EncodingJoin::drainEncoder(Encoder& encoder, int stream) {
         av_packet_unref(packet.get());
     }
     return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF ? 0 : EngineLog::failure("encode", rc, "join output");
+}
+
+void EncodingJoin::giveKnownDuration(AVPacket* packet) {
+    if (packet->duration > 0)
+        return;
+    if (const auto known = _pictureDurations.find(packet->pts); known != _pictureDurations.end()) {
+        packet->duration = known->second;
+        _pictureDurations.erase(known);
+    }
+}
+
+int EncodingJoin::writeHeldPicture() {
+    if (!_heldPicture)
+        return 0;
+    // The last picture's length is known only once the last picture has gone in: its packet may have left the
+    // encoder before that.
+    giveKnownDuration(_heldPicture.get());
+    const AVRational timeBase = _videoEncoder.context()->time_base;
+    // In the MP4 family a picture's stored length is the step to the next packet in decoding order, and the
+    // pictures end where the packet last in that order ends. With reordered pictures that packet is not the last one
+    // shown: a frame long, it ended the pictures a frame after the last one started, however long that one is held
+    // (4.04 s of pictures under 8 s of sound). It is made to end, by its own time, where the join ends.
+    if (CodecCatalog::timesByDecodingOrder(_muxer.format()) && _heldPicture->pts != AV_NOPTS_VALUE)
+        _heldPicture->duration = std::max(_heldPicture->duration, toUnits(_endUs.back(), timeBase) - _heldPicture->pts);
+    PacketPtr last = std::move(_heldPicture);
+    return _muxer.write(last.get(), _videoStream, timeBase);
 }
 
 int EncodingJoin::finish() {
@@ -566,6 +594,8 @@ int EncodingJoin::finish() {
         if (int rc = drainEncoder(s.encoder, s.index); rc < 0)
             return rc;
     }
+    if (int rc = writeHeldPicture(); rc < 0)
+        return rc;
     _progress.store(99.9);
     return _muxer.finish();
 }

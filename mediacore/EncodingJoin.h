@@ -59,6 +59,8 @@ private:
     int writeSound(int64_t upToSample);
     int encode(Encoder& encoder, FilterGraph& graph, AVFrame* frame, int stream);
     int drainEncoder(Encoder& encoder, int stream);
+    void giveKnownDuration(AVPacket* packet);
+    int writeHeldPicture();
     int finish();
     int readerFor(size_t clip, JoinClipReader*& reader);
     void releasePassedReaders();
@@ -104,6 +106,9 @@ private:
     // time, for its packet, which the encoder leaves without one. Ticks of _videoTimeBase.
     int64_t _lastPts = AV_NOPTS_VALUE;
     std::map<int64_t, int64_t> _pictureDurations;
+    // The picture packet last in decoding order so far: it is written when the next one comes, or at the end with
+    // a length that reaches the join's end.
+    PacketPtr _heldPicture;
 };
 
 } // namespace mediacore

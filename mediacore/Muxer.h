@@ -26,6 +26,7 @@ public:
     int addCopiedStream(const AVStream* source);
 
     AVStream* stream(int index) const { return _context->streams[index]; }
+    const AVOutputFormat* format() const { return _format; }
     bool needsGlobalHeader() const { return _format->flags & AVFMT_GLOBALHEADER; }
     // AVI keeps only decoding order: every stream plays from its first packet, pictures as they leave the decoder.
     bool keepsPresentationTimes() const { return std::strcmp(_format->name, "avi") != 0; }

@@ -312,6 +312,43 @@ TEST(EncodingJoin, EveryPictureOnceWhateverTheVideoStartAndEnd) {
     }
 }
 
+// A clip whose pictures end before its sound (2.92 s of pictures, 4 s of sound) joined before or after a 4 s clip:
+// its last picture shows until its sound ends, and the join's pictures last as long as its sound. Last in an MP4,
+// its pictures ended at 6.92 s under 8 s of sound when the encoder's last packet was a reordered picture.
+TEST(EncodingJoin, LastPictureShowsUntilTheSoundEnds) {
+    const std::string tail = " -f lavfi -i sine=sample_rate=48000:duration=4 -c:v libx264 -preset ultrafast "
+                             "-pix_fmt yuv420p -c:a aac";
+    const std::string shortPictures =
+        MediaFixtures::make("numbers_2.92s_sound_4s.mp4", PictureNumbers::videoSource("25", 2.92) + tail);
+    const std::string whole =
+        MediaFixtures::make("numbers_4s_sound_4s.mp4", PictureNumbers::videoSource("25", 4) + tail);
+    ASSERT_EQ(PictureNumbers::read(shortPictures), PictureNumbers::range(0, 72));
+    ASSERT_EQ(PictureNumbers::read(whole), PictureNumbers::range(0, 99));
+    for (const bool shortFirst : {true, false}) {
+        SCOPED_TRACE(shortFirst ? "the clip of 2.92 s of pictures first" : "the clip of 2.92 s of pictures last");
+        const std::string output = MediaFixtures::freshDir("join-held") + "/out.mp4";
+        Join join;
+        ASSERT_NE(join.add(shortFirst ? shortPictures : whole), nullptr);
+        ASSERT_NE(join.add(shortFirst ? whole : shortPictures), nullptr);
+        ASSERT_GE(start(join, output), 0);
+        std::vector<int> wanted = PictureNumbers::range(0, shortFirst ? 72 : 99);
+        const std::vector<int> after = PictureNumbers::range(0, shortFirst ? 99 : 72);
+        wanted.insert(wanted.end(), after.begin(), after.end());
+        const std::vector<int> got = PictureNumbers::read(output);
+        EXPECT_EQ(got, wanted) << PictureNumbers::describe(got);
+        const std::vector<double> times = PictureNumbers::times(output);
+        ASSERT_EQ(times.size(), wanted.size());
+        // The second clip's pictures start where the first clip's sound ends.
+        EXPECT_NEAR(times[shortFirst ? 73 : 100], 4.0, 0.02);
+        EXPECT_NEAR(times.back(), shortFirst ? 7.96 : 6.88, 0.02);
+        const FfprobeResult out = ffprobe(output);
+        ASSERT_NE(out.firstVideo(), nullptr);
+        ASSERT_NE(out.firstAudio(), nullptr);
+        EXPECT_NEAR(out.firstAudio()->duration, 8.0, soundPacket(output));
+        EXPECT_NEAR(out.firstVideo()->duration, out.firstAudio()->duration, 0.04) << "the pictures' end";
+    }
+}
+
 // With no frame rate asked, each picture is written once at its own time: a variable rate stays variable in every
 // container, and video that starts after the sound keeps its lead-in as sound only, in each clip of the join.
 TEST(EncodingJoin, EachPictureKeepsItsOwnTime) {

@@ -10,6 +10,7 @@
 
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -288,14 +289,15 @@ TEST(HostileHeader, FlacStatingOneHertzIsReadAtItsFramesRate) {
 }
 
 // A 4 s MP4 whose pictures' time delta says 0x7FFFFFFF ticks (a picture every 46 hours; its edit list still says
-// 4 s, and the ffmpeg program reads its first picture and 4 s of sound), joined by encoding before a clean 4 s clip:
-// it lasts its 4 s, its picture held, instead of a frame rate of 0 (a signed overflow) and a join that worked for
-// minutes before failing.
+// 4 s, and the ffmpeg program reads its first picture and 4 s of sound), joined by encoding before or after a clean
+// 4 s clip: it lasts its 4 s, its picture held, instead of a frame rate of 0 (a signed overflow) and a join that
+// worked for minutes before failing.
 TEST(HostileHeader, PictureEvery46HoursJoinsAsItsFourSeconds) {
     const std::string clean = MediaFixtures::make(
-        "header_mp4_clean.mp4", "-f lavfi -i testsrc2=size=176x144:rate=25:duration=4 -f lavfi -i sine=duration=4 "
-                                "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
-    const std::string source = damagedCopy(clean, "header_mp4_stts_7fffffff.mp4", [](std::string& bytes) {
+        "header_mp4_numbered.mp4", PictureNumbers::videoSource("25", 4) +
+                                       " -f lavfi -i sine=duration=4 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+                                       "-c:a aac");
+    const std::string source = damagedCopy(clean, "header_mp4_numbered_stts_7fffffff.mp4", [](std::string& bytes) {
         // The first time-to-sample table is the pictures': version and flags (4), the entry count (4), then
         // (sample count, delta) pairs.
         const size_t table = bytes.find("stts");
@@ -305,13 +307,33 @@ TEST(HostileHeader, PictureEvery46HoursJoinsAsItsFourSeconds) {
         return true;
     });
     ASSERT_FALSE(source.empty());
-    const std::string dir = MediaFixtures::freshDir("header-stts");
-    const std::string temporary = MediaFixtures::freshDir("header-stts-tmp");
-    const std::string out = dir + "/joined.mp4";
-    const IsolatedRun run = runIsolated({"join", out, source, clean}, temporary);
-    ASSERT_TRUE(run.ended) << "the join crashed or never ended\n" << run.log;
-    EXPECT_GE(run.start, 0) << run.log;
-    EXPECT_EQ(countedFrames(out), countedFrames(source) + 100);
-    EXPECT_NEAR(soundSeconds(out), 8.0, 0.1);
-    EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.1);
+    const std::vector<int> cleanNumbers = PictureNumbers::range(0, 99);
+    ASSERT_EQ(PictureNumbers::read(clean), cleanNumbers);
+    const std::vector<int> damagedNumbers = PictureNumbers::read(source);
+    ASSERT_FALSE(damagedNumbers.empty());
+    // Second, the damaged clip's held picture ended 0.04 s after it started, at 4.04 s under 8 s of sound.
+    for (const bool damagedFirst : {true, false}) {
+        SCOPED_TRACE(damagedFirst ? "the damaged clip first" : "the damaged clip second");
+        const std::string dir = MediaFixtures::freshDir("header-stts");
+        const std::string temporary = MediaFixtures::freshDir("header-stts-tmp");
+        const std::string out = dir + "/joined.mp4";
+        const IsolatedRun run =
+            runIsolated({"join", out, damagedFirst ? source : clean, damagedFirst ? clean : source}, temporary);
+        ASSERT_TRUE(run.ended) << "the join crashed or never ended\n" << run.log;
+        EXPECT_GE(run.start, 0) << run.log;
+        EXPECT_EQ(countedFrames(out), countedFrames(source) + 100);
+        std::vector<int> wanted = damagedFirst ? damagedNumbers : cleanNumbers;
+        const std::vector<int>& after = damagedFirst ? cleanNumbers : damagedNumbers;
+        wanted.insert(wanted.end(), after.begin(), after.end());
+        const std::vector<int> got = PictureNumbers::read(out);
+        EXPECT_EQ(got, wanted) << PictureNumbers::describe(got);
+        const std::vector<double> times = PictureNumbers::times(out);
+        ASSERT_FALSE(times.empty());
+        EXPECT_NEAR(times.back(), damagedFirst ? 7.96 : 4.0, 0.02) << "the last picture's start";
+        const FfprobeResult probe = ffprobe(out);
+        ASSERT_TRUE(probe.firstVideo() && probe.firstAudio());
+        EXPECT_NEAR(probe.firstAudio()->duration, 8.0, 0.1);
+        EXPECT_NEAR(probe.firstVideo()->duration, probe.firstAudio()->duration, 0.04) << "the pictures' end";
+        EXPECT_NEAR(probe.duration, 8.0, 0.1);
+    }
 }
