@@ -1,14 +1,9 @@
 #include "ConvertPipeline.h"
 
 #include "CodecCatalog.h"
+#include "ConvertLane.h"
 #include "DecodableSeek.h"
-#include "Decoder.h"
-#include "Encoder.h"
 #include "EngineLog.h"
-#include "ExactCut.h"
-#include "FilterGraph.h"
-#include "HeldSound.h"
-#include "Mp3Reservoir.h"
 #include "PictureRange.h"
 #include "StreamRecords.h"
 
@@ -18,46 +13,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace mediacore {
-
-// One output stream and everything between its source stream and the muxer.
-struct ConvertPipeline::Lane {
-    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
-    int source = -1; // source stream index
-    int output = -1; // output stream index
-    bool copy = false;
-    Decoder decoder;
-    ExactCut cut;
-    FilterGraph graph;
-    Encoder encoder;
-    VideoFrameFormat videoFormat; // what the graph was built for
-    AudioFrameFormat audioFormat;
-    int64_t startTicks = 0; // the cut on the source stream's clock
-    int64_t stopTicks = INT64_MAX;
-    int64_t endPts = AV_NOPTS_VALUE;    // end of the last frame given to the graph, on the graph's timeline
-    bool done = false;                  // past the cut's end: takes no more input
-    bool started = false;               // copy: a key frame has been passed on
-    int64_t copiedEnd = AV_NOPTS_VALUE; // copy: where the last packet passed on ends (stream ticks, steps added)
-    int64_t stepTicks = 0;              // copy: added to the times after the source's clock stepped back
-    bool everyPictureKey = false;       // copied video whose every packet is a key frame
-    bool phased = false;                // video: the first picture has been placed on the graph's timeline
-    int64_t phaseTicks = 0;             // video: how far after the cut's start the first picture starts
-    int64_t bytes = 0;                  // written so far
-    int64_t packets = 0;
-    bool readInRange = false; // a packet reaching into the cut was read (sound that ended before it never is)
-    std::map<int64_t, int64_t> pictureDurations; // video: a picture's start -> how long it shows, as decoded (µs)
-    bool generated = false; // sound made inside the graph (music without main audio): pulled, never fed
-    int64_t madeUs = 0;     // generated: end of the sound made so far (µs); INT64_MAX once the graph has ended
-    int64_t decodedEnd = AV_NOPTS_VALUE; // video: the end of the last picture the decoder gave (stream ticks)
-    int64_t encodedPts = AV_NOPTS_VALUE; // video: the start of the last picture given to the encoder (graph ticks)
-    FramePtr waiting; // video: the last picture kept, until the next one or the range's end tells how long it shows
-    bool mp3 = false; // copied MP3 sound
-    Mp3Reservoir reservoir; // copied MP3: the data the frames before the first copied one leave for it
-    bool soundCopied = false;
-    HeldSound held; // audio under a size limit: the sound not yet encoded
-};
 
 namespace {
 bool sameVideo(const VideoFrameFormat& a, const AVFrame* f) {
@@ -170,6 +127,9 @@ void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
         lane.stopTicks = _stopUs == INT64_MAX ? INT64_MAX : _source.toTicks(lane.source, _stopUs);
     }
     lane.cut = ExactCut(stream->time_base, lane.startTicks, lane.stopTicks);
+    if (lane.copy)
+        lane.copied =
+            RangeCopy(stream, lane.startTicks, lane.stopTicks, CodecCatalog::hidesLeadingPackets(_plan.container));
 }
 
 int ConvertPipeline::openVideoLane() {
@@ -180,7 +140,6 @@ int ConvertPipeline::openVideoLane() {
     const AVStream* stream = _source.stream(lane->source);
     setLaneRange(*lane, stream);
     if (lane->copy) {
-        lane->everyPictureKey = CodecCatalog::everyPacketKey(stream->codecpar->codec_id);
         lane->output = _muxer.addCopiedStream(stream);
     } else {
         int rc = lane->decoder.open(stream);
@@ -235,7 +194,6 @@ int ConvertPipeline::openAudioLane() {
         setLaneRange(*lane, stream);
     lane->held.begin(_startUs);
     if (lane->copy) {
-        lane->mp3 = stream && stream->codecpar->codec_id == AV_CODEC_ID_MP3;
         lane->output = _muxer.addCopiedStream(stream);
     } else {
         int rc = 0;
@@ -504,65 +462,15 @@ int64_t ConvertPipeline::nextPictureAfter(const Lane& lane, int64_t pts) {
 }
 
 int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
-    const bool video = lane.type == AVMEDIA_TYPE_VIDEO;
-    if (video && !lane.started) {
-        // A copied stream can only start on a key frame: the one at or before the cut's start. Where every
-        // picture is one, the first that starts in the range: the picture the range starts inside of is not the
-        // range's, and a container without an edit list (AVI, DV) would show it first.
-        if (!(packet->flags & AV_PKT_FLAG_KEY))
-            return 0;
-        if (lane.everyPictureKey && packet->pts != AV_NOPTS_VALUE && packet->pts < lane.startTicks)
-            return 0;
-        lane.started = true;
-    }
-    int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-    if (time != AV_NOPTS_VALUE) {
-        // A clock that steps back (an FLV whose second half is stamped 4 s early) would give the muxer times that
-        // go back, which it refuses: what follows the step follows what came before, as decoded pictures do. A
-        // second back is no reordering of pictures.
-        const int64_t second = av_rescale_q(AV_TIME_BASE, AV_TIME_BASE_Q, _source.stream(lane.source)->time_base);
-        if (lane.copiedEnd != AV_NOPTS_VALUE && time + lane.stepTicks < lane.copiedEnd - second)
-            lane.stepTicks = lane.copiedEnd - time;
-        time += lane.stepTicks;
-        if (packet->pts != AV_NOPTS_VALUE)
-            packet->pts += lane.stepTicks;
-        if (packet->dts != AV_NOPTS_VALUE)
-            packet->dts += lane.stepTicks;
-        lane.copiedEnd = std::max(lane.copiedEnd, time + std::max<int64_t>(packet->duration, 1));
-    }
-    if (time != AV_NOPTS_VALUE && time >= lane.stopTicks) {
+    RangeCopy::Verdict verdict;
+    if (int rc = lane.copied.take(packet, verdict); rc < 0 || verdict == RangeCopy::Verdict::Drop)
+        return rc;
+    if (verdict == RangeCopy::Verdict::RangeEnd) {
         lane.done = true;
         return 0;
     }
-    if (!video && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= lane.startTicks) {
-        // The sound's last packet before the start primes the decoder for the first one heard (AAC's priming
-        // packet): a container that hides what lies before 0 keeps it, as the source does.
-        const bool priming =
-            packet->pts + packet->duration == lane.startTicks && CodecCatalog::hidesLeadingPackets(_plan.container);
-        if (!priming) {
-            if (lane.mp3)
-                lane.reservoir.pass(packet);
-            return 0;
-        }
-    }
-    if (lane.mp3 && !lane.soundCopied) {
-        lane.soundCopied = true;
-        if (int rc = lane.reservoir.makeSelfContained(packet); rc < 0)
-            return EngineLog::failure("copy packet", rc);
-    }
-    if (time != AV_NOPTS_VALUE)
-        reportTime(_source.toMicroseconds(lane.source, time));
-    // The cut's start becomes time 0; the packets before it (back to the key frame) get negative times, which
-    // containers with edit lists hide and others shift.
-    if (packet->pts != AV_NOPTS_VALUE)
-        packet->pts -= lane.startTicks;
-    if (packet->dts != AV_NOPTS_VALUE)
-        packet->dts -= lane.startTicks;
-    // A copied picture held past the range's end (the last before a damaged jump of hours) ends there.
-    if (video && packet->pts != AV_NOPTS_VALUE && lane.stopTicks != INT64_MAX)
-        packet->duration = PictureRange::shownLength(
-            packet->pts, packet->duration, lane.stopTicks - lane.startTicks,
-            av_rescale_q(PictureRange::kHeldPictureUs, AV_TIME_BASE_Q, _source.stream(lane.source)->time_base));
+    if (lane.copied.lastTicks() != AV_NOPTS_VALUE)
+        reportTime(_source.toMicroseconds(lane.source, lane.copied.lastTicks()));
     return writePacket(lane, packet, _source.stream(lane.source)->time_base);
 }
 

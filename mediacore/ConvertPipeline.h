@@ -15,6 +15,8 @@
 
 namespace mediacore {
 
+struct ConvertLane;
+
 // One run of a conversion: demux -> decode -> exact cut -> filter -> encode -> mux, into one file.
 //
 // The worker loop reads packets in file order and pushes each through its stream's lane until every lane has
@@ -39,7 +41,7 @@ public:
     int64_t writtenEndUs() const;
 
 private:
-    struct Lane;
+    using Lane = ConvertLane;
 
     int openVideoLane();
     // The cut range in the lane's own stream ticks.

@@ -1,0 +1,79 @@
+#include "RangeCopy.h"
+
+#include "CodecCatalog.h"
+#include "EngineLog.h"
+#include "PictureRange.h"
+
+#include <algorithm>
+
+namespace mediacore {
+
+RangeCopy::RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTicks, bool keepsPriming)
+    : _timeBase(stream->time_base), _startTicks(startTicks), _stopTicks(stopTicks),
+      _video(stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO), _keepsPriming(keepsPriming),
+      _everyPictureKey(_video && CodecCatalog::everyPacketKey(stream->codecpar->codec_id)),
+      _mp3(!_video && stream->codecpar->codec_id == AV_CODEC_ID_MP3) {}
+
+int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
+    verdict = Verdict::Drop;
+    if (_video && !_started) {
+        // A copied stream can only start on a key frame: the one at or before the cut's start. Where every
+        // picture is one, the first that starts in the range: the picture the range starts inside of is not the
+        // range's, and a container without an edit list (AVI, DV) would show it first.
+        if (!(packet->flags & AV_PKT_FLAG_KEY))
+            return 0;
+        if (_everyPictureKey && packet->pts != AV_NOPTS_VALUE && packet->pts < _startTicks)
+            return 0;
+        _started = true;
+    }
+    int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (time != AV_NOPTS_VALUE) {
+        // A clock that steps back (an FLV whose second half is stamped 4 s early) would give the muxer times that
+        // go back, which it refuses: what follows the step follows what came before, as decoded pictures do. A
+        // second back is no reordering of pictures.
+        const int64_t second = av_rescale_q(AV_TIME_BASE, AV_TIME_BASE_Q, _timeBase);
+        if (_copiedEnd != AV_NOPTS_VALUE && time + _stepTicks < _copiedEnd - second)
+            _stepTicks = _copiedEnd - time;
+        time += _stepTicks;
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts += _stepTicks;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts += _stepTicks;
+        _copiedEnd = std::max(_copiedEnd, time + std::max<int64_t>(packet->duration, 1));
+    }
+    if (time != AV_NOPTS_VALUE && time >= _stopTicks) {
+        verdict = Verdict::RangeEnd;
+        return 0;
+    }
+    if (!_video && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= _startTicks) {
+        // The sound's last packet before the start primes the decoder for the first one heard (AAC's priming
+        // packet): a container that hides what lies before 0 keeps it, as the source does.
+        const bool priming = packet->pts + packet->duration == _startTicks && _keepsPriming;
+        if (!priming) {
+            if (_mp3)
+                _reservoir.pass(packet);
+            return 0;
+        }
+    }
+    if (_mp3 && !_soundCopied) {
+        _soundCopied = true;
+        if (int rc = _reservoir.makeSelfContained(packet); rc < 0)
+            return EngineLog::failure("copy packet", rc);
+    }
+    _lastTicks = time;
+    // The cut's start becomes time 0; the packets before it (back to the key frame) get negative times, which
+    // containers with edit lists hide and others shift.
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts -= _startTicks;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts -= _startTicks;
+    // A copied picture held past the range's end (the last before a damaged jump of hours) ends there.
+    if (_video && packet->pts != AV_NOPTS_VALUE && _stopTicks != INT64_MAX)
+        packet->duration =
+            PictureRange::shownLength(packet->pts, packet->duration, _stopTicks - _startTicks,
+                                      av_rescale_q(PictureRange::kHeldPictureUs, AV_TIME_BASE_Q, _timeBase));
+    verdict = Verdict::Write;
+    return 0;
+}
+
+} // namespace mediacore

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "FfmpegOwners.h"
+#include "Mp3Reservoir.h"
+
+#include <cstdint>
+
+namespace mediacore {
+
+// One stream of a conversion copied packet for packet over the cut's range: which packets the range keeps, and
+// their times moved so that the cut's start is 0. What it keeps goes to the same writing as encoded packets (the
+// size limit counts both), so the writing stays with the conversion.
+class RangeCopy {
+public:
+    enum class Verdict {
+        Drop,     // not the range's: the packet is passed over
+        Write,    // the range's: its times are moved, ready to write
+        RangeEnd, // at or past the range's stop: no later packet is the range's either
+    };
+
+    RangeCopy() = default;
+    // The range in the stream's ticks (edge ticks, as the pictures take them); keepsPriming when the container
+    // hides what lies before 0, where the sound's priming packet just before the start stays.
+    RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTicks, bool keepsPriming);
+
+    // What becomes of the next packet read of the stream, in file order. Negative AVERROR when the first MP3
+    // frame copied cannot be made to decode on its own.
+    int take(AVPacket* packet, Verdict& verdict);
+    // Where the last packet written starts on the source's clock (stream ticks, steps added); AV_NOPTS_VALUE when
+    // it carried no time.
+    int64_t lastTicks() const { return _lastTicks; }
+
+private:
+    AVRational _timeBase{1, 1};
+    int64_t _startTicks = 0;
+    int64_t _stopTicks = INT64_MAX;
+    bool _video = false;
+    bool _keepsPriming = false;
+    bool _everyPictureKey = false;       // video whose every packet is a key frame
+    bool _mp3 = false;                   // MP3 sound
+    bool _started = false;               // video: a key frame has been passed on
+    int64_t _copiedEnd = AV_NOPTS_VALUE; // where the last packet passed on ends (stream ticks, steps added)
+    int64_t _stepTicks = 0;              // added to the times after the source's clock stepped back
+    int64_t _lastTicks = AV_NOPTS_VALUE;
+    Mp3Reservoir _reservoir; // MP3: the data the frames before the first copied one leave for it
+    bool _soundCopied = false;
+};
+
+} // namespace mediacore
