@@ -168,19 +168,16 @@ int Encoder::push(AVFrame* frame, AVRational frameTimeBase) {
             _firstSamplePts = _nextSamplePts;
         }
         int required = frameSize();
+        if (_framesIn == 0 && required > 0 && leadsInWithSilence()) {
+            if (int rc = pushLeadIn(*frame, required); rc < 0)
+                return rc;
+        }
         // An encoder without a short last frame gets the tail padded with silence.
         if (required > 0 && frame->nb_samples < required &&
             !(_context->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
-            padded = makeFrame();
-            padded->format = frame->format;
-            padded->sample_rate = frame->sample_rate;
-            av_channel_layout_copy(&padded->ch_layout, &frame->ch_layout);
-            padded->nb_samples = required;
-            int rc = av_frame_get_buffer(padded.get(), 0);
-            if (rc < 0)
-                return rc;
-            av_samples_set_silence(padded->extended_data, 0, required, padded->ch_layout.nb_channels,
-                                   static_cast<AVSampleFormat>(padded->format));
+            padded = makeSilence(*frame, required);
+            if (!padded)
+                return AVERROR(ENOMEM);
             av_samples_copy(padded->extended_data, frame->extended_data, 0, 0, frame->nb_samples,
                             frame->ch_layout.nb_channels, static_cast<AVSampleFormat>(frame->format));
             frame = padded.get();
@@ -196,6 +193,44 @@ int Encoder::push(AVFrame* frame, AVRational frameTimeBase) {
     if (rc >= 0)
         ++_framesIn;
     return rc;
+}
+
+// FFmpeg's WMA decoder gives nothing for the first frame of a stream (its transform overlaps the frame before, which
+// is not there), so the first 2048 samples FFmpeg's WMA encoder is given are never heard: the ffmpeg program's encode
+// of a tone starting after silence plays the tone from 2048 samples later on. The silence's packet starts a frame
+// before the sound; where that is before 0, the writer moves the whole file (every stream alike) 46 ms later.
+bool Encoder::leadsInWithSilence() const {
+    return _context->codec_id == AV_CODEC_ID_WMAV1 || _context->codec_id == AV_CODEC_ID_WMAV2;
+}
+
+// A frame of silence just before `first`, the one the decoder drops: the first real samples come out.
+int Encoder::pushLeadIn(const AVFrame& first, int samples) {
+    FramePtr silence = makeSilence(first, samples);
+    if (!silence)
+        return AVERROR(ENOMEM);
+    _nextSamplePts -= samples;
+    _firstSamplePts = _nextSamplePts;
+    silence->pts = _nextSamplePts;
+    _nextSamplePts += samples;
+    int rc = avcodec_send_frame(_context.get(), silence.get());
+    if (rc >= 0)
+        ++_framesIn;
+    return rc;
+}
+
+FramePtr Encoder::makeSilence(const AVFrame& like, int samples) {
+    FramePtr silence = makeFrame();
+    if (!silence)
+        return nullptr;
+    silence->format = like.format;
+    silence->sample_rate = like.sample_rate;
+    av_channel_layout_copy(&silence->ch_layout, &like.ch_layout);
+    silence->nb_samples = samples;
+    if (av_frame_get_buffer(silence.get(), 0) < 0)
+        return nullptr;
+    av_samples_set_silence(silence->extended_data, 0, samples, silence->ch_layout.nb_channels,
+                           static_cast<AVSampleFormat>(silence->format));
+    return silence;
 }
 
 int Encoder::pull(AVPacket* packet) {

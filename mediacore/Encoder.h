@@ -59,7 +59,7 @@ public:
     // frameTimeBase is the time base of the frame's pts. Audio frames are stamped by counting samples from the
     // first frame's time, so the rounding of a coarse input clock (1/1000 in Matroska) cannot make gaps. An
     // encoder given no frame before the nullptr has nothing to drain: the encoder is not asked, and pull() gives
-    // AVERROR_EOF.
+    // AVERROR_EOF. A WMA encoder is given a frame of silence just before the first frame (see leadsInWithSilence).
     int push(AVFrame* frame, AVRational frameTimeBase);
     int pull(AVPacket* packet);
 
@@ -76,6 +76,9 @@ public:
 
 private:
     int finishOpen(CodecContextPtr context, const AVCodec* codec, AVDictionary** options);
+    bool leadsInWithSilence() const;
+    int pushLeadIn(const AVFrame& first, int samples);
+    static FramePtr makeSilence(const AVFrame& like, int samples);
     // Frees the encoder, first giving one that cannot close without a frame a blank one.
     void close();
 

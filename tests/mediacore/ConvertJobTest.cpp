@@ -626,3 +626,56 @@ TEST_F(ConvertJobTest, PicturesAtIrregularStepsWithoutLengthsKeepTheirAverageRat
     }
     EXPECT_EQ(pieces, all) << PictureNumbers::describe(pieces);
 }
+
+namespace {
+// Where a tone sounds in a file's first sound stream as the ffmpeg program decodes it, in samples at 44.1 kHz from
+// the first one it gives: {first, past the last} of its first unbroken run, {0, 0} without a tone. The run ends at 32
+// quiet samples (a crossing of the tone's zero is quiet for 4), so the coding noise after an abrupt stop is not taken
+// for the tone.
+std::pair<long, long> toneSpan(const std::string& path) {
+    const std::string raw = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) +
+                                          " -map 0:a:0 -ac 1 -ar 44100 -f s16le -acodec pcm_s16le - 2>/dev/null");
+    const auto* samples = reinterpret_cast<const int16_t*>(raw.data());
+    const long count = long(raw.size() / 2);
+    const auto loud = [&](long at) { return std::abs(int(samples[at])) > 1000; }; // the tone peaks near 8000
+    long first = 0;
+    while (first < count && !loud(first))
+        ++first;
+    if (first == count)
+        return {0, 0};
+    long end = first + 1;
+    for (long quiet = 0, at = first + 1; at < count && quiet < 32; ++at) {
+        quiet = loud(at) ? 0 : quiet + 1;
+        if (loud(at))
+            end = at + 1;
+    }
+    return {first, end};
+}
+} // namespace
+
+// A cut encoded into .wmv (WMV2 + WMA2) sounds where its source does, to its end. Before, the decoder's dropped first
+// frame of FFmpeg's WMA took the first 2048 samples of the output's sound: the tone began 46 ms early and the sound
+// stopped 46 ms before the cut's end.
+TEST_F(ConvertJobTest, ACutIntoWmvSoundsToItsEnd) {
+    // The tone starts at 0.8 s and lasts to the clip's end.
+    const std::string source =
+        MediaFixtures::make("tone_from_0.8.mkv", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i "
+                                                 "aevalsrc='if(gte(t\\,0.8)\\,0.25*sin(2*PI*1000*t)\\,0)':s=44100:d=3 "
+                                                 "-c:v mjpeg -q:v 3 -c:a pcm_s16le");
+    ASSERT_FALSE(source.empty());
+    const std::string output = MediaFixtures::freshDir("cut-wmv") + "/cut.wmv";
+    ASSERT_GT(convert(source, output,
+                      [](CONVERT_HANDLE h) {
+                          apiMediaConvertSetCutTime(h, 500000, 2000000);
+                          apiMediaConvertSetVcodec(h, "WMV2");
+                          apiMediaConvertSetAcodec(h, "WMA");
+                      }),
+              0);
+    const FfprobeResult probe = ffprobe(output);
+    ASSERT_TRUE(probe.firstAudio());
+    EXPECT_EQ(probe.firstAudio()->codecName, "wmav2");
+    const auto [first, end] = toneSpan(output);
+    // The tone from 0.3 s to the end at 1.5 s, within a few milliseconds the transform smears.
+    EXPECT_NEAR(double(first), 0.3 * 44100, 220);
+    EXPECT_NEAR(double(end), 1.5 * 44100, 220);
+}

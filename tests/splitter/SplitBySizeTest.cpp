@@ -83,9 +83,10 @@ TEST(SplitBySize, ThePiecesHoldAllOfTheSourcesSound) {
     };
     const Case cases[] = {
         {"Motion JPEG + PCM .avi", "size_mjpeg_pcm.avi", "-c:v mjpeg -q:v 2 -c:a pcm_s16le", 0},
-        // FFmpeg's WMA encoder gives no packet for its last frame of 2048 samples (the ffmpeg program's encode of a
-        // tone of 0.56 s sounds for 0.514 s), and the frame before it fades out.
-        {"WMV2 + WMA2 .wmv", "size_wmv2.wmv", "-c:v wmv2 -b:v 1M -c:a wmav2 -b:a 128k", 2560},
+        // WMA's transform smears the ends of a piece's sound by a few milliseconds. Before each piece's sound was led
+        // in with a frame of silence, the decoder's dropped first frame took 2048 samples from each piece (116,468
+        // of 130,196 samples of tone over the pieces; 128,964 with the silence).
+        {"WMV2 + WMA2 .wmv", "size_wmv2.wmv", "-c:v wmv2 -b:v 1M -c:a wmav2 -b:a 128k", 256},
         {"MPEG-1 + MP2 .mpg", "size_mpeg1.mpg", "-c:v mpeg1video -b:v 1M -bf 2 -g 15 -c:a mp2 -b:a 192k -f mpeg", 1152},
         {"Theora + Vorbis .ogv", "size_theora.ogv", "-c:v libtheora -q:v 10 -c:a libvorbis -q:a 6", 1024},
         {"DivX 3 + MP3 .avi", "size_divx3.avi", "-c:v msmpeg4 -b:v 1M -c:a libmp3lame -b:a 192k", 1152},
