@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,5 +338,39 @@ TEST(HostileHeader, PictureEvery46HoursJoinsAsItsFourSeconds) {
         EXPECT_NEAR(probe.firstAudio()->duration, 8.0, 0.1);
         EXPECT_NEAR(probe.firstVideo()->duration, probe.firstAudio()->duration, 0.04) << "the pictures' end";
         EXPECT_NEAR(probe.duration, 8.0, 0.1);
+    }
+}
+
+// The first 10,000 bytes of an H.264 + MP3 .avi: its header and part of its first picture, no sound packet. Sharing
+// out the file's bit rate, no stream had a dated packet to measure, and the span of none was taken as the end's
+// INT64_MIN less the start's INT64_MAX, a signed overflow the sanitizers abort on in every probe and conversion. Each
+// job now ends: a conversion writes what the ffmpeg program decodes or fails leaving nothing.
+TEST(HostileHeader, AFileCutInsideItsFirstPictureHasNoSpanToMeasure) {
+    const std::string clean = MediaFixtures::make(
+        "header_avi_h264_mp3.avi", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 -f lavfi -i "
+                                   "sine=frequency=440:sample_rate=44100:duration=3 -c:v libx264 -pix_fmt yuv420p "
+                                   "-c:a libmp3lame -shortest");
+    const std::string source = damagedCopy(clean, "header_avi_first_10000_bytes.avi", [](std::string& bytes) {
+        // The stream headers and the index list come first; the 10,000th byte lies inside the first picture.
+        if (bytes.size() <= 10000 || bytes.find("movi") > 10000)
+            return false;
+        bytes.resize(10000);
+        return true;
+    });
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("header-avi-10000");
+    const std::string temporary = MediaFixtures::freshDir("header-avi-10000-tmp");
+    const IsolatedRun probe = runIsolated({"probe", source}, temporary);
+    EXPECT_TRUE(probe.ended) << "the probe crashed or never ended\n" << probe.log;
+    for (const std::vector<std::string>& range : {std::vector<std::string>{}, {"0", "100000"}}) {
+        const std::string out = dir + "/converted" + std::to_string(range.size()) + ".mp4";
+        std::vector<std::string> arguments{"convert", source, out};
+        arguments.insert(arguments.end(), range.begin(), range.end());
+        const IsolatedRun run = runIsolated(arguments, temporary);
+        ASSERT_TRUE(run.ended) << "the conversion crashed or never ended\n" << run.log;
+        if (run.start > 0)
+            EXPECT_TRUE(ffmpegDecodesCleanly(out)) << run.log;
+        else
+            EXPECT_FALSE(std::filesystem::exists(out)) << run.log;
     }
 }
