@@ -374,3 +374,48 @@ TEST(HostileHeader, AFileCutInsideItsFirstPictureHasNoSpanToMeasure) {
             EXPECT_FALSE(std::filesystem::exists(out)) << run.log;
     }
 }
+
+// 42 KB of English prose whose sentences are 20 characters each, after a full stop, named .mp4: FFmpeg's guess at
+// headerless AMR-NB takes each full stop for a frame's header, and the file probed as 42 s of sound and converted
+// into 40 s of noise. Text is refused as a file that is not media; AMR-NB frames, with the AMR header and without,
+// still open.
+TEST(HostileHeader, TextIsNotTakenForHeaderlessSound) {
+    const std::string dir = MediaFixtures::freshDir("header-text");
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    const std::vector<std::string> sentences{" The sun rose at six", " Birds sang in trees", " We walked the road ",
+                                             " Rain fell all night", " She read her books ", " He baked some bread"};
+    std::string prose;
+    for (size_t i = 0; prose.size() < 42000; ++i)
+        prose += sentences[i % sentences.size()] + ".";
+    // AMR-NB frames of the 12.2 kbit/s mode: a header byte, then 31 bytes of speech.
+    std::mt19937 random(7);
+    std::string frames;
+    for (int i = 0; i < 150; ++i) {
+        frames += '\x3c';
+        for (int k = 0; k < 31; ++k)
+            frames += static_cast<char>(random() & 0xff);
+    }
+    struct Case {
+        std::string path;
+        bool media;
+        double seconds;
+    };
+    const Case cases[] = {{write("prose.mp4", prose), false, 0},
+                          {write("prose.txt", prose), false, 0},
+                          {write("speech.amr", "#!AMR\n" + frames), true, 3.0},
+                          {write("speech.3ga", frames), true, 3.0}};
+    for (const Case& c : cases) {
+        enginetest::Job job;
+        const int opened = apiMediaConvertSetInputMedia(job.h, c.path.c_str());
+        if (!c.media) {
+            EXPECT_LE(opened, 0) << c.path;
+            continue;
+        }
+        ASSERT_GT(opened, 0) << c.path;
+        EXPECT_NEAR(apiMediaConvertGetDuration(job.h) / 1e6, c.seconds, 0.1) << c.path;
+    }
+}
