@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -231,5 +232,94 @@ TEST(DamagedTimeFields, PicturesStoredBeforeTheirSoundFillASizeLimit) {
         const long long pictures = countedFrames(limited);
         EXPECT_GE(pictures, 10) << source;
         EXPECT_NEAR(decodedSoundSeconds(limited), static_cast<double>(pictures) / 25, 0.1) << source;
+    }
+}
+
+namespace {
+
+// The box named `type` of the first track whose handler is `handler` ("soun", "vide"); npos when there is none.
+size_t trackBox(const std::string& bytes, const std::string& handler, const std::string& type) {
+    for (size_t at : boxes(bytes, "hdlr")) {
+        // After the name: version and flags (4), a predefined word (4), the handler type.
+        if (bytes.compare(at + 12, 4, handler) != 0)
+            continue;
+        // A track's media header comes before its handler, its sample table after it.
+        const size_t found = type == "mdhd" ? bytes.rfind(type, at) : bytes.find(type, at);
+        return found;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+// An MP4 and a MOV whose sound track's media header counts 10^9 ticks a second (the MOV's sample entry states that
+// rate too) while its samples' steps are counted at the sound's rate: the sound is read at its rate, as the ffmpeg
+// program decodes it. Before, every cut held no sound at all, a whole copy failed ("write packet failed: Invalid
+// argument") and a size-limited conversion held 38 pictures with 10 s of sound.
+TEST(DamagedTimeFields, SoundOnABillionTicksASecondKeepsItsSound) {
+    const std::string dir = MediaFixtures::freshDir("time-fields-clock");
+    struct Case {
+        std::string name;
+        int rate;
+        bool entryRate; // the sample entry states 10^9 too (a version 2 sound entry, as QuickTime writes above 64 kHz)
+    };
+    const Case cases[] = {{"mov", 96000, true}, {"mp4", 48000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string clean = MediaFixtures::make(
+            "fields_3s_aac" + std::to_string(c.rate) + "." + c.name,
+            "-f lavfi -i testsrc2=size=176x144:rate=25:duration=3 -f lavfi -i sine=frequency=440:sample_rate=" +
+                std::to_string(c.rate) + ":duration=3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac");
+        const std::string source = damaged(clean, dir, "clock." + c.name, [&](std::string& bytes) {
+            const size_t header = trackBox(bytes, "soun", "mdhd");
+            const size_t entries = trackBox(bytes, "soun", "stsd");
+            if (header == std::string::npos || entries == std::string::npos || bytes[header + 4] != 0)
+                return false;
+            // Version 0: creation and change times (4 each), then the time scale.
+            putBigEndian(bytes, header + 16, 1'000'000'000);
+            if (!c.entryRate)
+                return true;
+            // The first entry after the version, flags and count: its size, format, 6 reserved bytes, the data
+            // reference, the entry's version; a version 2 entry's rate is a double 24 bytes after the version.
+            const size_t entry = entries + 12;
+            if (bigEndian(bytes, entry + 16) >> 16 != 2)
+                return false;
+            const double billion = 1e9;
+            uint64_t bits = 0;
+            std::memcpy(&bits, &billion, sizeof bits);
+            putBigEndian(bytes, entry + 40, static_cast<uint32_t>(bits >> 32));
+            putBigEndian(bytes, entry + 44, static_cast<uint32_t>(bits));
+            return true;
+        });
+        ASSERT_FALSE(source.empty());
+
+        const std::string whole = dir + "/whole." + c.name;
+        ASSERT_GT(enginetest::convert(source, whole), 0);
+        EXPECT_EQ(countedFrames(whole), 75);
+        EXPECT_NEAR(decodedSoundSeconds(whole), 3.0, 0.1);
+
+        struct Cut {
+            const char* name;
+            const char* videoCodec; // nullptr: the source's
+        };
+        for (const Cut& cut : {Cut{"kept", nullptr}, Cut{"copied", "copy"}, Cut{"encoded", "H264"}}) {
+            const std::string out = dir + "/cut_" + cut.name + "." + c.name;
+            ASSERT_GT(enginetest::convert(source, out,
+                                          [&](CONVERT_HANDLE h) {
+                                              EXPECT_GT(apiMediaConvertSetCutTime(h, 500'000, 2'500'000), 0);
+                                              if (cut.videoCodec)
+                                                  EXPECT_GT(apiMediaConvertSetVcodec(h, cut.videoCodec), 0);
+                                          }),
+                      0)
+                << cut.name;
+            EXPECT_NEAR(decodedSoundSeconds(out), 2.0, 0.15) << cut.name;
+        }
+
+        const int64_t limit = static_cast<int64_t>(std::filesystem::file_size(whole)) / 2;
+        const std::string limited = dir + "/limited." + c.name;
+        ASSERT_GT(limitedConvert(source, limited, limit), 0);
+        const long long pictures = countedFrames(limited);
+        EXPECT_GE(pictures, 10);
+        EXPECT_NEAR(decodedSoundSeconds(limited), static_cast<double>(pictures) / 25, 0.15);
     }
 }
