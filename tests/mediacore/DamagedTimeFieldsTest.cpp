@@ -244,10 +244,24 @@ size_t trackBox(const std::string& bytes, const std::string& handler, const std:
         if (bytes.compare(at + 12, 4, handler) != 0)
             continue;
         // A track's media header comes before its handler, its sample table after it.
-        const size_t found = type == "mdhd" ? bytes.rfind(type, at) : bytes.find(type, at);
-        return found;
+        return type == "mdhd" ? bytes.rfind(type, at) : bytes.find(type, at);
     }
     return std::string::npos;
+}
+
+// Samples of the first audio stream as the ffmpeg program decodes them, at the stream's own rate.
+int64_t decodedSamples(const std::string& path) {
+    const std::string out = captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
+                                          " -map 0:a:0 -f s32le -ac 1 - | wc -c");
+    return std::atoll(out.c_str()) / 4;
+}
+
+// The samples the first audio stream's header states (its duration in its own ticks).
+int64_t statedSamples(const std::string& path) {
+    const std::string out =
+        captureOutput("ffprobe -v error -select_streams a:0 -show_entries stream=duration_ts -of csv=p=0 " +
+                      MediaFixtures::quote(path));
+    return std::atoll(out.c_str());
 }
 
 } // namespace
@@ -321,5 +335,66 @@ TEST(DamagedTimeFields, SoundOnABillionTicksASecondKeepsItsSound) {
         const long long pictures = countedFrames(limited);
         EXPECT_GE(pictures, 10);
         EXPECT_NEAR(decodedSoundSeconds(limited), static_cast<double>(pictures) / 25, 0.15);
+    }
+}
+
+// FLAC files (4 s at 96 kHz, 24 bits) whose headers state the wrong length: one whose STREAMINFO says 1,048,575 Hz
+// while its frames say 96 kHz, one whose STREAMINFO counts 2^36-1 samples, and an undamaged one. Every copy states
+// the samples it holds, and cuts hold the range's sound. Before, a cut of the first of 0.033-0.967 s held 9.98 s of
+// 10 s (copied) and 9.15 s (encoded); copies of the second stated 715,828 s; and every piece of a FLAC copied kept
+// its source's length (a 1.45 s piece of a 10 s file said 10 s).
+TEST(DamagedTimeFields, FlacCopiesStateTheSamplesTheyHold) {
+    const std::string dir = MediaFixtures::freshDir("time-fields-flac");
+    const std::string clean = MediaFixtures::make(
+        "fields_4s_96k.flac", "-f lavfi -i sine=frequency=440:sample_rate=96000:duration=4 -c:a flac -sample_fmt s32");
+    const auto streamInfo = [&](const std::string& name, const std::function<void(std::string&)>& change) {
+        return damaged(clean, dir, name, [&](std::string& bytes) {
+            // "fLaC", the block's header (4), then STREAMINFO: block sizes (4), frame sizes (6), the rate (20 bits),
+            // channels (3), bits (5) and the sample count (36).
+            if (bytes.compare(0, 4, "fLaC") != 0)
+                return false;
+            change(bytes);
+            return true;
+        });
+    };
+    const std::string fastRate = streamInfo("rate_1048575.flac", [](std::string& bytes) {
+        bytes[18] = '\xff';
+        bytes[19] = '\xff';
+        bytes[20] = static_cast<char>(0xf0 | (bytes[20] & 0x0f));
+    });
+    const std::string endless = streamInfo("samples_2_36.flac", [](std::string& bytes) {
+        bytes[21] = static_cast<char>(bytes[21] | 0x0f);
+        bytes.replace(22, 4, std::string(4, '\xff'));
+    });
+    for (const std::string& source : {clean, fastRate, endless}) {
+        ASSERT_FALSE(source.empty());
+        SCOPED_TRACE(source);
+        {
+            enginetest::Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+            EXPECT_NEAR(apiMediaConvertGetDuration(job.h) / 1e6, 4.0, 0.05);
+        }
+        const std::string name = std::filesystem::path(source).stem().string();
+        const std::string whole = dir + "/" + name + "_whole.flac";
+        ASSERT_GT(enginetest::convert(source, whole), 0);
+        EXPECT_EQ(decodedSamples(whole), 384000);
+        EXPECT_EQ(statedSamples(whole), decodedSamples(whole));
+        struct Range {
+            int64_t startUs, stopUs;
+        };
+        for (const Range range : {Range{33'000, 967'000}, Range{1'000'000, 2'450'000}}) {
+            const auto cut = [&](CONVERT_HANDLE h) {
+                EXPECT_GT(apiMediaConvertSetCutTime(h, range.startUs, range.stopUs), 0);
+            };
+            const double seconds = (range.stopUs - range.startUs) / 1e6;
+            const std::string copied = dir + "/" + name + "_" + std::to_string(range.startUs) + ".flac";
+            ASSERT_GT(enginetest::convert(source, copied, cut), 0);
+            // A copy holds whole frames (4096 samples, 43 ms): those the range touches.
+            EXPECT_NEAR(decodedSamples(copied) / 96000.0, seconds, 0.1);
+            EXPECT_EQ(statedSamples(copied), decodedSamples(copied));
+            const std::string encoded = dir + "/" + name + "_" + std::to_string(range.startUs) + ".m4a";
+            ASSERT_GT(enginetest::convert(source, encoded, cut), 0);
+            EXPECT_NEAR(decodedSoundSeconds(encoded), seconds, 0.05);
+        }
     }
 }
