@@ -341,15 +341,16 @@ TEST(HostileHeader, PictureEvery46HoursJoinsAsItsFourSeconds) {
     }
 }
 
-// The first 10,000 bytes of an H.264 + MP3 .avi: its header and part of its first picture, no sound packet. Sharing
-// out the file's bit rate, no stream had a dated packet to measure, and the span of none was taken as the end's
-// INT64_MIN less the start's INT64_MAX, a signed overflow the sanitizers abort on in every probe and conversion. Each
-// job now ends: a conversion writes what the ffmpeg program decodes or fails leaving nothing.
+// The first 10,000 bytes of an H.264 + MP3 .avi: its header and part of its first picture, no sound packet. The
+// sound's rate the header states (64 kb/s) leaves most of the file's bytes unaccounted for, so the streams are
+// measured; no stream had a dated packet, and the span of each was taken as the end's INT64_MIN less the start's
+// INT64_MAX, a signed overflow the sanitizers abort on in every probe and conversion. Each job now ends: a
+// conversion writes what the ffmpeg program decodes or fails leaving nothing.
 TEST(HostileHeader, AFileCutInsideItsFirstPictureHasNoSpanToMeasure) {
     const std::string clean = MediaFixtures::make(
-        "header_avi_h264_mp3.avi", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 -f lavfi -i "
-                                   "sine=frequency=440:sample_rate=44100:duration=3 -c:v libx264 -pix_fmt yuv420p "
-                                   "-c:a libmp3lame -shortest");
+        "header_avi_h264_mp3_64k.avi", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 -f lavfi -i "
+                                       "sine=frequency=440:sample_rate=44100:duration=3 -c:v libx264 -pix_fmt yuv420p "
+                                       "-c:a libmp3lame -b:a 64k -shortest");
     const std::string source = damagedCopy(clean, "header_avi_first_10000_bytes.avi", [](std::string& bytes) {
         // The stream headers and the index list come first; the 10,000th byte lies inside the first picture.
         if (bytes.size() <= 10000 || bytes.find("movi") > 10000)
