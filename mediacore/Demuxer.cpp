@@ -263,7 +263,8 @@ bool Demuxer::headerTellsAll() const {
         if (!usable(stream))
             return false; // a stream only probing can tell about
         // More samples a second than any recording: its decoder tells the rate.
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && stream->codecpar->sample_rate > 768'000)
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+            stream->codecpar->sample_rate > SoundClocks::kMostSamplesASecond)
             return false;
         any = true;
     }

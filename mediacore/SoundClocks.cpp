@@ -10,9 +10,6 @@
 namespace mediacore {
 
 namespace {
-// No recording has more samples a second; a stated rate above it is damage.
-constexpr int kMostSamplesASecond = 768'000;
-
 bool formatIs(const AVFormatContext& context, std::string_view prefix) {
     return context.iformat && context.iformat->name && std::string_view(context.iformat->name).starts_with(prefix);
 }
@@ -51,8 +48,8 @@ bool movieClockWrong(const AVFormatContext& context, const AVStream* s) {
     const int rate = s->codecpar->sample_rate;
     const int count = avformat_index_get_entries_count(s);
     if (!formatIs(context, "mov,") || s->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || s->time_base.num != 1 ||
-        rate < 1000 || rate > kMostSamplesASecond || context.duration == AV_NOPTS_VALUE || context.duration <= 0 ||
-        count < 2)
+        rate < 1000 || rate > SoundClocks::kMostSamplesASecond || context.duration == AV_NOPTS_VALUE ||
+        context.duration <= 0 || count < 2)
         return false;
     const int64_t scale = s->time_base.den;
     if (scale >= rate / 2 && scale <= 2 * static_cast<int64_t>(rate))

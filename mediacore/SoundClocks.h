@@ -12,6 +12,9 @@ namespace mediacore {
 // 10 s of sound within 0.92 s, or 3 s within 0.3 ms, which a conversion writes as no sound at all.
 class SoundClocks {
 public:
+    // No recording has more samples a second; a stated rate above it is damage.
+    static constexpr int kMostSamplesASecond = 768'000;
+
     // Mends the first `streams` streams of the opened and probed `context` (the file `path`, named in the log).
     static void mend(AVFormatContext& context, unsigned streams, const std::string& path);
 };
