@@ -128,8 +128,8 @@ void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
     }
     lane.cut = ExactCut(stream->time_base, lane.startTicks, lane.stopTicks);
     if (lane.copy)
-        lane.copied =
-            RangeCopy(stream, lane.startTicks, lane.stopTicks, CodecCatalog::hidesLeadingPackets(_plan.container));
+        lane.copied = RangeCopy(stream, lane.startTicks, lane.stopTicks,
+                                CodecCatalog::hidesLeadingPackets(_plan.container), _startUs <= 0);
 }
 
 int ConvertPipeline::openVideoLane() {

@@ -3,6 +3,7 @@
 #include "AviStreamHeaders.h"
 #include "EngineLog.h"
 #include "FileAccess.h"
+#include "SoundClocks.h"
 #include "StreamRecords.h"
 
 #include <algorithm>
@@ -261,6 +262,10 @@ bool Demuxer::headerTellsAll() const {
             continue;
         if (!usable(stream))
             return false; // a stream only probing can tell about
+        // More samples a second than any recording: its decoder tells the rate.
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+            stream->codecpar->sample_rate > SoundClocks::kMostSamplesASecond)
+            return false;
         any = true;
     }
     return any;
@@ -308,7 +313,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     }
     _openedStreams = raw->nb_streams;
     mendUnratedAviSound();
-    mendSoundTimeBases();
+    SoundClocks::mend(*raw, _openedStreams, path);
     if (firstVideoStream() < 0 && firstAudioStream() < 0) {
         _context.reset();
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);
@@ -471,29 +476,6 @@ void Demuxer::mendTimeScales() {
         s->time_base = mended;
         EngineLog::note(_path + ": track " + std::to_string(i) + " has a time scale of 1, read as " +
                         std::to_string(scale) + " ticks a second");
-    }
-}
-
-void Demuxer::mendSoundTimeBases() {
-    // A FLAC stream counts its packets' times in samples at the rate its STREAMINFO states, while each frame's own
-    // header tells the decoder the real rate: where the first says under 1000 Hz (1 Hz makes 3 s last 36 hours and
-    // probe as 1 µs), the frames' rate is the one that counts the samples.
-    for (unsigned i = 0; i < _openedStreams; ++i) {
-        AVStream* s = _context->streams[i];
-        const int rate = s->codecpar->sample_rate;
-        if (s->codecpar->codec_id != AV_CODEC_ID_FLAC || s->time_base.num != 1 || s->time_base.den >= 1000 ||
-            rate < 1000)
-            continue;
-        EngineLog::note(_path + ": its sound's header states " + std::to_string(s->time_base.den) + " Hz, its frames " +
-                        std::to_string(rate) + " Hz");
-        s->time_base = AVRational{1, rate};
-        // A copy writes the STREAMINFO again: its rate (20 bits from byte 10) is mended too.
-        uint8_t* info = s->codecpar->extradata;
-        if (info && s->codecpar->extradata_size >= 18) {
-            info[10] = static_cast<uint8_t>(rate >> 12);
-            info[11] = static_cast<uint8_t>(rate >> 4);
-            info[12] = static_cast<uint8_t>(((rate & 0xf) << 4) | (info[12] & 0xf));
-        }
     }
 }
 

@@ -125,8 +125,6 @@ private:
     void mendTimeScales();
     // Gives AVI sound whose stream header states no rate the ticks its format shows (see AviStreamHeaders).
     void mendUnratedAviSound();
-    // Gives a FLAC stream whose header states a rate under 1000 Hz the rate of its frames.
-    void mendSoundTimeBases();
     int measureWhereUnbelievable();
     // Finds the streams whose timestamps stand still (see StalledClock): from an MP4's index, or from the first
     // packets of a format that states a time per packet and has no index (FLV, Ogg).

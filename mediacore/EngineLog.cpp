@@ -11,8 +11,15 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <regex>
 
 namespace mediacore {
+
+namespace {
+// How TemporaryOutput and PieceFolder name what they make.
+constexpr const char* kTemporarySuffix = ".clipwright-part";
+constexpr const char* kPieceFolderPrefix = "clipwright-pieces-";
+} // namespace
 
 void EngineLog::initialise() {
     static std::once_flag once;
@@ -39,15 +46,27 @@ int EngineLog::failure(const char* operation, int error, const std::string& deta
     std::string line = std::string("mediacore: ") + operation +
                        (error == AVERROR_EXIT ? std::string(" stopped") : " failed: " + reason(error));
     if (!detail.empty())
-        line += " [" + detail + "]";
+        line += " [" + withoutTemporaryNames(detail) + "]";
     line += "\n";
     std::fputs(line.c_str(), stderr);
     return error;
 }
 
 void EngineLog::note(const std::string& text) {
-    const std::string line = "mediacore: " + text + "\n";
+    const std::string line = "mediacore: " + withoutTemporaryNames(text) + "\n";
     std::fputs(line.c_str(), stderr);
+}
+
+std::string EngineLog::withoutTemporaryNames(const std::string& text) {
+    if (text.find(kTemporarySuffix) == std::string::npos && text.find(kPieceFolderPrefix) == std::string::npos)
+        return text;
+    // A temporary output's path reaches it through its folder (held open as /proc/self/fd/N) or by the folder's own
+    // path; the target's name sits between the leading dot and the random digits.
+    static const std::regex output(R"((?:/[^\[\]\n:]*?/)?\.([^/\n]+)\.[0-9a-f]{16}\.clipwright-part)");
+    // Piece names hold no space; the temporary folder's path may.
+    static const std::regex piece(R"((?:/[^\[\]\n:]*?/)?clipwright-pieces-[^/\s\]]+(?:/[^\s\]:]*)?)");
+    std::string shown = std::regex_replace(text, output, "$1");
+    return std::regex_replace(shown, piece, "a piece of the output");
 }
 
 } // namespace mediacore

@@ -5,6 +5,8 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include <fstream>
+
 namespace mediacore {
 
 namespace {
@@ -22,6 +24,21 @@ constexpr const char* kMediaDemuxers =
     "tta,wv,oma,gsm,g722,g723_1,g726,g726le,g729,ilbc,s337m,xwma";
 constexpr const char* kSubtitleDemuxers = "ass,srt,webvtt,subviewer,subviewer1,microdvd,mpl2,jacosub,sami,realtext,"
                                           "pjs,vplayer,stl,lrc,aqtitle,scc,mpsub";
+
+// Whether the file begins with nothing but text: printable characters, white space and the bytes of UTF-8 or
+// Latin-1 letters, in its first 4 KB. Any recorded sound or picture has bytes below the space in that many.
+bool beginsWithText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char bytes[4096];
+    in.read(bytes, sizeof bytes);
+    const std::streamsize count = in.gcount();
+    for (std::streamsize i = 0; i < count; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7f)
+            return false;
+    }
+    return count > 0;
+}
 } // namespace
 
 std::string FileAccess::url(const std::string& path) {
@@ -57,6 +74,14 @@ int FileAccess::openInput(AVFormatContext** context, const std::string& path, Ki
     if (rc >= 0)
         rc = avformat_open_input(context, url(path).c_str(), nullptr, dictionary);
     av_dict_free(&local);
+    // Formats without a header are found by a guess from the pattern of their first bytes (a score under what the
+    // file's name alone would give). Raw AMR-NB is one: a text whose words start every sixth byte with one of a few
+    // capitals passes for it, and 42 KB of such text would play as minutes of noise. A guess made on text is
+    // refused, as a file that is not media.
+    if (rc >= 0 && kind == Kind::Media && (*context)->probe_score < AVPROBE_SCORE_EXTENSION && beginsWithText(path)) {
+        avformat_close_input(context);
+        rc = AVERROR_INVALIDDATA;
+    }
     return rc;
 }
 

@@ -21,7 +21,8 @@ public:
     enum class Kind { Media, Image, Subtitle };
 
     // avformat_open_input on the file `path`, with the demuxers that suit `kind`. `options` as for
-    // avformat_open_input (may be null). On failure `*context` is freed and null.
+    // avformat_open_input (may be null). On failure `*context` is freed and null. Text taken for media only by a
+    // guess at its bytes' pattern is refused (AVERROR_INVALIDDATA).
     static int openInput(AVFormatContext** context, const std::string& path, Kind kind,
                          AVDictionary** options = nullptr);
 

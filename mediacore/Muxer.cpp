@@ -78,6 +78,8 @@ int Muxer::addCopiedStream(const AVStream* source) {
         par->sample_aspect_ratio = aspect;
     }
     keepPlainH264Tag(par);
+    if (par->codec_id == AV_CODEC_ID_FLAC && std::strcmp(_format->name, "flac") == 0 && par->sample_rate > 0)
+        _copiedFlac = stream->index;
     return stream->index;
 }
 
@@ -197,10 +199,45 @@ int Muxer::pass(AVPacket* packet) {
                 packet->dts -= offset;
         }
     }
+    if (packet->stream_index == _copiedFlac && packet->duration > 0) {
+        const AVStream* stream = _context->streams[_copiedFlac];
+        _flacSamples += av_rescale_q(packet->duration, stream->time_base, AVRational{1, stream->codecpar->sample_rate});
+    }
     int rc = av_interleaved_write_frame(_context.get(), packet);
     if (rc < 0)
         return EngineLog::failure("write packet", rc, _path);
     return 0;
+}
+
+int Muxer::restateFlacLength() {
+    // The FLAC writer puts the stream's STREAMINFO (34 bytes) right after "fLaC" and the block's own 4-byte header,
+    // and rewrites it at the end only with what an encoder hands on. Its sample count is 36 bits from byte 13; the
+    // source's MD5 of the samples is not this file's, and 0 there means none was taken.
+    constexpr int kInfoAt = 8, kInfoSize = 34;
+    const AVCodecParameters* par = _context->streams[_copiedFlac]->codecpar;
+    AVIOContext* pb = _context->pb;
+    if (!pb || !(pb->seekable & AVIO_SEEKABLE_NORMAL) || par->extradata_size < kInfoSize ||
+        std::memcmp(par->extradata, "fLaC", 4) == 0)
+        return 0;
+    uint8_t info[kInfoSize];
+    std::memcpy(info, par->extradata, kInfoSize);
+    const int64_t stated = (int64_t(info[13] & 0x0f) << 32) | (int64_t(info[14]) << 24) | (int64_t(info[15]) << 16) |
+                           (int64_t(info[16]) << 8) | int64_t(info[17]);
+    if (stated == _flacSamples || _flacSamples <= 0 || _flacSamples >= (int64_t(1) << 36))
+        return 0;
+    info[13] = static_cast<uint8_t>((info[13] & 0xf0) | ((_flacSamples >> 32) & 0x0f));
+    for (int i = 0; i < 4; ++i)
+        info[14 + i] = static_cast<uint8_t>((_flacSamples >> (24 - 8 * i)) & 0xff);
+    std::memset(info + 18, 0, 16);
+    const int64_t end = avio_tell(pb);
+    int64_t rc = avio_seek(pb, kInfoAt, SEEK_SET);
+    if (rc >= 0) {
+        avio_write(pb, info, kInfoSize);
+        rc = avio_seek(pb, end, SEEK_SET);
+    }
+    if (rc >= 0)
+        rc = pb->error;
+    return rc < 0 ? EngineLog::failure("restate the FLAC length", static_cast<int>(rc), _path) : 0;
 }
 
 int Muxer::finish() {
@@ -212,6 +249,8 @@ int Muxer::finish() {
     int rc = av_write_trailer(_context.get());
     if (rc < 0)
         return EngineLog::failure("write trailer", rc, _path);
+    if (_copiedFlac >= 0 && (rc = restateFlacLength()) < 0)
+        return rc;
     if (_context->pb && !(_format->flags & AVFMT_NOFILE)) {
         rc = avio_closep(&_context->pb);
         if (rc < 0)

@@ -46,6 +46,10 @@ private:
     void keepPlainH264Tag(AVCodecParameters* par);
     void dropRepeatedParameters(AVPacket* packet) const;
 
+    // A copied FLAC stream keeps its source's STREAMINFO, whose sample count is the source's: the file's header is
+    // given the count written (see finish()).
+    int restateFlacLength();
+
     int hold(AVPacket* packet);
     int release();
     int pass(AVPacket* packet);
@@ -62,6 +66,8 @@ private:
     std::vector<StreamStartAlignment::Stream> _leads;
     int64_t _videoStartUs = INT64_MIN;
     std::vector<int64_t> _offsets; // per stream, in its time base; INT64_MIN until its first packet is written
+    int _copiedFlac = -1;          // the copied FLAC stream of a FLAC file; -1 when there is none
+    int64_t _flacSamples = 0;      // the samples of that stream written so far
 };
 
 } // namespace mediacore

@@ -8,10 +8,25 @@
 
 namespace mediacore {
 
-RangeCopy::RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTicks, bool keepsPriming)
+namespace {
+// Whether the stream's index lists packets and marks none of them as a key frame: an MP4's damaged key-frame table
+// (stss) that names no sample of the track.
+bool marksNoKeyFrame(const AVStream* stream) {
+    AVStream* s = const_cast<AVStream*>(stream);
+    const int count = avformat_index_get_entries_count(s);
+    for (int i = 0; i < count; ++i)
+        if (avformat_index_get_entry(s, i)->flags & AVINDEX_KEYFRAME)
+            return false;
+    return count > 0;
+}
+} // namespace
+
+RangeCopy::RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTicks, bool keepsPriming,
+                     bool fromFileStart)
     : _timeBase(stream->time_base), _startTicks(startTicks), _stopTicks(stopTicks),
       _video(stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO), _keepsPriming(keepsPriming),
       _everyPictureKey(_video && CodecCatalog::everyPacketKey(stream->codecpar->codec_id)),
+      _startsUnmarked(_video && fromFileStart && marksNoKeyFrame(stream)),
       _mp3(!_video && stream->codecpar->codec_id == AV_CODEC_ID_MP3) {}
 
 int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
@@ -19,8 +34,10 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
     if (_video && !_started) {
         // A copied stream can only start on a key frame: the one at or before the cut's start. Where every
         // picture is one, the first that starts in the range: the picture the range starts inside of is not the
-        // range's, and a container without an edit list (AVI, DV) would show it first.
-        if (!(packet->flags & AV_PKT_FLAG_KEY))
+        // range's, and a container without an edit list (AVI, DV) would show it first. A stream whose index marks
+        // no key frame gives no place to start inside it; copied from the file's start, it starts where the file
+        // does, as every reader of the source starts it.
+        if (!(packet->flags & AV_PKT_FLAG_KEY) && !_startsUnmarked)
             return 0;
         if (_everyPictureKey && packet->pts != AV_NOPTS_VALUE && packet->pts < _startTicks)
             return 0;

@@ -20,8 +20,9 @@ public:
 
     RangeCopy() = default;
     // The range in the stream's ticks (edge ticks, as the pictures take them); keepsPriming when the container
-    // hides what lies before 0, where the sound's priming packet just before the start stays.
-    RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTicks, bool keepsPriming);
+    // hides what lies before 0, where the sound's priming packet just before the start stays; fromFileStart when
+    // the range starts where the file does.
+    RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTicks, bool keepsPriming, bool fromFileStart);
 
     // What becomes of the next packet read of the stream, in file order. Negative AVERROR when the first MP3
     // frame copied cannot be made to decode on its own.
@@ -37,6 +38,7 @@ private:
     bool _video = false;
     bool _keepsPriming = false;
     bool _everyPictureKey = false;       // video whose every packet is a key frame
+    bool _startsUnmarked = false;        // video copied from the file's start whose index marks no key frame
     bool _mp3 = false;                   // MP3 sound
     bool _started = false;               // video: a key frame has been passed on
     int64_t _copiedEnd = AV_NOPTS_VALUE; // where the last packet passed on ends (stream ticks, steps added)

@@ -88,7 +88,12 @@ std::vector<int64_t> StreamRecords::bitRates(Demuxer& demuxer) {
             bytes[index] += packet->size;
             if (packet->dts != AV_NOPTS_VALUE) {
                 firstUs[index] = std::min(firstUs[index], time);
-                endUs[index] = std::max(endUs[index], demuxer.toMicroseconds(index, packet->dts + packet->duration));
+                // A damaged length (hours for one packet) would overflow the sum; no packet outlasts the scan.
+                const int64_t lengthUs =
+                    packet->duration > 0
+                        ? av_rescale_q(packet->duration, demuxer.stream(index)->time_base, AV_TIME_BASE_Q)
+                        : 0;
+                endUs[index] = std::max(endUs[index], time + std::clamp<int64_t>(lengthUs, 0, kScanMicroseconds));
             }
         }
         av_packet_unref(packet.get());
@@ -99,8 +104,8 @@ std::vector<int64_t> StreamRecords::bitRates(Demuxer& demuxer) {
     if (demuxer.rewind() < 0)
         EngineLog::failure("rewind after the bit-rate scan", AVERROR(EIO), demuxer.path());
     for (unsigned i = 0; doubted && i < count; ++i) {
-        // The stream's bytes over the time they span.
-        const int64_t span = endUs[i] - firstUs[i];
+        // The stream's bytes over the time they span; a stream with no dated packet in the scan spans nothing.
+        const int64_t span = firstUs[i] < endUs[i] ? endUs[i] - firstUs[i] : 0;
         const int64_t measured = rates[i] > 0 && span > 0 ? av_rescale(bytes[i] * 8, AV_TIME_BASE, span) : 0;
         if (measured > 2 * rates[i]) {
             known += measured - rates[i];

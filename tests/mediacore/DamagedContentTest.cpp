@@ -8,6 +8,7 @@
 
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -161,4 +162,35 @@ TEST(DamagedContent, ChunkPlacedPastTheEndLosesOnlyItsPictures) {
     EXPECT_GE(packets(out, "v:0"), 48);
     EXPECT_GE(countedFrames(out), 47);
     EXPECT_GE(packets(out, "a:0"), 80);
+}
+
+// An HEVC .mov and an MPEG-4 .mov whose key-frame table (stss) names no sample of the track (each entry past the
+// last): copied whole, as Keep Original copies, each keeps every picture, as a cut and an encoded conversion of the
+// same file do. Before, the copy waited for a key frame that never came and was refused ("nothing decodable ... for
+// the video").
+TEST(DamagedContent, KeyFrameTableNamingNoSampleIsCopiedWhole) {
+    const std::string dir = MediaFixtures::freshDir("content-stss");
+    for (const std::string codec : {"libx265 -x265-params log-level=error:keyint=25 -tag:v hvc1", "mpeg4 -g 25"}) {
+        SCOPED_TRACE(codec);
+        const std::string name = codec.substr(0, codec.find(' '));
+        const std::string clean = MediaFixtures::make("content_stss_" + name + ".mov",
+                                                      PictureNumbers::videoSource("25", 2) + " " + kSound + "-c:v " +
+                                                          codec + " -pix_fmt yuv420p -c:a aac -shortest");
+        std::string bytes = readAll(clean);
+        // The pictures' table alone: version and flags, the entry count, then sample numbers from 1.
+        const size_t table = bytes.find("stss");
+        ASSERT_NE(table, std::string::npos);
+        ASSERT_EQ(bytes.find("stss", table + 4), std::string::npos);
+        const uint32_t entries = bigEndian(bytes, table + 8);
+        ASSERT_GT(entries, 1u);
+        for (uint32_t i = 0; i < entries; ++i)
+            bytes.replace(table + 12 + 4 * i, 4, "\x7f\xff\xff\xf0", 4);
+        const std::string source = dir + "/damaged_" + name + ".mov";
+        std::ofstream(source, std::ios::binary) << bytes;
+
+        const std::string out = dir + "/kept_" + name + ".mov";
+        ASSERT_GT(convert(source, out), 0);
+        EXPECT_EQ(PictureNumbers::read(out), PictureNumbers::range(0, 49));
+        EXPECT_GE(packets(out, "a:0"), 80);
+    }
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -231,5 +232,169 @@ TEST(DamagedTimeFields, PicturesStoredBeforeTheirSoundFillASizeLimit) {
         const long long pictures = countedFrames(limited);
         EXPECT_GE(pictures, 10) << source;
         EXPECT_NEAR(decodedSoundSeconds(limited), static_cast<double>(pictures) / 25, 0.1) << source;
+    }
+}
+
+namespace {
+
+// The box named `type` of the first track whose handler is `handler` ("soun", "vide"); npos when there is none.
+size_t trackBox(const std::string& bytes, const std::string& handler, const std::string& type) {
+    for (size_t at : boxes(bytes, "hdlr")) {
+        // After the name: version and flags (4), a predefined word (4), the handler type.
+        if (bytes.compare(at + 12, 4, handler) != 0)
+            continue;
+        // A track's media header comes before its handler, its sample table after it.
+        return type == "mdhd" ? bytes.rfind(type, at) : bytes.find(type, at);
+    }
+    return std::string::npos;
+}
+
+// Samples of the first audio stream as the ffmpeg program decodes them, at the stream's own rate.
+int64_t decodedSamples(const std::string& path) {
+    const std::string out = captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
+                                          " -map 0:a:0 -f s32le -ac 1 - | wc -c");
+    return std::atoll(out.c_str()) / 4;
+}
+
+// The samples the first audio stream's header states (its duration in its own ticks).
+int64_t statedSamples(const std::string& path) {
+    const std::string out =
+        captureOutput("ffprobe -v error -select_streams a:0 -show_entries stream=duration_ts -of csv=p=0 " +
+                      MediaFixtures::quote(path));
+    return std::atoll(out.c_str());
+}
+
+} // namespace
+
+// An MP4 and a MOV whose sound track's media header counts 10^9 ticks a second (the MOV's sample entry states that
+// rate too) while its samples' steps are counted at the sound's rate: the sound is read at its rate, as the ffmpeg
+// program decodes it. Before, every cut held no sound at all, a whole copy failed ("write packet failed: Invalid
+// argument") and a size-limited conversion held 38 pictures with 10 s of sound.
+TEST(DamagedTimeFields, SoundOnABillionTicksASecondKeepsItsSound) {
+    const std::string dir = MediaFixtures::freshDir("time-fields-clock");
+    struct Case {
+        std::string name;
+        int rate;
+        bool entryRate; // the sample entry states 10^9 too (a version 2 sound entry, as QuickTime writes above 64 kHz)
+    };
+    const Case cases[] = {{"mov", 96000, true}, {"mp4", 48000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string clean = MediaFixtures::make(
+            "fields_3s_aac" + std::to_string(c.rate) + "." + c.name,
+            "-f lavfi -i testsrc2=size=176x144:rate=25:duration=3 -f lavfi -i sine=frequency=440:sample_rate=" +
+                std::to_string(c.rate) + ":duration=3 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac");
+        const std::string source = damaged(clean, dir, "clock." + c.name, [&](std::string& bytes) {
+            const size_t header = trackBox(bytes, "soun", "mdhd");
+            const size_t entries = trackBox(bytes, "soun", "stsd");
+            if (header == std::string::npos || entries == std::string::npos || bytes[header + 4] != 0)
+                return false;
+            // Version 0: creation and change times (4 each), then the time scale.
+            putBigEndian(bytes, header + 16, 1'000'000'000);
+            if (!c.entryRate)
+                return true;
+            // The first entry after the version, flags and count: its size, format, 6 reserved bytes, the data
+            // reference, the entry's version; a version 2 entry's rate is a double 24 bytes after the version.
+            const size_t entry = entries + 12;
+            if (bigEndian(bytes, entry + 16) >> 16 != 2)
+                return false;
+            const double billion = 1e9;
+            uint64_t bits = 0;
+            std::memcpy(&bits, &billion, sizeof bits);
+            putBigEndian(bytes, entry + 40, static_cast<uint32_t>(bits >> 32));
+            putBigEndian(bytes, entry + 44, static_cast<uint32_t>(bits));
+            return true;
+        });
+        ASSERT_FALSE(source.empty());
+
+        const std::string whole = dir + "/whole." + c.name;
+        ASSERT_GT(enginetest::convert(source, whole), 0);
+        EXPECT_EQ(countedFrames(whole), 75);
+        EXPECT_NEAR(decodedSoundSeconds(whole), 3.0, 0.1);
+
+        struct Cut {
+            const char* name;
+            const char* videoCodec; // nullptr: the source's
+        };
+        for (const Cut& cut : {Cut{"kept", nullptr}, Cut{"copied", "copy"}, Cut{"encoded", "H264"}}) {
+            const std::string out = dir + "/cut_" + cut.name + "." + c.name;
+            ASSERT_GT(enginetest::convert(source, out,
+                                          [&](CONVERT_HANDLE h) {
+                                              EXPECT_GT(apiMediaConvertSetCutTime(h, 500'000, 2'500'000), 0);
+                                              if (cut.videoCodec)
+                                                  EXPECT_GT(apiMediaConvertSetVcodec(h, cut.videoCodec), 0);
+                                          }),
+                      0)
+                << cut.name;
+            EXPECT_NEAR(decodedSoundSeconds(out), 2.0, 0.15) << cut.name;
+        }
+
+        const int64_t limit = static_cast<int64_t>(std::filesystem::file_size(whole)) / 2;
+        const std::string limited = dir + "/limited." + c.name;
+        ASSERT_GT(limitedConvert(source, limited, limit), 0);
+        const long long pictures = countedFrames(limited);
+        EXPECT_GE(pictures, 10);
+        EXPECT_NEAR(decodedSoundSeconds(limited), static_cast<double>(pictures) / 25, 0.15);
+    }
+}
+
+// FLAC files (4 s at 96 kHz, 24 bits) whose headers state the wrong length: one whose STREAMINFO says 1,048,575 Hz
+// while its frames say 96 kHz, one whose STREAMINFO counts 2^36-1 samples, and an undamaged one. Every copy states
+// the samples it holds, and cuts hold the range's sound. Before, a cut of the first of 0.033-0.967 s held 9.98 s of
+// 10 s (copied) and 9.15 s (encoded); copies of the second stated 715,828 s; and every piece of a FLAC copied kept
+// its source's length (a 1.45 s piece of a 10 s file said 10 s).
+TEST(DamagedTimeFields, FlacCopiesStateTheSamplesTheyHold) {
+    const std::string dir = MediaFixtures::freshDir("time-fields-flac");
+    const std::string clean = MediaFixtures::make(
+        "fields_4s_96k.flac", "-f lavfi -i sine=frequency=440:sample_rate=96000:duration=4 -c:a flac -sample_fmt s32");
+    const auto streamInfo = [&](const std::string& name, const std::function<void(std::string&)>& change) {
+        return damaged(clean, dir, name, [&](std::string& bytes) {
+            // "fLaC", the block's header (4), then STREAMINFO: block sizes (4), frame sizes (6), the rate (20 bits),
+            // channels (3), bits (5) and the sample count (36).
+            if (bytes.compare(0, 4, "fLaC") != 0)
+                return false;
+            change(bytes);
+            return true;
+        });
+    };
+    const std::string fastRate = streamInfo("rate_1048575.flac", [](std::string& bytes) {
+        bytes[18] = '\xff';
+        bytes[19] = '\xff';
+        bytes[20] = static_cast<char>(0xf0 | (bytes[20] & 0x0f));
+    });
+    const std::string endless = streamInfo("samples_2_36.flac", [](std::string& bytes) {
+        bytes[21] = static_cast<char>(bytes[21] | 0x0f);
+        bytes.replace(22, 4, std::string(4, '\xff'));
+    });
+    for (const std::string& source : {clean, fastRate, endless}) {
+        ASSERT_FALSE(source.empty());
+        SCOPED_TRACE(source);
+        {
+            enginetest::Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+            EXPECT_NEAR(apiMediaConvertGetDuration(job.h) / 1e6, 4.0, 0.05);
+        }
+        const std::string name = std::filesystem::path(source).stem().string();
+        const std::string whole = dir + "/" + name + "_whole.flac";
+        ASSERT_GT(enginetest::convert(source, whole), 0);
+        EXPECT_EQ(decodedSamples(whole), 384000);
+        EXPECT_EQ(statedSamples(whole), decodedSamples(whole));
+        struct Range {
+            int64_t startUs, stopUs;
+        };
+        for (const Range range : {Range{33'000, 967'000}, Range{1'000'000, 2'450'000}}) {
+            const auto cut = [&](CONVERT_HANDLE h) {
+                EXPECT_GT(apiMediaConvertSetCutTime(h, range.startUs, range.stopUs), 0);
+            };
+            const double seconds = (range.stopUs - range.startUs) / 1e6;
+            const std::string copied = dir + "/" + name + "_" + std::to_string(range.startUs) + ".flac";
+            ASSERT_GT(enginetest::convert(source, copied, cut), 0);
+            // A copy holds whole frames (4096 samples, 43 ms): those the range touches.
+            EXPECT_NEAR(decodedSamples(copied) / 96000.0, seconds, 0.1);
+            EXPECT_EQ(statedSamples(copied), decodedSamples(copied));
+            const std::string encoded = dir + "/" + name + "_" + std::to_string(range.startUs) + ".m4a";
+            ASSERT_GT(enginetest::convert(source, encoded, cut), 0);
+            EXPECT_NEAR(decodedSoundSeconds(encoded), seconds, 0.05);
+        }
     }
 }

@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,5 +338,85 @@ TEST(HostileHeader, PictureEvery46HoursJoinsAsItsFourSeconds) {
         EXPECT_NEAR(probe.firstAudio()->duration, 8.0, 0.1);
         EXPECT_NEAR(probe.firstVideo()->duration, probe.firstAudio()->duration, 0.04) << "the pictures' end";
         EXPECT_NEAR(probe.duration, 8.0, 0.1);
+    }
+}
+
+// The first 10,000 bytes of an H.264 + MP3 .avi: its header and part of its first picture, no sound packet. The
+// sound's rate the header states (64 kb/s) leaves most of the file's bytes unaccounted for, so the streams are
+// measured; no stream had a dated packet, and the span of each was taken as the end's INT64_MIN less the start's
+// INT64_MAX, a signed overflow the sanitizers abort on in every probe and conversion. Each job now ends: a
+// conversion writes what the ffmpeg program decodes or fails leaving nothing.
+TEST(HostileHeader, AFileCutInsideItsFirstPictureHasNoSpanToMeasure) {
+    const std::string clean = MediaFixtures::make(
+        "header_avi_h264_mp3_64k.avi", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 -f lavfi -i "
+                                       "sine=frequency=440:sample_rate=44100:duration=3 -c:v libx264 -pix_fmt yuv420p "
+                                       "-c:a libmp3lame -b:a 64k -shortest");
+    const std::string source = damagedCopy(clean, "header_avi_first_10000_bytes.avi", [](std::string& bytes) {
+        // The stream headers and the index list come first; the 10,000th byte lies inside the first picture.
+        if (bytes.size() <= 10000 || bytes.find("movi") > 10000)
+            return false;
+        bytes.resize(10000);
+        return true;
+    });
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("header-avi-10000");
+    const std::string temporary = MediaFixtures::freshDir("header-avi-10000-tmp");
+    const IsolatedRun probe = runIsolated({"probe", source}, temporary);
+    EXPECT_TRUE(probe.ended) << "the probe crashed or never ended\n" << probe.log;
+    for (const std::vector<std::string>& range : {std::vector<std::string>{}, {"0", "100000"}}) {
+        const std::string out = dir + "/converted" + std::to_string(range.size()) + ".mp4";
+        std::vector<std::string> arguments{"convert", source, out};
+        arguments.insert(arguments.end(), range.begin(), range.end());
+        const IsolatedRun run = runIsolated(arguments, temporary);
+        ASSERT_TRUE(run.ended) << "the conversion crashed or never ended\n" << run.log;
+        if (run.start > 0)
+            EXPECT_TRUE(ffmpegDecodesCleanly(out)) << run.log;
+        else
+            EXPECT_FALSE(std::filesystem::exists(out)) << run.log;
+    }
+}
+
+// 42 KB of English prose whose sentences are 20 characters each, after a full stop, named .mp4: FFmpeg's guess at
+// headerless AMR-NB takes each full stop for a frame's header, and the file probed as 42 s of sound and converted
+// into 40 s of noise. Text is refused as a file that is not media; AMR-NB frames, with the AMR header and without,
+// still open.
+TEST(HostileHeader, TextIsNotTakenForHeaderlessSound) {
+    const std::string dir = MediaFixtures::freshDir("header-text");
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    const std::vector<std::string> sentences{" The sun rose at six", " Birds sang in trees", " We walked the road ",
+                                             " Rain fell all night", " She read her books ", " He baked some bread"};
+    std::string prose;
+    for (size_t i = 0; prose.size() < 42000; ++i)
+        prose += sentences[i % sentences.size()] + ".";
+    // AMR-NB frames of the 12.2 kbit/s mode: a header byte, then 31 bytes of speech.
+    std::mt19937 random(7);
+    std::string frames;
+    for (int i = 0; i < 150; ++i) {
+        frames += '\x3c';
+        for (int k = 0; k < 31; ++k)
+            frames += static_cast<char>(random() & 0xff);
+    }
+    struct Case {
+        std::string path;
+        bool media;
+        double seconds;
+    };
+    const Case cases[] = {{write("prose.mp4", prose), false, 0},
+                          {write("prose.txt", prose), false, 0},
+                          {write("speech.amr", "#!AMR\n" + frames), true, 3.0},
+                          {write("speech.3ga", frames), true, 3.0}};
+    for (const Case& c : cases) {
+        enginetest::Job job;
+        const int opened = apiMediaConvertSetInputMedia(job.h, c.path.c_str());
+        if (!c.media) {
+            EXPECT_LE(opened, 0) << c.path;
+            continue;
+        }
+        ASSERT_GT(opened, 0) << c.path;
+        EXPECT_NEAR(apiMediaConvertGetDuration(job.h) / 1e6, c.seconds, 0.1) << c.path;
     }
 }

@@ -2,6 +2,7 @@
 // that meets a full disk. Each job runs in a process of its own (engine_job_runner) with a read-fault shim loaded
 // or a file size limit set, and must fail with an error and leave nothing behind, never report half a file as done.
 
+#include "EngineLog.h"
 #include "EngineTestSupport.h"
 
 #include "support/Ffprobe.h"
@@ -136,4 +137,28 @@ TEST(SourceFault, FullDiskFailsACutAtOnce) {
     EXPECT_TRUE(filesIn(dir).empty());
     // Encoding the range would meet the same limit later, after all its work.
     EXPECT_EQ(result.log.find("cut encoded"), std::string::npos) << result.log;
+    // The failure names the file the user asked for, not the temporary one the job wrote it as.
+    EXPECT_EQ(result.log.find("clipwright-part"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("failed: File too large [cut.mp4]"), std::string::npos) << result.log;
+}
+
+// Temporary files in the engine's messages: each is named by the file it becomes, or as a piece of the output.
+TEST(SourceFault, MessagesNameNoTemporaryFile) {
+    const std::string temporary = fs::temp_directory_path().string();
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"/proc/self/fd/7/.name.ts.0123456789abcdef.clipwright-part", "name.ts"},
+        {"/home/me/My Films/.holiday 2.mov.fedcba9876543210.clipwright-part", "holiday 2.mov"},
+        {"copying /proc/self/fd/12/.a.b.mkv.00000000ffffffff.clipwright-part failed", "copying a.b.mkv failed"},
+        {temporary + "/clipwright-pieces-Ab12Cd/piece-1.mov", "a piece of the output"},
+        {"the range of " + temporary + "/clipwright-pieces-Ab12Cd/piece2.mp4 cannot be cut",
+         "the range of a piece of the output cannot be cut"},
+        {"/home/me/film.mp4: a track's samples are all at one time", "/home/me/film.mp4: a track's samples are all at "
+                                                                     "one time"},
+        {"/home/me/.hidden.mp4", "/home/me/.hidden.mp4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mediacore::EngineLog::withoutTemporaryNames(c.text), c.shown) << c.text;
 }
