@@ -339,18 +339,22 @@ void EasyCutterWindowcontroller::moveDownAction() {
         refresFileListView();
 }
 
-void EasyCutterWindowcontroller::clearAction() {
-    if (_segments.count() == 0)
-        return;
-    // Every segment goes at once and cannot be brought back: ask first.
+bool EasyCutterWindowcontroller::listMayGo(const QString& keys) {
     AlertRequest request;
     request.style = AlertRequest::Style::Warning;
     request.messageText = localized(QStringLiteral("EasyCut_Title"));
     request.informativeText = _segments.count() == 1
-                                  ? localized(QStringLiteral("EasyCutClearQuestionOne"))
-                                  : localized(QStringLiteral("EasyCutClearQuestion")).arg(_segments.count());
-    request.buttons = {localized(QStringLiteral("EasyCutClearButton")), localized(QStringLiteral("CancelBtn"))};
-    if (Alert::run(request, window()) != 0)
+                                  ? localized(keys + QStringLiteral("QuestionOne"))
+                                  : localized(keys + QStringLiteral("Question")).arg(_segments.count());
+    request.buttons = {localized(keys + QStringLiteral("Button")), localized(QStringLiteral("CancelBtn"))};
+    return Alert::run(request, window()) == 0;
+}
+
+void EasyCutterWindowcontroller::clearAction() {
+    if (_segments.count() == 0)
+        return;
+    // Every segment goes at once and cannot be brought back: ask first.
+    if (!listMayGo(QStringLiteral("EasyCutClear")))
         return;
     _itemSelectView->hide();
     _itemSelectView->setParent(_filesContentView);

@@ -1,6 +1,5 @@
 #include "EasyCutterWindowcontroller.h"
 
-#include "Alert.h"
 #include "ControlFont.h"
 #include "CutItemView.h"
 #include "Dispatch.h"
@@ -359,17 +358,8 @@ void EasyCutterWindowcontroller::buildBottom(QWidget* content) {
 
 void EasyCutterWindowcontroller::addFileAction() {
     // Another file empties the list of segments, which cannot be brought back: ask first, as Clear does.
-    if (_segments.count() > 0 && !isRunning()) {
-        AlertRequest request;
-        request.style = AlertRequest::Style::Warning;
-        request.messageText = localized(QStringLiteral("EasyCut_Title"));
-        request.informativeText = _segments.count() == 1
-                                      ? localized(QStringLiteral("EasyCutReplaceQuestionOne"))
-                                      : localized(QStringLiteral("EasyCutReplaceQuestion")).arg(_segments.count());
-        request.buttons = {localized(QStringLiteral("EasyCutReplaceButton")), localized(QStringLiteral("CancelBtn"))};
-        if (Alert::run(request, window()) != 0)
-            return;
-    }
+    if (_segments.count() > 0 && !isRunning() && !listMayGo(QStringLiteral("EasyCutReplace")))
+        return;
     const QString path = chooseSourceFile();
     if (!path.isEmpty())
         loadFile(path);

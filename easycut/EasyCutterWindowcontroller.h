@@ -188,6 +188,9 @@ private:
     void setExportFinished();
     // A segment of a separate export that could not be written, and the end of a run.
     void segmentFailed(int step, int code);
+    // The question before every segment goes, its texts under `keys` + "Question", "QuestionOne" and "Button":
+    // whether the answer lets the list go.
+    bool listMayGo(const QString& keys);
     void exportEnded(bool success);
 
     std::shared_ptr<SimpleData> _fileData;
