@@ -797,7 +797,7 @@ TEST(SplitterWindow, ASoundFileSaysItHasNoPictureAndANewFileEmptiesTheBar) {
     EXPECT_EQ(c.resolutionValueLabel()->text().toStdString(), "320x240");
 }
 
-TEST(SplitWindow, EveryStepLeavesNoPieceShorterThanAPicture) {
+TEST(SplitterWindow, EveryStepLeavesNoPieceShorterThanAPicture) {
     // 10 s of pictures under 10.008 s of sound: a step of 5 s would leave 8 ms after a point at 10.00.
     const std::string clip = av1OpusWebmClip();
     const double fileSeconds = ffprobe(clip).duration;
@@ -814,7 +814,7 @@ TEST(SplitWindow, EveryStepLeavesNoPieceShorterThanAPicture) {
         EXPECT_GE(piece.stopUs - piece.startUs, 40000) << piece.startUs;
 }
 
-TEST(SplitWindow, ACustomStepLeavesCustomWhereItStood) {
+TEST(SplitterWindow, ACustomStepLeavesCustomWhereItStood) {
     Window w(splitLevelClip());
     w.load();
     SplitWindowController& c = w.controller;
