@@ -85,7 +85,8 @@ void ClipTrimActions::setInverted(bool inverted) {
     if (clip->isTrimFanxuan() == inverted)
         return;
     clip->setIsTrimFanxuan(inverted);
-    _clips.refeed(); // the row's trimmed length follows what the clip's job now writes
+    _clips.refeed();           // the row's trimmed length follows what the clip's job now writes
+    _editor.showRangeLength(); // and so does the length under the preview
 }
 
 void ClipTrimActions::selectCurrentTimeRadioAction() {

@@ -5,6 +5,7 @@
 #include "ClipTimes.h"
 #include "ControlFont.h"
 #include "HelpClass.h"
+#include "JoinnerCell.h"
 #include "LQCutProgressView.h"
 #include "LQTextField.h"
 #include "ResourceBundle.h"
@@ -107,6 +108,11 @@ qint64 ClipTrimEditor::sumOf(const Group& g) const {
 
 void ClipTrimEditor::showRangeLength() {
     const std::shared_ptr<SimpleData> clip = _clips.selectedClip();
+    // What the clip's job writes, as its row says it: with the range removed, the length kept around it.
+    if (clip && clip->isTrimFanxuan()) {
+        _cutDurationValueLabel->setText(HelpClass::returnTimeToStr(JoinnerCell::trimmedSeconds(*clip)));
+        return;
+    }
     // The difference of the two ends as their fields show them, so 15.00 to 19.00 reads 4.00.
     _cutDurationValueLabel->setText(clip ? ShownTime::durationText(double(clip->cutTimeRange_start()) / 1000000.0,
                                                                    double(clip->cutTimeRange_stop()) / 1000000.0)

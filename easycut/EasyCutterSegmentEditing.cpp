@@ -291,6 +291,11 @@ void EasyCutterWindowcontroller::cutAction() {
     const double d = duration();
     const float start = float(double(_cutprogressView->lowerValue()) * d);
     const float end = float(double(_cutprogressView->upperValue()) * d);
+    if (SegmentTimes::holdsNothing(start, end)) {
+        showSimpleAlert(
+            localized(QStringLiteral("EasyCutEmptyRange")).arg(ShownTime::text(start), ShownTime::text(end)), 2);
+        return;
+    }
     seekTo(start);
     _segments.cut(start, end, QImage());
     getCurrentThumbImage(_segments.at(_segments.count() - 1));
@@ -334,18 +339,22 @@ void EasyCutterWindowcontroller::moveDownAction() {
         refresFileListView();
 }
 
-void EasyCutterWindowcontroller::clearAction() {
-    if (_segments.count() == 0)
-        return;
-    // Every segment goes at once and cannot be brought back: ask first.
+bool EasyCutterWindowcontroller::listMayGo(const QString& keys) {
     AlertRequest request;
     request.style = AlertRequest::Style::Warning;
     request.messageText = localized(QStringLiteral("EasyCut_Title"));
     request.informativeText = _segments.count() == 1
-                                  ? localized(QStringLiteral("EasyCutClearQuestionOne"))
-                                  : localized(QStringLiteral("EasyCutClearQuestion")).arg(_segments.count());
-    request.buttons = {localized(QStringLiteral("EasyCutClearButton")), localized(QStringLiteral("CancelBtn"))};
-    if (Alert::run(request, window()) != 0)
+                                  ? localized(keys + QStringLiteral("QuestionOne"))
+                                  : localized(keys + QStringLiteral("Question")).arg(_segments.count());
+    request.buttons = {localized(keys + QStringLiteral("Button")), localized(QStringLiteral("CancelBtn"))};
+    return Alert::run(request, window()) == 0;
+}
+
+void EasyCutterWindowcontroller::clearAction() {
+    if (_segments.count() == 0)
+        return;
+    // Every segment goes at once and cannot be brought back: ask first.
+    if (!listMayGo(QStringLiteral("EasyCutClear")))
         return;
     _itemSelectView->hide();
     _itemSelectView->setParent(_filesContentView);
@@ -510,6 +519,12 @@ bool EasyCutterWindowcontroller::controlTextShouldEndEditing(LQTextField* field)
             else
                 _cutprogressView->setUpperValue(checked.end / d);
         }
+        // The preview, its time and the playhead go to the typed time, as a dragged handle takes them.
+        const float typed = startRow ? checked.start : checked.end;
+        _selectStartPlayTime = typed;
+        seekTo(typed);
+        if (d > 0)
+            _cutprogressView->setProgress(typed / d);
         (startRow ? _startRow : _stopRow).stepper->setIntegerValue((long long)field->floatValue());
         writeRow(_startRow, float(double(_cutprogressView->lowerValue()) * d));
         writeRow(_stopRow, float(double(_cutprogressView->upperValue()) * d));

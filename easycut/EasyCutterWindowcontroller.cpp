@@ -7,6 +7,7 @@
 #include "EngineSnapshot.h"
 #include "FileData.h"
 #include "HelpClass.h"
+#include "JobFailureMessage.h"
 #include "LQCutProgressView.h"
 #include "LQMoviePlayer.h"
 #include "LQProgressSlider.h"
@@ -22,6 +23,7 @@
 #include "ResourceBundle.h"
 #include "SegmentExportPlan.h"
 #include "SegmentListGeometry.h"
+#include "SegmentTimes.h"
 #include "ShellLog.h"
 #include "ShownTime.h"
 #include "TimeStepper.h"
@@ -29,9 +31,11 @@
 
 #include <QFileInfo>
 #include <QLabel>
+
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <utility>
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +101,7 @@ QString EasyCutterWindowcontroller::finishedMessageKey() const {
 
 void EasyCutterWindowcontroller::windowDidLoad() {
     setUpFrame();
+    jobRunner().stepFailed = [this](int step, int code) { segmentFailed(step, code); };
     QWidget* content = window();
     content->resize(kWindowWidth, kWindowHeight);
     buildFrame(content);
@@ -352,6 +357,9 @@ void EasyCutterWindowcontroller::buildBottom(QWidget* content) {
 // ---- Source and preview ----
 
 void EasyCutterWindowcontroller::addFileAction() {
+    // Another file empties the list of segments, which cannot be brought back: ask first, as Clear does.
+    if (_segments.count() > 0 && !isRunning() && !listMayGo(QStringLiteral("EasyCutReplace")))
+        return;
     const QString path = chooseSourceFile();
     if (!path.isEmpty())
         loadFile(path);
@@ -606,6 +614,7 @@ void EasyCutterWindowcontroller::stopPlayers() {
 
 void EasyCutterWindowcontroller::startExportAction() {
     if (isRunning()) {
+        _cancelledRun = true;
         cancelRun();
         _exportProgressView->setProgress(0);
         return;
@@ -618,11 +627,20 @@ void EasyCutterWindowcontroller::startExportAction() {
         showSimpleAlert(localized(QStringLiteral("EasyCutNoSegments")), 2);
         return;
     }
-    // The export works on the source and the segments as they are now.
+    // The export works on the source and the segments as they are now. A segment that holds nothing is the
+    // user's range, not a fault of the file: it is named before anything is written.
     const QString source = _scrLabel->text();
     std::vector<SegmentExportPlan::Segment> taken;
-    for (const SegmentList::Item& item : _segments.items())
+    for (const SegmentList::Item& item : _segments.items()) {
+        if (SegmentTimes::holdsNothing(item->startTime(), item->endTime())) {
+            showSimpleAlert(localized(QStringLiteral("EasyCutEmptySegment"))
+                                .arg(taken.size() + 1)
+                                .arg(ShownTime::text(item->startTime()), ShownTime::text(item->endTime())),
+                            2);
+            return;
+        }
         taken.push_back({item->startTime(), item->endTime()});
+    }
     _exportCount = int(taken.size());
     _mergeRun = _merageBtn->selected();
     std::vector<JobStep> steps;
@@ -635,8 +653,11 @@ void EasyCutterWindowcontroller::startExportAction() {
                                               HelpClass::createFilename());
     } else {
         steps = SegmentExportPlan::separateSteps(source, taken, outputPath());
-        // Each segment is shown selected while it is written.
+        // Each segment is shown selected while it is written. A segment that cannot be written is reported at
+        // the end; the others are written all the same.
         for (size_t i = 0; i < steps.size(); ++i) {
+            steps[i].independent = true;
+            _exportNames.push_back(ShownTime::text(taken[i].start) + QLatin1Char('-') + ShownTime::text(taken[i].end));
             auto configure = steps[i].configure;
             QPointer<EasyCutterWindowcontroller> self(this);
             const qint64 index = qint64(i);
@@ -654,10 +675,27 @@ void EasyCutterWindowcontroller::startExportAction() {
     }
     _exportProgressView->setProgress(0);
     QPointer<EasyCutterWindowcontroller> self(this);
-    startRun(std::move(steps), [self](bool) {
+    startRun(std::move(steps), [self](bool success) {
         if (self)
-            self->_exportProgressView->setProgress(0);
+            self->exportEnded(success);
     });
+}
+
+void EasyCutterWindowcontroller::segmentFailed(int step, int code) {
+    if (step >= 0 && step < _exportNames.size())
+        _failedSegments << _exportNames[step] + QStringLiteral(": ") + JobFailureMessage::forAlert(code);
+}
+
+void EasyCutterWindowcontroller::exportEnded(bool success) {
+    const QStringList failed = std::exchange(_failedSegments, {});
+    _exportNames.clear();
+    // A run that went through every segment ends with a full bar; the segments that were not written say why.
+    const bool wentThrough = !success && !failed.isEmpty() && !_cancelledRun;
+    _cancelledRun = false;
+    _exportProgressView->setProgress(wentThrough ? 1.0f : 0.0f);
+    if (wentThrough)
+        showSimpleAlert(
+            localized(QStringLiteral("EasyCutFailedSegments")) + QLatin1Char('\n') + failed.join(QLatin1Char('\n')), 2);
 }
 
 void EasyCutterWindowcontroller::jobProgress(int step, double percent) {

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -185,6 +186,12 @@ private:
     void nudge(bool forward);
     void takeDownPlayer();
     void setExportFinished();
+    // A segment of a separate export that could not be written, and the end of a run.
+    void segmentFailed(int step, int code);
+    // The question before every segment goes, its texts under `keys` + "Question", "QuestionOne" and "Button":
+    // whether the answer lets the list go.
+    bool listMayGo(const QString& keys);
+    void exportEnded(bool success);
 
     std::shared_ptr<SimpleData> _fileData;
     std::unique_ptr<LQMoviePlayer> _lqPlayer;
@@ -195,6 +202,9 @@ private:
     std::vector<CutItemView*> _cutItemViews;
     int _exportCount = 0;
     bool _mergeRun = false;
+    QStringList _exportNames;    // the segments of the running separate export, as their times show them
+    QStringList _failedSegments; // its segments that were not written, each with why
+    bool _cancelledRun = false;
 
     LQTextField* _edittingField = nullptr;
     // A typed time's check is showing its warning: the focus the alert takes must not check the field again.

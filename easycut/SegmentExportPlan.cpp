@@ -64,7 +64,8 @@ int addClips(MediaJob& job, const QByteArray& path, const std::vector<SegmentExp
              double volume) {
     std::vector<mediacore::PictureRange::Range> ranges;
     for (const SegmentExportPlan::Segment& segment : segments)
-        ranges.emplace_back(SegmentExportPlan::microseconds(segment.start), SegmentExportPlan::microseconds(segment.end));
+        ranges.emplace_back(SegmentExportPlan::microseconds(segment.start),
+                            SegmentExportPlan::microseconds(segment.end));
     std::vector<mediacore::PictureRange::Range> clips = mediacore::PictureRange::aligned(path.toStdString(), ranges);
     if (clips.size() != ranges.size())
         clips = ranges; // unreadable here: the engine tells

@@ -38,6 +38,10 @@ public:
     // the start becomes the start ("showmessageTime3"); both warnings show when both hold.
     static Checked checkEnd(float start, float end, float duration);
 
+    // A range that holds nothing to cut: its end not past its start by half a hundredth, so that both read the
+    // same time (a start typed past the end of the file is brought back to it, and so is the end).
+    static bool holdsNothing(float start, float end) { return !(end - start >= 0.005f); }
+
     // A nudge of 0.1 s back or forward from `from`, kept within [low, high]; the same step both ways.
     static float nudge(double from, bool forward, double low, double high);
     static constexpr double kNudgeStep = 0.1;

@@ -36,7 +36,7 @@ float SplitPlan::stepFromTitle(const QString& title) {
     return title.mid(first, end - first).toFloat();
 }
 
-SplitPlan::Result SplitPlan::byStep(float step, float total) {
+SplitPlan::Result SplitPlan::byStep(float step, float total, float shortest) {
     Result result;
     if (!positiveNumber(step)) {
         result.refusal = Refusal::StepNotPositive;
@@ -46,13 +46,15 @@ SplitPlan::Result SplitPlan::byStep(float step, float total) {
         result.pieceCount = 1;
         return result; // nothing to divide: the whole file is the one piece
     }
-    const double n = std::ceil(double(float(total / step)));
+    double n = std::ceil(double(float(total / step)));
+    if (n > 1 && double(total) - (n - 1) * double(step) < double(shortest))
+        n -= 1;
     result.pieceCount = n < double(kMaxPieces) * 2 ? std::max<qint64>(1, qint64(n)) : qint64(kMaxPieces) * 2;
     if (n > double(kMaxPieces)) {
         result.refusal = Refusal::TooManyPieces;
         return result;
     }
-    for (qint64 c = 2; c <= qint64(n) || c == 2; ++c) {
+    for (qint64 c = 2; c <= qint64(n); ++c) {
         const float f = float(c - 1) * step / total;
         if (f < 1.0f)
             result.points.push_back(f);

@@ -39,8 +39,9 @@ public:
     static float stepFromTitle(const QString& title);
 
     // Points at k x step / total for k = 1 .. ceil(total / step) - 1: the time mode (seconds of the duration) and
-    // the size mode (sizeTotal of the file's bytes, step in the same unit).
-    static Result byStep(float step, float total);
+    // the size mode (sizeTotal of the file's bytes, step in the same unit). A last piece shorter than `shortest`
+    // (the time mode: about a picture) would hold nothing: its point is not placed, the piece before runs on.
+    static Result byStep(float step, float total, float shortest = 0);
     // Points at k / count for every whole k with 1 <= k < count; a fractional count makes the last piece shorter.
     static Result equalParts(float count);
     // The size mode's total: the file's bytes in kSizeUnitBytes.

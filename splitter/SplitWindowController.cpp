@@ -224,6 +224,9 @@ void SplitWindowController::buildModes(QWidget* panel) {
         for (const QString& value : values)
             box->addItem(value + localized(unitKey));
         box->addItem(localized(QStringLiteral("CustomStringValue")));
+        // The list drops below the pop-up, every item at its own place whichever is chosen, so an item is found
+        // where it was the last time.
+        box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         box->setEnabled(false);
         return box;
     };

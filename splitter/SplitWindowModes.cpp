@@ -3,6 +3,7 @@
 #include "SplitWindowController.h"
 
 #include "CountStepper.h"
+#include "FileData.h"
 #include "HelpClass.h"
 #include "LQMoviePlayer.h"
 #include "LQTextField.h"
@@ -107,7 +108,10 @@ float SplitWindowController::sizeTotal() const {
 void SplitWindowController::splitAction() {
     SplitPlan::Result result;
     if (_split_timeBtn->isChecked()) {
-        result = SplitPlan::byStep(SplitPlan::stepFromTitle(_split_timepopBtn->currentText()), float(duration()));
+        // No piece shorter than about a picture: such a piece would hold nothing.
+        const double fps = _fileData ? _fileData->sourceData()->fps() : 0;
+        result = SplitPlan::byStep(SplitPlan::stepFromTitle(_split_timepopBtn->currentText()), float(duration()),
+                                   float(fps > 0 ? 1.0 / fps : 0.04));
     } else if (_split_sizeBtn->isChecked()) {
         result = SplitPlan::byStep(SplitPlan::stepFromTitle(_split_sizepopBtn->currentText()), sizeTotal());
     } else if (_split_averageBtn->isChecked()) {
@@ -150,17 +154,17 @@ void SplitWindowController::split_sizepopAction() {
 }
 
 void SplitWindowController::popUpAction(QComboBox* popUp, const QString& promptKey) {
-    const int last = popUp->count() - 1;
-    if (popUp->currentIndex() != last) {
+    const QString custom = localized(QStringLiteral("CustomStringValue"));
+    const int customIndex = popUp->findText(custom);
+    if (popUp->currentIndex() != customIndex) {
         popUp->setProperty("lastStep", popUp->currentIndex());
         return; // a step chosen: it takes effect at the next Split
     }
     const QString unit =
         localized(popUp == _split_timepopBtn ? QStringLiteral("SecsValue") : QStringLiteral("MBValue"));
-    const QString custom = localized(QStringLiteral("CustomStringValue"));
     // Whatever the answer, the pop-up never rests on the custom item: back to the step chosen before.
     const int previous = popUp->property("lastStep").isValid() ? popUp->property("lastStep").toInt() : 0;
-    popUp->setCurrentIndex(std::min(previous, last - 1));
+    popUp->setCurrentIndex(previous != customIndex ? std::min(previous, popUp->count() - 1) : 0);
     const std::optional<QString> answer = SplitValuePrompt::run(localized(promptKey), QString(), window());
     if (!answer)
         return;
@@ -174,11 +178,10 @@ void SplitWindowController::popUpAction(QComboBox* popUp, const QString& promptK
     const QString title = answer->trimmed() + unit;
     int index = popUp->findText(title);
     if (index < 0) {
-        // New values go just before the custom item, which stays last.
-        popUp->removeItem(popUp->findText(custom));
+        // New values go below the custom item, which keeps its place in the list: a click where it stood
+        // still asks for a value.
         popUp->addItem(title);
-        popUp->addItem(custom);
-        index = popUp->findText(title);
+        index = popUp->count() - 1;
     }
     popUp->setCurrentIndex(index);
     popUp->setProperty("lastStep", index);

@@ -6,6 +6,7 @@
 #include "Dispatch.h"
 #include "EditExportRun.h"
 #include "EffectEditor.h"
+#include "HelpClass.h"
 #include "LQCutProgressView.h"
 #include "LQMoviePlayer.h"
 #include "LQProgressSlider.h"
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -102,6 +104,13 @@ QString EditVideoWindowController::executableDirectory() {
 
 void EditVideoWindowController::windowDidLoad() {
     setUpFrame();
+    _sectionEndTimer = new QTimer(this);
+    _sectionEndTimer->setSingleShot(true);
+    _sectionEndTimer->setTimerType(Qt::PreciseTimer);
+    connect(_sectionEndTimer, &QTimer::timeout, this, [this] {
+        if (_isPlaying)
+            changePlayerSlider();
+    });
     QPointer<EditVideoWindowController> failedSelf(this);
     jobRunner().failed = [failedSelf](int code) {
         if (failedSelf)
@@ -576,14 +585,18 @@ void EditVideoWindowController::enableEdit(bool enabled) {
     if (!busy)
         _startExportBtn->setEnabled(!jobRunner().isBusy());
     if (_fileData) {
-        _progressSlider->setProgress(0);
-        _cutProgressView->setProgress(0);
         // The trim fields and the bar show the range again (a stop of 0 is the whole file).
         _trimPanel->setCutTimeRange(cutTimeRange_start(), cutTimeRange_stop());
         const double d = duration();
         if (d > 0)
             _cutProgressView->setLowerValueUpperValue(float((cutTimeRange_start() / 1e6) / d),
                                                       float((cutTimeRange_stop() / 1e6) / d));
+        // Both knobs and the time show where the preview stands: an export leaves the picture where it was.
+        const double now = currentTime();
+        const float p = d > 0 ? float(now / d) : 0.0f;
+        _progressSlider->setProgress(p);
+        _cutProgressView->setProgress(p);
+        _currentTimeLabel->setText(HelpClass::returnTimeToStr(float(now)));
     }
 }
 

@@ -36,6 +36,7 @@ class EditExportRun;
 class CropRotateEditor;
 class QLabel;
 class QScrollArea;
+class QTimer;
 class TrimPanel;
 class SubtitleEditor;
 class WatermarkEditor;
@@ -284,6 +285,8 @@ private:
     // Preview.
     void takeDownPlayer();
     void playerDidEnd();
+    // Where the preview of the trim range stops, in seconds; -1 where it plays on to the file's end.
+    double sectionEnd() const;
     void seekTo(double seconds);
     void seekWhileDragging(float progress);
     void applyZeroStopRule();
@@ -304,6 +307,7 @@ private:
 
     std::unique_ptr<LQMoviePlayer> _lqPlayer;
     bool _isPlaying = false;
+    QTimer* _sectionEndTimer = nullptr; // ends the preview of a kept section at the section's end
 
     ViewSize _videoSize; // the crop editor's, kept here for the panels that read it
     bool _keepAspectratio = false;

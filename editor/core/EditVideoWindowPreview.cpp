@@ -26,7 +26,10 @@
 #include "WatermarkRecordBuilder.h"
 
 #include <QLabel>
+#include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -187,6 +190,17 @@ void EditVideoWindowController::changePlayerSlider() {
     const double d = duration();
     if (d <= c && c > 0)
         removeTimer();
+    if (_isPlaying) {
+        const double end = sectionEnd();
+        if (end >= 0 && c >= end) {
+            playerDidEnd();
+            return;
+        }
+        // The last tick before the section's end would overrun it by up to a tick: a timer of its own ends it
+        // on time.
+        if (end >= 0 && end - c < 0.2 && _sectionEndTimer && !_sectionEndTimer->isActive())
+            _sectionEndTimer->start(std::max(1, int(std::ceil((end - c) * 1000))));
+    }
     const float p = d > 0 ? float(c / d) : 0.0f;
     if (_trimView && _trimView->isHidden())
         _progressSlider->setProgress(p);
@@ -198,7 +212,17 @@ void EditVideoWindowController::changePlayerSlider() {
     _totalTimeLabel->setText(HelpClass::returnTimeToStr(float(d)));
 }
 
+double EditVideoWindowController::sectionEnd() const {
+    // The trim mode's preview of a kept section ends with the section; a deleted one previews the whole file.
+    if (!_trimView || _trimView->isHidden() || !_cutProgressView || _cutProgressView->isFanxuan())
+        return -1;
+    const double stop = cutTimeRange_stop() / 1e6;
+    return stop > 0 && stop < duration() ? stop : -1;
+}
+
 void EditVideoWindowController::playerDidEnd() {
+    if (_sectionEndTimer)
+        _sectionEndTimer->stop();
     pause();
     if (_lqPlayer)
         _lqPlayer->stop();
@@ -242,6 +266,8 @@ void EditVideoWindowController::seekWhileDragging(float progress) {
     const float t = float(progress * duration());
     _lqPlayer->seekTime(MediaTime::withSeconds(t, 600));
     _currentTimeLabel->setText(HelpClass::returnTimeToStr(t));
+    // The trim bar's knob, hidden in this mode, shows the same place when the trim mode comes back.
+    _cutProgressView->setProgress(progress);
 }
 
 void EditVideoWindowController::watermarkHoldPreview() {

@@ -142,7 +142,6 @@ void EditVideoWindowController::refreshPlayerView() {
     if (d > 0)
         _cutProgressView->setLowerValueUpperValue(float((cutTimeRange_start() / 1e6) / d),
                                                   float((cutTimeRange_stop() / 1e6) / d));
-    refreshTimeLabels();
     if (_watermarks)
         _watermarks->refreshWaterTime();
 
@@ -150,6 +149,8 @@ void EditVideoWindowController::refreshPlayerView() {
     _lqPlayer->SetVolume(_volume);
     _lqPlayer->SetBCS(_brightness, _contrast, _saturation);
     seekTo(cutTimeRange_start() / 1e6);
+    // The time is that of the picture the seek shows, not the 1/30 s the new player was opened at.
+    refreshTimeLabels();
     const float position = d > 0 ? float((cutTimeRange_start() / 1e6) / d) : 0.0f;
     if (_cutProgressView->isHidden())
         _progressSlider->setProgress(position);

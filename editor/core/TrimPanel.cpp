@@ -173,6 +173,11 @@ void TrimPanel::setCutTimeRange(double startUs, double stopUs) {
     show(_stopFields, float(stopUs / 1000000.0));
 }
 
+void TrimPanel::showTakenRange() {
+    show(_startFields, float(_cutTimeRange_start / 1000000.0));
+    show(_stopFields, float((_cutTimeRange_stop != 0 ? _cutTimeRange_stop : duration() * 1000000.0) / 1000000.0));
+}
+
 void TrimPanel::resetFields() {
     for (LQTextField* field : _startFields)
         field->setStringValue(QStringLiteral("00"));
@@ -324,8 +329,15 @@ bool TrimPanel::controlTextShouldEndEditing(LQTextField* field) {
     const std::optional<QString> refusal =
         startRow ? TrimTimeRules::startRefusal(s, e) : TrimTimeRules::endRefusal(s, e, d);
     if (refusal) {
+        // A refused time goes back to the one last taken, so the field, the handles and an export agree; the
+        // edit then ends, and the keys typed after the alert go where the focus went.
+        if (_refusing)
+            return true;
+        _refusing = true;
         _host.trimAlert(*refusal);
-        return false;
+        _refusing = false;
+        showTakenRange();
+        return true;
     }
     LQCutProgressView* bar = _host.trimBar();
     if (startRow) {
@@ -337,6 +349,8 @@ bool TrimPanel::controlTextShouldEndEditing(LQTextField* field) {
         if (bar && d > 0)
             bar->setUpperValue(float(e / d));
     }
+    // A typed "2" shows as the others do, "02".
+    showTakenRange();
     return true;
 }
 

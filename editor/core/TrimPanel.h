@@ -86,6 +86,8 @@ public:
 
 private:
     static void show(const std::array<LQTextField*, 4>& fields, float seconds);
+    // Both rows show the range last taken (a stop of 0: the file's end).
+    void showTakenRange();
     static TrimTimeRules::Fields texts(const std::array<LQTextField*, 4>& fields);
     void changeStart(float seconds, bool seek);
     void touchUpStepper(QSpinBox* stepper, bool start);
@@ -108,4 +110,5 @@ private:
     double _cutTimeRange_start = 0;
     double _cutTimeRange_stop = 0;
     bool _bindingStepper = false;
+    bool _refusing = false; // a refusal's alert is up: losing the focus to it asks nothing again
 };

@@ -265,6 +265,10 @@ bool CropRotateEditor::controlTextShouldEndEditing(LQTextField* field) {
     } else {
         return true;
     }
+    const bool sizeTyped = field == _cropView->_cropWidthField || field == _cropView->_cropHeightField;
+    const int topBefore = static_cast<int>(_cropView->_cropTopField->integerValue());
+    const int leftBefore = static_cast<int>(_cropView->_cropLeftField->integerValue());
+    const double bottomBefore = _editVideoClipRect.y;
     _editVideoClipRect = typed.clipRect;
     if (_cliper) {
         // What the overlay shows, within its limits, is what the export crops.
@@ -274,7 +278,32 @@ bool CropRotateEditor::controlTextShouldEndEditing(LQTextField* field) {
         showFields(_editVideoClipRect);
     }
     sayWhyFieldMoved(field, typedValue);
+    if (sizeTyped)
+        sayWhyMarginMoved(topBefore, leftBefore, bottomBefore);
     return true;
+}
+
+void CropRotateEditor::sayWhyMarginMoved(int topBefore, int leftBefore, double bottomBefore) {
+    // A typed size keeps the crop's lower-left corner (within the picture): a margin it moves says so, as a typed
+    // margin that moves does.
+    LQTextField* top = _cropView->_cropTopField;
+    LQTextField* left = _cropView->_cropLeftField;
+    QString note;
+    if (top->integerValue() != topBefore) {
+        const QString key = _editVideoClipRect.y == bottomBefore ? QStringLiteral("cropTopKeepsBottomNote")
+                                                                 : QStringLiteral("cropTopKeptInsideNote");
+        note = ResourceBundle::localizedStringForKey(key).arg(topBefore).arg(top->integerValue());
+        top->setToolTip(note);
+    } else if (left->integerValue() != leftBefore) {
+        note = ResourceBundle::localizedStringForKey(QStringLiteral("cropLeftKeptInsideNote"))
+                   .arg(leftBefore)
+                   .arg(left->integerValue());
+        left->setToolTip(note);
+    }
+    if (note.isEmpty())
+        return;
+    const QString before = _cropView->_cropFieldNote->text();
+    _cropView->_cropFieldNote->setStringValue(before.isEmpty() ? note : before + QLatin1Char(' ') + note);
 }
 
 void CropRotateEditor::sayWhyFieldMoved(LQTextField* field, int typed) {

@@ -100,6 +100,8 @@ private:
     // The crop panel's note (and the field's tooltip) on why `field` shows other than the `typed` number; no field
     // clears it.
     void sayWhyFieldMoved(LQTextField* field, int typed);
+    // ... and on why Top or Left moved when a size was typed (the margins shown before it was).
+    void sayWhyMarginMoved(int topBefore, int leftBefore, double bottomBefore);
     void showWholePictureFields();
     void rotate(int angle, MOQButton* button);
     // The overlay over the picture's rectangle again, with the whole picture as its box.

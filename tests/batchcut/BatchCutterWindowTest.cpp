@@ -555,3 +555,26 @@ TEST(BatchCutterWindow, ASoundFileSaysItHasNoPictureAndTheBarStartsAfreshForNewF
                   .toStdString());
     EXPECT_EQ(c.fileList()->size(), 2);
 }
+
+TEST(BatchCutterWindow, TheLengthUnderThePreviewIsTheLengthTheRowShowsInBothModes) {
+    Window w(copies(batchClip("length.mp4", 4), "batch-length", 1, "length"));
+    BatchCutterWindowController& c = w.controller;
+    w.add(1);
+    w.selectRow(0);
+    ClipTrimEditor& editor = *c.editArea()->editor();
+    w.type(editor.stopFields()[2], "02");
+    w.type(editor.startFields()[2], "01");
+    JoinnerCell* row = c.fileListTableView()->cells().at(0);
+    // Keep: the range's second; Remove: the rest of the file around it. One length for one thing in each.
+    QStringList shown;
+    for (QRadioButton* radio : {c.editArea()->actions()->unSelectTimeBtn(), c.editArea()->actions()->selectTimeBtn()}) {
+        SCOPED_TRACE(radio->text().toStdString());
+        w.click(radio);
+        ASSERT_TRUE(radio->isChecked());
+        EXPECT_EQ(editor.cutDurationValueLabel()->text().toStdString(),
+                  row->cuttedTimeLabel()->stringValue().toStdString());
+        shown << editor.cutDurationValueLabel()->text();
+    }
+    EXPECT_EQ(shown.last(), "00:00:01.00");
+    EXPECT_NE(shown.first(), shown.last()) << "Remove writes the file less the second";
+}

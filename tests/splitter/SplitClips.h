@@ -25,6 +25,13 @@ inline std::string splitLevelClip() {
         "-ac 2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 20 -c:a aac -b:a 128k -shortest");
 }
 
+// 10 s of AV1 pictures (25 fps, 160x120) with Opus sound in WebM: the file lasts 10.008 s, its pictures 10 s.
+inline std::string av1OpusWebmClip() {
+    return MediaFixtures::make("split_av1_opus_10s.webm", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=10 "
+                                                          "-f lavfi -i sine=frequency=440:duration=10 "
+                                                          "-c:v libsvtav1 -preset 12 -c:a libopus");
+}
+
 constexpr int kSplitClipFrames = 70;
 constexpr double kSplitClipSeconds = 3.5;
 

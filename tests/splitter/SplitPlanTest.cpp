@@ -38,6 +38,7 @@ TEST(SplitPlan, ByStepPlacesPointsAtEveryStep) {
         float step;
         float total;
         std::vector<float> points;
+        float shortest = 0; // the shortest last piece that holds something
     };
     const Case cases[] = {
         {10, 60, expectedPoints({10 / 60.0, 20 / 60.0, 30 / 60.0, 40 / 60.0, 50 / 60.0})}, // exactly five, none at 1
@@ -47,10 +48,15 @@ TEST(SplitPlan, ByStepPlacesPointsAtEveryStep) {
         {5, 3.2f, {}}, // size total below the step
         {2.5f, 10, expectedPoints({0.25, 0.5, 0.75})},
         {1, 2.5f, expectedPoints({0.4, 0.8})},
+        // 8 ms after the last step is less than a picture at 25 a second: no point at 10.00.
+        {5, 10.008f, expectedPoints({5 / 10.008}), 0.04f},
+        {5, 10.05f, expectedPoints({5 / 10.05, 10 / 10.05}), 0.04f},
+        {5, 10.008f, expectedPoints({5 / 10.008, 10 / 10.008})},
+        {5, 5.01f, {}, 0.04f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "step " << c.step << " total " << c.total);
-        SplitPlan::Result result = SplitPlan::byStep(c.step, c.total);
+        SCOPED_TRACE(testing::Message() << "step " << c.step << " total " << c.total << " shortest " << c.shortest);
+        SplitPlan::Result result = SplitPlan::byStep(c.step, c.total, c.shortest);
         EXPECT_TRUE(result.ok());
         EXPECT_EQ(result.pieceCount, qint64(c.points.size()) + 1);
         expectPoints(result.points, c.points);

@@ -26,6 +26,7 @@
 #include "SplitValuePrompt.h"
 #include "ViewFrame.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -95,7 +96,7 @@ struct Window {
     }
     void chooseCustom(QComboBox* popUp, const QString& typed) {
         answer = typed;
-        choose(popUp, popUp->count() - 1);
+        choose(popUp, popUp->findText(QStringLiteral("Custom...")));
     }
     void typeCount(const QString& text) {
         QLineEdit* field = controller.averageTextField();
@@ -210,10 +211,11 @@ TEST(SplitterWindow, EndToEndByTimeByPointsAndBySize) {
     EXPECT_EQ(c.playerSlider()->splitCount(), 0);
     EXPECT_FALSE(c.sizeHintLabel()->isVisible());
 
-    // By time, every second: a custom step typed into the prompt becomes an item before "Custom...".
+    // By time, every second: a custom step typed into the prompt becomes an item after "Custom...", which keeps
+    // its place right after the steps offered.
     w.chooseCustom(c.split_timepopBtn(), "1");
     EXPECT_EQ(c.split_timepopBtn()->currentText(), "1 secs");
-    EXPECT_EQ(c.split_timepopBtn()->itemText(c.split_timepopBtn()->count() - 1), "Custom...");
+    EXPECT_EQ(c.split_timepopBtn()->itemText(5), "Custom...");
     w.click(c.splitBtn());
     ASSERT_EQ(c.playerSlider()->splitCount(), 3);
     w.shot("split-01-by-time");
@@ -333,13 +335,13 @@ TEST(SplitterWindow, RefusedStepsCountsAndPlansSayWhyAndKeepThePlan) {
         ASSERT_EQ(w.alerts.size(), 1) << typed;
         EXPECT_EQ(w.alerts.takeFirst(), SplitPlan::refusalMessage(SplitPlan::Refusal::StepNotPositive));
         EXPECT_EQ(c.split_timepopBtn()->count(), items) << "no item added for " << typed;
-        EXPECT_NE(c.split_timepopBtn()->currentIndex(), items - 1) << "the custom item is never the step";
+        EXPECT_NE(c.split_timepopBtn()->currentText(), "Custom...") << "the custom item is never the step";
     }
     w.chooseCustom(c.split_timepopBtn(), "10"); // an existing value: selected, not added
     EXPECT_EQ(c.split_timepopBtn()->count(), items);
     EXPECT_EQ(c.split_timepopBtn()->currentText(), "10 secs");
     w.answer.reset(); // cancelled prompt: nothing changes
-    w.choose(c.split_timepopBtn(), c.split_timepopBtn()->count() - 1);
+    w.choose(c.split_timepopBtn(), c.split_timepopBtn()->findText("Custom..."));
     EXPECT_EQ(c.split_timepopBtn()->currentText(), "10 secs");
     EXPECT_TRUE(w.alerts.isEmpty());
 
@@ -793,4 +795,50 @@ TEST(SplitterWindow, ASoundFileSaysItHasNoPictureAndANewFileEmptiesTheBar) {
     w.settle();
     EXPECT_FLOAT_EQ(c.exportProgressView()->progress(), 0.0f);
     EXPECT_EQ(c.resolutionValueLabel()->text().toStdString(), "320x240");
+}
+
+TEST(SplitterWindow, EveryStepLeavesNoPieceShorterThanAPicture) {
+    // 10 s of pictures under 10.008 s of sound: a step of 5 s would leave 8 ms after a point at 10.00.
+    const std::string clip = av1OpusWebmClip();
+    const double fileSeconds = ffprobe(clip).duration;
+    ASSERT_GT(fileSeconds, 10.0);
+    ASSERT_LT(fileSeconds, 10.04);
+    Window w(clip);
+    w.load();
+    SplitWindowController& c = w.controller;
+    w.choose(c.split_timepopBtn(), c.split_timepopBtn()->findText("5 secs"));
+    w.click(c.splitBtn());
+    const std::vector<SplitPlan::Piece> pieces = SplitPlan::pieces(c.playerSlider()->getTimeProgresses(), c.duration());
+    ASSERT_EQ(pieces.size(), 2u) << c.playerSlider()->splitCount() << " points";
+    for (const SplitPlan::Piece& piece : pieces)
+        EXPECT_GE(piece.stopUs - piece.startUs, 40000) << piece.startUs;
+}
+
+TEST(SplitterWindow, ACustomStepLeavesCustomWhereItStood) {
+    Window w(splitLevelClip());
+    w.load();
+    SplitWindowController& c = w.controller;
+    QComboBox* popUp = c.split_timepopBtn();
+    // Where the pop-up shows "Custom..." when it opens, on the screen.
+    const auto customAt = [&] {
+        popUp->showPopup();
+        w.settle();
+        QAbstractItemView* list = popUp->view();
+        const QRect item = list->visualRect(list->model()->index(popUp->findText("Custom..."), 0));
+        const QPoint where = list->viewport()->mapToGlobal(item.center());
+        popUp->hidePopup();
+        w.settle();
+        return where;
+    };
+    const QPoint before = customAt();
+    w.chooseCustom(popUp, "7");
+    ASSERT_EQ(popUp->currentText(), "7 secs");
+    // A click where "Custom..." stood picks it again.
+    popUp->showPopup();
+    w.settle();
+    QAbstractItemView* list = popUp->view();
+    const QModelIndex clicked = list->indexAt(list->viewport()->mapFromGlobal(before));
+    popUp->hidePopup();
+    EXPECT_EQ(clicked.data().toString().toStdString(), "Custom...");
+    EXPECT_EQ(customAt(), before);
 }

@@ -404,26 +404,6 @@ TEST(EditorWindowHabits, ARowBeingRenamedShowsItsNameOnTheRowsColour) {
     WindowShots::save(w.window, "watermark-row-renaming");
 }
 
-namespace {
-
-// The number the preview's picture carries (twelve bars, bar 0 on the left the lowest bit); -1 without a picture.
-int shownPictureNumber(LQMoviePlayer& player) {
-    int width = 192, height = 96;
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
-    if (player.Snapshot(&width, &height, pixels.data()) != 1 || width < 12)
-        return -1;
-    int number = 0;
-    for (int bar = 0; bar < 12; ++bar) {
-        const int x = int((bar + 0.5) * width / 12);
-        const unsigned char grey = pixels[(size_t(height / 2) * size_t(width) + size_t(x)) * 4 + 1];
-        if (grey > 128)
-            number |= 1 << bar;
-    }
-    return number;
-}
-
-} // namespace
-
 TEST(EditorWindowHabits, WhenTheDeletePreviewEndsTheTimeTheKnobAndThePictureAgreeInEveryMode) {
     // 3 s of numbered pictures, 25 a second.
     const std::string clip =

@@ -2,6 +2,7 @@
 
 #include "Alert.h"
 #include "EditVideoWindowController.h"
+#include "LQMoviePlayer.h"
 #include "MOQButton.h"
 #include "OpenPanel.h"
 #include "ShellTestEnvironment.h"
@@ -16,6 +17,23 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+// The number the preview's picture carries (twelve bars, bar 0 on the left the lowest bit); -1 without a picture.
+inline int shownPictureNumber(LQMoviePlayer& player) {
+    int width = 192, height = 96;
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    if (player.Snapshot(&width, &height, pixels.data()) != 1 || width < 12)
+        return -1;
+    int number = 0;
+    for (int bar = 0; bar < 12; ++bar) {
+        const int x = int((bar + 0.5) * width / 12);
+        const unsigned char grey = pixels[(size_t(height / 2) * size_t(width) + size_t(x)) * 4 + 1];
+        if (grey > 128)
+            number |= 1 << bar;
+    }
+    return number;
+}
 
 // A shown editor on one tool with the open panel answering `nextFile`, and every alert's text recorded.
 struct EditorWindow {

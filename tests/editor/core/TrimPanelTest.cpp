@@ -135,9 +135,11 @@ TEST(TrimPanel, MarkInPastTheEndResetsTheEndAndMarkOutBeforeTheStartIsTaken) {
 TEST(TrimPanel, TypedTimesAreCheckedAndMoveTheirHandle) {
     PanelBench b;
     PanelBench::type(b.panel.startFields(), {"00", "00", "25", "00"});
-    EXPECT_FALSE(b.panel.controlTextShouldEndEditing(b.panel.startFields()[2]));
+    // A refused value ends the edit with the value taken before it shown again.
+    EXPECT_TRUE(b.panel.controlTextShouldEndEditing(b.panel.startFields()[2]));
     EXPECT_EQ(b.host.alerts, QStringList{"TrimStartNotBeforeEndMessage"});
     EXPECT_DOUBLE_EQ(b.panel.cutTimeRange_start(), 10e6) << "a refused value is not taken";
+    EXPECT_EQ(b.panel.startFields()[2]->stringValue(), QStringLiteral("10"));
 
     PanelBench::type(b.panel.startFields(), {"00", "00", "15", "00"});
     EXPECT_TRUE(b.panel.controlTextShouldEndEditing(b.panel.startFields()[2]));
@@ -145,8 +147,9 @@ TEST(TrimPanel, TypedTimesAreCheckedAndMoveTheirHandle) {
     EXPECT_FLOAT_EQ(b.host.bar->lowerValue(), 0.25f);
 
     PanelBench::type(b.panel.stopFields(), {"00", "00", "15", "00"});
-    EXPECT_FALSE(b.panel.controlTextShouldEndEditing(b.panel.stopFields()[0]));
+    EXPECT_TRUE(b.panel.controlTextShouldEndEditing(b.panel.stopFields()[0]));
     EXPECT_EQ(b.host.alerts.last(), QStringLiteral("TrimEndNotAfterStartMessage"));
+    EXPECT_EQ(b.panel.stopFields()[2]->stringValue(), QStringLiteral("20"));
     PanelBench::type(b.panel.stopFields(), {"00", "00", "45", "00"});
     EXPECT_TRUE(b.panel.controlTextShouldEndEditing(b.panel.stopFields()[0]));
     EXPECT_DOUBLE_EQ(b.panel.cutTimeRange_stop(), 45e6);

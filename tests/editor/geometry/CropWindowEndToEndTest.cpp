@@ -138,6 +138,43 @@ bool isBlue(QRgb p) {
 
 } // namespace
 
+TEST(CropWindow, ATypedSizeThatMovesAMarginSaysWhy) {
+    const std::string clip = MediaFixtures::make(
+        "crop_plain_640x360.mp4",
+        "-f lavfi -i color=c=blue:s=640x360:r=25:d=1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    EditorWindow w(ToolItemTypeCrop);
+    w.add(clip);
+    ASSERT_NE(w.controller->fileData(), nullptr);
+    CropRotateEditor& crop = *w.controller->crop();
+    CropPanel& panel = *crop.cropView();
+    ASSERT_EQ(panel._cropTopField->stringValue().toInt(), 0);
+    const QString keepsBottom = ResourceBundle::localizedStringForKey("cropTopKeepsBottomNote");
+    const QString topInside = ResourceBundle::localizedStringForKey("cropTopKeptInsideNote");
+    struct Case {
+        LQTextField* field;
+        int typed;
+        int top;      // what Top shows then
+        QString note; // what the panel says
+    } cases[] = {
+        // A smaller height keeps the bottom edge: Top moves down, and says so.
+        {panel._cropHeightField, 240, 120, keepsBottom.arg(0).arg(120)},
+        {panel._cropTopField, 16, 16, {}},
+        // A taller height than fits under Top 16 keeps the crop inside the picture.
+        {panel._cropHeightField, 360, 0, topInside.arg(16).arg(0)},
+        // A width leaves Top alone.
+        {panel._cropWidthField, 400, 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.typed));
+        typeNumber(k.field, k.typed);
+        EXPECT_EQ(k.field->stringValue().toInt(), k.typed);
+        EXPECT_EQ(panel._cropTopField->stringValue().toInt(), k.top);
+        EXPECT_EQ(panel._cropFieldNote->text().toStdString(), k.note.toStdString());
+        const RECT m = crop.convertCropSize();
+        EXPECT_EQ(m.top, k.top) << "what Top shows is what the export crops";
+    }
+}
+
 TEST(CropWindow, TypedNumbersAreKeptOrTheFieldSaysWhyTheyMoved) {
     // 640 x 360, blue, with a red band over its top 16 rows and a green one over its left 100 columns.
     const std::string clip =
@@ -157,10 +194,12 @@ TEST(CropWindow, TypedNumbersAreKeptOrTheFieldSaysWhyTheyMoved) {
 
     const QString even = ResourceBundle::localizedStringForKey("cropFieldMadeEvenNote");
     const QString inside = ResourceBundle::localizedStringForKey("cropFieldKeptInsideNote");
+    const QString leftInside = ResourceBundle::localizedStringForKey("cropLeftKeptInsideNote");
     struct Case {
         LQTextField* field;
         int typed, shown;
-        QString note; // empty: the typed number stands
+        QString note;       // empty: the typed number stands
+        QString other = {}; // what the panel adds on another field the typed one moved
     } cases[] = {
         {panel._cropTopField, 16, 16, {}},
         {panel._cropTopField, 20, 20, {}},
@@ -169,7 +208,8 @@ TEST(CropWindow, TypedNumbersAreKeptOrTheFieldSaysWhyTheyMoved) {
         {panel._cropTopField, 200, 120, inside.arg(200).arg(120)},
         {panel._cropLeftField, 33, 32, even.arg(33).arg(32)},
         {panel._cropLeftField, 300, 240, inside.arg(300).arg(240)},
-        {panel._cropWidthField, 401, 402, even.arg(401).arg(402)},
+        // The wider crop no longer fits right of Left 240: Left moves, and says so too.
+        {panel._cropWidthField, 401, 402, even.arg(401).arg(402), leftInside.arg(240).arg(238)},
         {panel._cropWidthField, 400, 400, {}},
         {panel._cropHeightField, 240, 240, {}},
         {panel._cropLeftField, 100, 100, {}},
@@ -179,7 +219,8 @@ TEST(CropWindow, TypedNumbersAreKeptOrTheFieldSaysWhyTheyMoved) {
         SCOPED_TRACE(std::to_string(k.typed));
         typeNumber(k.field, k.typed);
         EXPECT_EQ(k.field->stringValue().toInt(), k.shown);
-        EXPECT_EQ(panel._cropFieldNote->text().toStdString(), k.note.toStdString());
+        EXPECT_EQ(panel._cropFieldNote->text().toStdString(),
+                  (k.other.isEmpty() ? k.note : k.note + " " + k.other).toStdString());
         EXPECT_EQ(k.field->toolTip().toStdString(), k.note.toStdString());
         // What the fields say is what the export cuts.
         const RECT m = crop.convertCropSize();
