@@ -4,6 +4,11 @@
 #include "EngineLog.h"
 #include "FileAccess.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +40,14 @@ int MusicMixStage::track(FilterGraphPlan& plan, const ConvertSettings::Music& mu
     // amovie gives the file's own timestamps, which start at its start time.
     const int64_t origin = file.originUs();
     FilterGraphPlan::Options source = FileAccess::movieSource(music.path);
+    // amovie states its output format from the stream's header but decodes with the codec's first decoder. Where
+    // the probe decoded with another one (MP2 in a transport stream or an .mp2 is probed as MP3, whose decoder
+    // gives floats; the MP2 decoder gives 16-bit samples) the first frame is a "format change" the graph refuses.
+    // Probing with the decoder amovie uses makes the two agree.
+    if (const AVCodec* decoder = avcodec_find_decoder(file.stream(file.firstAudioStream())->codecpar->codec_id))
+        for (auto& [name, value] : source)
+            if (name == "format_opts")
+                value += std::string(":codec_whitelist=") + decoder->name;
     source.push_back({"si", std::to_string(file.firstAudioStream())});
     if (music.musicStartUs > 0)
         source.push_back({"seek_point", FilterGraphPlan::seconds(music.musicStartUs)});

@@ -709,7 +709,10 @@ ViewSize EditVideoWindowController::screenRoom() const {
 
 ViewRect EditVideoWindowController::videoRect() const {
     QWidget* host = _lqPlayer && _lqPlayer->view() ? _lqPlayer->view() : static_cast<QWidget*>(_playerView);
-    return WatermarkEditor::videoRectInside(_videoSize, ViewFrame::bounds(host));
+    // The overlays lie on the picture as the player shows it, at its display aspect.
+    return WatermarkEditor::videoRectInside(
+        CropGeometry::shownSize(_videoSize, cropPixelAspect(), cropSourceAngle() + playerRotateAngle()),
+        ViewFrame::bounds(host));
 }
 
 void EditVideoWindowController::refitVideo() {
@@ -759,6 +762,16 @@ ViewSize EditVideoWindowController::cropSourceSize() const {
         return {};
     const FileData& source = *_fileData->sourceData();
     return EditorLayout::videoSize(source.width(), source.height(), source.angle(), 0);
+}
+
+double EditVideoWindowController::cropPixelAspect() const {
+    if (!_fileData)
+        return 1.0;
+    const FileData& source = *_fileData->sourceData();
+    // The probe's display aspect is the stored frame's, before any rotation.
+    if (source.aspect() > 0 && source.width() > 0 && source.height() > 0)
+        return source.aspect() * source.height() / source.width();
+    return 1.0;
 }
 
 int EditVideoWindowController::cropSourceAngle() const {

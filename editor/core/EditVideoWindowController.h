@@ -224,6 +224,7 @@ public:
     LQMoviePlayer* cropPlayer() const override { return _lqPlayer.get(); }
     QWidget* cropPlayerView() const override { return watermarkPlayerView(); }
     ViewSize cropSourceSize() const override;
+    double cropPixelAspect() const override;
     int cropSourceAngle() const override;
     bool cropPreviewPlaying() const override { return _isPlaying; }
     void cropPictureChanged(PictureChange change, const ViewRect& videoRect, const ViewSize& videoSize) override;

@@ -37,6 +37,15 @@ ViewSize CropGeometry::videoSizeFor(const ViewSize& source, int angle) {
     return isQuarterTurn(angle) ? ViewSize{source.height, source.width} : source;
 }
 
+ViewSize CropGeometry::shownSize(const ViewSize& videoSize, double pixelAspect, int totalAngle) {
+    if (!(pixelAspect > 0) || std::abs(pixelAspect - 1.0) < 1e-6)
+        return videoSize;
+    const int angle = ((totalAngle % 360) + 360) % 360;
+    if (angle == 90 || angle == 270)
+        return ViewSize{videoSize.width, videoSize.height * pixelAspect};
+    return ViewSize{videoSize.width * pixelAspect, videoSize.height};
+}
+
 ViewRect CropGeometry::videoRectInside(const ViewSize& video, const ViewRect& bounds) {
     return AVMakeRectWithAspectRatioInsideRect(video, bounds);
 }

@@ -19,6 +19,11 @@ class CropGeometry {
 public:
     // The source's size swapped for a quarter turn (90, 270, -90 or -270 degrees).
     static ViewSize videoSizeFor(const ViewSize& source, int angle);
+    // The shape the preview shows a picture of `videoSize` stored pixels in, whose pixels are `pixelAspect` times as
+    // wide as high along the stored rows, turned by `totalAngle` (the stream's own and the user's): a quarter turn
+    // stretches the picture's height instead of its width. The crop's numbers stay in stored pixels; only the
+    // rectangle the overlay lies on takes this shape.
+    static ViewSize shownSize(const ViewSize& videoSize, double pixelAspect, int totalAngle);
     // The largest rectangle of the picture's aspect centred inside `bounds` (the whole bounds without a picture).
     static ViewRect videoRectInside(const ViewSize& videoSize, const ViewRect& bounds);
 

@@ -93,7 +93,9 @@ ViewRect CropRotateEditor::videoRect() const {
     const ViewRect bounds = playerView ? ViewFrame::bounds(playerView) : ViewRect{};
     if (!_host.cropPlayer())
         return bounds;
-    return CropGeometry::videoRectInside(_videoSize, bounds);
+    return CropGeometry::videoRectInside(
+        CropGeometry::shownSize(_videoSize, _host.cropPixelAspect(), _host.cropSourceAngle() + _playerRotateAngle),
+        bounds);
 }
 
 void CropRotateEditor::setRotationState(int angle, int hFlip, int vFlip) {

@@ -24,6 +24,10 @@ public:
     // The open file's picture as the preview shows it before the user's rotation (the stream's own rotation
     // applied), in pixels; empty without a file.
     virtual ViewSize cropSourceSize() const = 0;
+    // How much wider than high one stored pixel of the file is shown (its sample aspect; 1 for square pixels):
+    // the preview shows the picture at its display aspect, so the crop overlay is laid over that shape while the
+    // crop itself stays counted in stored pixels.
+    virtual double cropPixelAspect() const { return 1.0; }
     // The stream's own clockwise rotation (0, 90, 180 or 270), which the export adds to the user's.
     virtual int cropSourceAngle() const = 0;
     virtual bool cropPreviewPlaying() const = 0;

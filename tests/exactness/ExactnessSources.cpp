@@ -131,6 +131,28 @@ std::vector<ExactnessSource> makeSources() {
          twoSeconds("-c:v libtheora -q:v 7 -g 25 -c:a libvorbis"), "", kSmallSplit},
         {"DivX3", "DivX 3 (MS MPEG-4 v3) + MP3 .avi", "exact_divx3.avi",
          twoSeconds("-c:v msmpeg4 -vtag DIV3 -q:v 4 -c:a libmp3lame"), ""},
+        {"HevcPhone", "HEVC + AAC .mov turned 90 degrees, started by an edit list, a timecode track",
+         "exact_hevcphone.mov", "-ss 0.5 -i {} -map 0 -c copy -metadata:s:v:0 rotate=90", "HevcPhonePlain"},
+        // A screen recording: four pictures 1/60 s apart, then a gap of four.
+        {"VariableMkv", "H.264 + AAC .mkv, four pictures at 60 fps then a gap", "exact_variable.mkv",
+         numberedThrough("60", 1.2, "settb=1/1000,setpts='(floor(N/4)*7+mod(N\\,4))/60/TB'") + tone(2.1) + kH264 +
+             "-fps_mode passthrough -g 60 -c:a aac -shortest",
+         ""},
+        {"Av1Opus", "AV1 + Opus .webm", "exact_av1.webm",
+         twoSeconds("-c:v libaom-av1 -cpu-used 8 -row-mt 1 -b:v 300k -g 25 -c:a libopus"), ""},
+        {"Mpeg4OneKey", "MPEG-4 Part 2 quarter-pel with B-frames, one key picture + AAC .mp4", "exact_mpeg4onekey.mp4",
+         twoSeconds("-c:v mpeg4 -flags +qpel -bf 2 -g 1000 -q:v 4 -c:a aac"), ""},
+        {"Pcm96Mov", "H.264 + 96 kHz 24-bit PCM .mov", "exact_pcm96.mov",
+         numbered("25", t) + " -f lavfi -i sine=frequency=440:sample_rate=96000:duration=2 " + kH264 +
+             "-g 25 -c:a pcm_s24le",
+         ""},
+        {"Flac96Mkv", "H.264 + 96 kHz 24-bit FLAC .mkv", "exact_flac96.mkv",
+         numbered("25", t) + " -f lavfi -i sine=frequency=440:sample_rate=96000:duration=2 " + kH264 +
+             "-g 25 -c:a flac -sample_fmt s32 -bits_per_raw_sample 24",
+         ""},
+        // What a browser's recorder writes: no length, no cues.
+        {"LiveWebm", "VP8 + Opus .webm written live (no length, no cues)", "exact_live.webm",
+         twoSeconds("-c:v libvpx -deadline realtime -cpu-used 8 -g 25 -c:a libopus -live 1 -f webm"), ""},
     };
 }
 
@@ -142,6 +164,11 @@ const std::vector<ExactnessSource>& madeFromSources() {
          numbered("25", 10) + tone(10) + kH264 + "-g 50 -c:a aac -shortest", ""},
         {"RotatedPlain", "", "exact_rotated_plain.mov",
          numbered("25", 2) + tone(2) + kH264 + "-g 25 -c:a aac -shortest", ""},
+        {"HevcPhonePlain", "", "exact_hevcphone_plain.mov",
+         numbered("30", 2.5) + tone(2.5) +
+             " -c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=30:min-keyint=30 -pix_fmt yuv420p "
+             "-tag:v hvc1 -c:a aac -shortest -timecode 01:00:00:00",
+         ""},
     };
     return sources;
 }

@@ -471,3 +471,30 @@ TEST_F(EditJob, MusicAloneWhenTheMainAudioIsDisabled) {
         EXPECT_LT(bandLevel(path, 440, 0.0, 2.0), -70); // no main sound at all
     }
 }
+
+TEST_F(EditJob, MusicFromAnyContainerIsMixed) {
+    // Sound the probe reads with another decoder than the mix does (MP2 in a transport stream and raw .mp2 are
+    // probed as MP3) once stopped the job at its first music frame.
+    const std::string tone = "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 -ac 2 ";
+    const std::string sources[] = {
+        MediaFixtures::make("edits_music_mp2.ts",
+                            "-f lavfi -i testsrc2=s=160x120:r=25:d=2 " + tone + "-c:v mpeg2video -c:a mp2 -f mpegts"),
+        MediaFixtures::make("edits_music.mp2", tone + "-c:a mp2"),
+        MediaFixtures::make("edits_music_mp3.mkv", tone + "-c:a libmp3lame"),
+    };
+    int n = 0;
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        std::string path = out("music-from-" + std::to_string(n++) + ".mp4");
+        ASSERT_GT(convert(quadrants(), path,
+                          [&](CONVERT_HANDLE h) {
+                              EXPECT_GE(apiMediaConvertAddDubbingMusic(h, source.c_str(), 0, 2'000'000, 1'000'000,
+                                                                       3'000'000, 0, 0, 1.0),
+                                        0);
+                          }),
+                  0);
+        EXPECT_GT(bandLevel(path, 1000, 1.5, 1.0), -40);
+        EXPECT_LT(bandLevel(path, 1000, 0.2, 0.6), -70);
+        EXPECT_NEAR(bandLevel(path, 440, 1.5, 1.0), bandLevel(quadrants(), 440, 1.5, 1.0), 1.5);
+    }
+}

@@ -160,3 +160,103 @@ TEST(SplitBySize, AReEncodedSplitKeepsTheSourcesRealBitRate) {
     EXPECT_EQ(PictureNumbers::describe(pictures), PictureNumbers::describe(PictureNumbers::range(0, 74)));
     EXPECT_GT(bytes, fileBytes * 2 / 3) << "encoded near the source's own rate";
 }
+
+namespace {
+
+// Numbered pictures at `rate` fps for `seconds`, `size`, with `lower` (a luma expression) in the rows from `fromRow`
+// down (as clip()), the filters `more` after them, and a 440 Hz tone as long as the pictures.
+std::string clipAt(const std::string& name, const std::string& rate, int seconds, const std::string& more,
+                   const std::string& codecs, const std::string& size = "192x96",
+                   const std::string& lower = "random(1)*255", int fromRow = 88) {
+    return MediaFixtures::make(
+        name, "-f lavfi -i \"color=black:size=" + size + ":rate=" + rate + ":duration=" + std::to_string(seconds) +
+                  ",format=yuv420p,geq=lum='if(gte(Y\\," + std::to_string(fromRow) + ")\\," + lower +
+                  "\\,if(mod(floor(N/pow(2\\,floor(X*12/W)))\\,2)\\,235\\,16))':cb=128:cr=128" + more +
+                  "\" -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds) +
+                  " -ac 2 " + codecs);
+}
+
+// The end of a file's last picture and of its first sound stream, by ffprobe's packets (seconds).
+struct Ends {
+    double pictures = 0;
+    double sound = 0;
+};
+Ends endsOf(const std::string& path) {
+    Ends ends;
+    for (const char* kind : {"v:0", "a:0"}) {
+        const std::string out =
+            captureOutput("ffprobe -v error -select_streams " + std::string(kind) +
+                          " -show_entries packet=pts_time,duration_time -of csv=p=0 " + MediaFixtures::quote(path));
+        double end = 0;
+        size_t at = 0;
+        while (at < out.size()) {
+            const size_t line = out.find('\n', at);
+            const std::string row = out.substr(at, line == std::string::npos ? std::string::npos : line - at);
+            at = line == std::string::npos ? out.size() : line + 1;
+            const size_t comma = row.find(',');
+            if (comma == std::string::npos)
+                continue;
+            end = std::max(end, std::atof(row.c_str()) + std::atof(row.c_str() + comma + 1));
+        }
+        (kind[0] == 'v' ? ends.pictures : ends.sound) = end;
+    }
+    return ends;
+}
+
+} // namespace
+
+// Each piece but the last fills its size limit whatever the file's shape, so a split writes the pieces the window
+// planned (or one more), every picture once; and a piece's sound ends where its last picture does (where the next
+// picture starts, on a file with an uneven rate), so nothing is heard twice at a boundary. The shapes are a phone's
+// HEVC .mov (a key picture a second, turned, a timecode track, started by an edit list) and a screen recording's
+// .mkv whose pictures come at an uneven rate.
+TEST(SplitBySize, EachPieceFillsItsLimitAndItsSoundEndsWithItsPictures) {
+    struct Case {
+        const char* what;
+        std::string source;
+        long edge; // samples a piece's sound codec may add or take at its ends (as above)
+    };
+    const std::string hevc =
+        clipAt("size_hevc_phone_4s.mov", "30", 4, "",
+               "-c:v libx265 -x265-params keyint=30:min-keyint=30:log-level=error -tag:v hvc1 -c:a aac "
+               "-b:v 2M -timecode 01:00:00:00 -metadata:s:v rotate=90",
+               "640x360", "128+40*random(1)", 300);
+    const Case cases[] = {
+        {"HEVC .mov, a key picture a second, an edit list",
+         MediaFixtures::make("size_hevc_phone_4s_trimmed.mov",
+                             "-ss 0.5 -i " + MediaFixtures::quote(hevc) + " -map 0 -c copy"),
+         1024},
+        {"H.264 .mkv at an uneven rate (3 of every 7 pictures of 60 fps dropped)",
+         clipAt("size_vfr.mkv", "60", 4, ",select='lt(mod(n\\,7)\\,4)'",
+                "-fps_mode vfr -c:v libx264 -preset ultrafast -g 60 -c:a aac"),
+         1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 fileBytes = QFileInfo(QString::fromStdString(c.source)).size();
+        const qint64 limit = fileBytes / 4 + 1; // four pieces planned
+        const std::vector<std::string> pieces = splitBySize(c.source, limit);
+        ASSERT_GE(pieces.size(), 4u);
+        EXPECT_LE(pieces.size(), 5u) << "four planned";
+        std::vector<int> pictures;
+        long sound = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            SCOPED_TRACE("piece " + std::to_string(i + 1) + " of " + std::to_string(pieces.size()));
+            const qint64 size = QFileInfo(QString::fromStdString(pieces[i])).size();
+            EXPECT_LE(size, limit);
+            if (i + 1 < pieces.size())
+                EXPECT_GE(size, limit * 3 / 4);
+            const Ends ends = endsOf(pieces[i]);
+            EXPECT_NEAR(ends.sound, ends.pictures, 0.035);
+            const std::vector<int> numbers = PictureNumbers::read(pieces[i]);
+            pictures.insert(pictures.end(), numbers.begin(), numbers.end());
+            sound += toneSamples(pieces[i]);
+        }
+        std::vector<int> sorted = pictures;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(pictures, sorted) << PictureNumbers::describe(pictures);
+        EXPECT_EQ(std::adjacent_find(pictures.begin(), pictures.end()), pictures.end()) << "a picture twice";
+        EXPECT_EQ(pictures.size(), PictureNumbers::read(c.source).size());
+        EXPECT_NEAR(double(sound), double(toneSamples(c.source)), double(pieces.size()) * double(c.edge + 2 * kStep));
+    }
+}

@@ -157,3 +157,27 @@ TEST(CropGeometry, VideoRectangleIsTheAspectFitCentredRectangle) {
     expectRect(CropGeometry::videoRectInside({1080, 1920}, {0, 0, 800, 600}), {231.25, 0, 337.5, 600});
     expectRect(CropGeometry::videoRectInside({}, {0, 0, 800, 600}), {0, 0, 800, 600});
 }
+
+TEST(CropGeometry, ShownSizeStretchesTheStoredRowsByThePixelAspect) {
+    struct Case {
+        ViewSize video;
+        double pixelAspect;
+        int totalAngle;
+        ViewSize shown;
+    };
+    const Case cases[] = {
+        {{480, 360}, 1.0, 0, {480, 360}},
+        {{480, 360}, 4.0 / 3.0, 0, {640, 360}}, // HDV-like: 4:3 stored, 16:9 shown
+        {{480, 360}, 4.0 / 3.0, 180, {640, 360}},
+        {{360, 480}, 4.0 / 3.0, 90, {360, 640}}, // turned: the stored rows stand upright
+        {{360, 480}, 4.0 / 3.0, -90, {360, 640}},
+        {{360, 480}, 4.0 / 3.0, 450, {360, 640}}, // the stream's 90 and the user's 360
+        {{720, 480}, 8.0 / 9.0, 0, {640, 480}},   // narrower than stored
+        {{480, 360}, 0.0, 0, {480, 360}},         // unknown: square
+    };
+    for (const Case& c : cases) {
+        const ViewSize shown = CropGeometry::shownSize(c.video, c.pixelAspect, c.totalAngle);
+        EXPECT_NEAR(shown.width, c.shown.width, 1e-9) << c.totalAngle << " " << c.pixelAspect;
+        EXPECT_NEAR(shown.height, c.shown.height, 1e-9) << c.totalAngle << " " << c.pixelAspect;
+    }
+}

@@ -296,3 +296,67 @@ TEST(CropWindow, ACropOfADvFileIsWrittenIntoAMov) {
     EXPECT_EQ(probe.firstVideo()->codecName, "h264");
     EXPECT_NEAR(probe.duration, 1.0, 0.1);
 }
+
+namespace {
+
+// One second of MPEG-2 in a transport stream, 480x360 stored with pixels 4:3 wide: shown 640x360 (16:9), as an
+// HDV recording's 1440x1080 is.
+std::string widePixelsClip() {
+    return MediaFixtures::make("crop_wide_pixels.m2t",
+                               "-f lavfi -i testsrc2=size=480x360:rate=25:duration=1 -f lavfi -i "
+                               "sine=frequency=440:sample_rate=48000:duration=1 -vf setsar=4/3 -c:v mpeg2video "
+                               "-b:v 2M -c:a mp2 -ac 2 -shortest -f mpegts");
+}
+
+} // namespace
+
+// On a file whose pixels are not square, the overlay lies on the picture as the preview shows it (at its display
+// aspect), the numbers count stored pixels, the box is drawn where those pixels are shown, and the output is those
+// pixels keeping their shape. Before, the overlay was a 4:3 box in the middle of the 16:9 picture, so the frame
+// drawn stood elsewhere than the pixels written.
+TEST(CropWindow, ACropOfWidePixelsIsOneRectangleOnScreenInTheFieldsAndInTheFile) {
+    EditorWindow w(ToolItemTypeCrop);
+    EditVideoWindowController& c = *w.controller;
+    w.add(widePixelsClip());
+    ASSERT_NE(c.fileData(), nullptr);
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.lqPlayer()->isSeeking(); }, 5000));
+    CropRotateEditor& crop = *c.crop();
+    LQUICliper* overlay = crop.cliper();
+    ASSERT_NE(overlay, nullptr);
+    const ViewRect frame = ViewFrame::frame(overlay);
+    EXPECT_NEAR(frame.width / frame.height, 16.0 / 9.0, 0.02) << frame.width << " x " << frame.height;
+    EXPECT_EQ(frame, c.videoRect());
+    EXPECT_EQ(c.videoSize(), (ViewSize{480, 360})) << "the numbers count stored pixels";
+
+    CropPanel& panel = *crop.cropView();
+    typeNumber(panel._cropWidthField, 400);
+    typeNumber(panel._cropHeightField, 300);
+    typeNumber(panel._cropLeftField, 40);
+    typeNumber(panel._cropTopField, 16);
+    const RECT m = crop.convertCropSize();
+    EXPECT_EQ(m.left, 40);
+    EXPECT_EQ(m.top, 16);
+    EXPECT_EQ(480 - m.left - m.right, 400);
+    EXPECT_EQ(360 - m.top - m.bottom, 300);
+    // The box drawn covers the same fractions of the shown picture as the pixels do of the stored one.
+    const ViewRect box = overlay->getclipRectFrame();
+    const ViewRect inside = overlay->oFrame();
+    EXPECT_NEAR(box.x / inside.width, 40.0 / 480, 0.01);
+    EXPECT_NEAR(box.width / inside.width, 400.0 / 480, 0.01);
+    EXPECT_NEAR(box.height / inside.height, 300.0 / 360, 0.01);
+    EXPECT_NEAR((inside.height - box.y - box.height) / inside.height, 16.0 / 360, 0.01) << "counted from the top";
+    WindowShots::save(w.window, "editor_crop_wide_pixels");
+
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("crop_wide_pixels"));
+    c.setOutputPath(folder);
+    w.click(c.startExportBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.isRunning() && !c.jobRunner().isBusy(); }, 60000));
+    const QStringList outputs = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(outputs.size(), 1) << outputs.join(' ').toStdString();
+    const FfprobeResult probe = ffprobe((folder + "/" + outputs.first()).toStdString());
+    ASSERT_TRUE(probe.ok);
+    ASSERT_TRUE(probe.firstVideo());
+    EXPECT_EQ(probe.firstVideo()->width, 400);
+    EXPECT_EQ(probe.firstVideo()->height, 300);
+    EXPECT_EQ(probe.firstVideo()->sampleAspectRatio, "4:3") << "the pixels keep their shape";
+}
