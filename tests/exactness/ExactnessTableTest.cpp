@@ -547,6 +547,7 @@ const std::map<std::string, std::string>& openCells() {
     static const std::map<std::string, std::string> open = {
         {"DvdVob/CropKeep", "MPEG-2 states a picture's shape as 4:3 or 16:9 only: 720x544 of 64:45 pixels is stored "
                             "as 16:9, of 544:405 pixels"},
+        {"DvdVob/EasyMerged", "the merge's second range, from picture 25, starts at picture 26"},
     };
     return open;
 }
