@@ -104,5 +104,7 @@ float BatchCutPlan::overallProgress(int index, int count, double percent) {
 }
 
 QString BatchCutPlan::failureLine(const QString& name, int code) {
-    return QStringLiteral("%1: %2").arg(name, ResourceBundle::localizedStringForKey(JobFailureMessage::key(code)));
+    // The output keeps the file's container: there is no format to choose.
+    const QString key = JobFailureMessage::key(code, JobFailureMessage::OutputChoice::SourcesFormat);
+    return QStringLiteral("%1: %2").arg(name, ResourceBundle::localizedStringForKey(key));
 }

@@ -126,13 +126,31 @@ const AVOutputFormat* CodecCatalog::containerFor(const std::string& path) {
     std::string extension = lower(std::filesystem::path(path).extension().string());
     if (extension.size() < 2)
         return nullptr;
+    // FFmpeg names .vob for the SVCD form first, which holds neither AC-3 nor LPCM: a DVD's .vob is the DVD form.
+    if (extension == ".vob")
+        return av_guess_format("dvd", nullptr, nullptr);
     // av_guess_format matches the extension against each muxer's list.
     return av_guess_format(nullptr, ("x" + extension).c_str(), nullptr);
+}
+
+std::string CodecCatalog::kind(const AVOutputFormat* container) {
+    if (!container)
+        return "";
+    static const std::map<std::string, std::string> kinds = {
+        {"ogv", "ogg"},  {"oga", "ogg"},  {"opus", "ogg"},  {"spx", "ogg"},  {"ipod", "mp4"},
+        {"dvd", "mpeg"}, {"vob", "mpeg"}, {"svcd", "mpeg"}, {"vcd", "mpeg"},
+    };
+    const auto found = kinds.find(container->name);
+    return found != kinds.end() ? found->second : container->name;
 }
 
 bool CodecCatalog::accepts(const AVOutputFormat* container, AVCodecID id) {
     // The MP4 family names a FLAC tag but writes it only as an experimental feature (FFmpeg 5.1).
     if (id == AV_CODEC_ID_FLAC && storesRotation(container))
+        return false;
+    // MOV's table names these too, yet FFmpeg's writer takes them in MP4 only and fails the header in a .mov.
+    static const std::set<AVCodecID> mp4Only = {AV_CODEC_ID_OPUS, AV_CODEC_ID_VP9, AV_CODEC_ID_AV1, AV_CODEC_ID_TRUEHD};
+    if (container && std::string(container->name) == "mov" && mp4Only.count(id) > 0)
         return false;
     int answer = avformat_query_codec(container, id, FF_COMPLIANCE_NORMAL);
     if (answer >= 0)
@@ -145,6 +163,13 @@ bool CodecCatalog::accepts(const AVOutputFormat* container, AVCodecID id) {
          {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MPEG4,
           AV_CODEC_ID_AAC, AV_CODEC_ID_MP3, AV_CODEC_ID_MP2, AV_CODEC_ID_AC3, AV_CODEC_ID_EAC3, AV_CODEC_ID_OPUS}},
         {"mpeg", {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP3, AV_CODEC_ID_AC3}},
+        {"dvd",
+         {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP3, AV_CODEC_ID_AC3, AV_CODEC_ID_DTS,
+          AV_CODEC_ID_PCM_DVD}},
+        // The essence mappings FFmpeg's MXF writer knows.
+        {"mxf",
+         {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_H264, AV_CODEC_ID_DNXHD, AV_CODEC_ID_DVVIDEO, AV_CODEC_ID_JPEG2000,
+          AV_CODEC_ID_PRORES, AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_S24LE}},
         {"ogg", {AV_CODEC_ID_OPUS, AV_CODEC_ID_FLAC, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VORBIS, AV_CODEC_ID_THEORA}},
         {"oga", {AV_CODEC_ID_OPUS, AV_CODEC_ID_FLAC, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VORBIS}},
     };

@@ -27,8 +27,12 @@ public:
     // FFmpeg's default encoder for it when that is neither hardware-bound nor experimental; nullptr when none.
     static const AVCodec* encoderFor(AVCodecID id);
 
-    // The container an output path's extension names; nullptr when unknown.
+    // The container an output path's extension names; nullptr when unknown. A .vob is written in the DVD form.
     static const AVOutputFormat* containerFor(const std::string& path);
+    // The kind of file a muxer writes, as the demuxer that reads it names it: muxers named after one use of a
+    // container write that container (.ogv, .oga, .opus are Ogg; .m4v, .m4a are MP4; .vob and the disc forms are
+    // MPEG program streams); other muxers' own names. "" for none.
+    static std::string kind(const AVOutputFormat* container);
     // Whether a container can store a codec (containers that cannot tell are taken to accept it).
     static bool accepts(const AVOutputFormat* container, AVCodecID id);
     // The container's usual codec for a media type (AV_CODEC_ID_NONE for audio-only containers' video).

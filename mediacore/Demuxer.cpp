@@ -3,6 +3,7 @@
 #include "AviStreamHeaders.h"
 #include "EngineLog.h"
 #include "FileAccess.h"
+#include "OggLinks.h"
 #include "SoundClocks.h"
 #include "StreamRecords.h"
 
@@ -99,7 +100,9 @@ int Demuxer::measureWhereUnbelievable() {
         if (int rc = rewind(); rc < 0)
             return rc;
     }
-    if ((absurd || declared <= 0) && size > 0 && size <= kMeasurableBytes) {
+    // A chained Ogg file's stated length is its last link's: it is measured whatever its size, or a job would end
+    // with its first link.
+    if ((absurd || declared <= 0 || _chained) && size > 0 && (size <= kMeasurableBytes || _chained)) {
         const int64_t measured = measureContentEndUs();
         if (measured < 0)
             return static_cast<int>(measured);
@@ -319,7 +322,10 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);
     }
     setOrigin();
-    _discontinuous = raw->iformat && (raw->iformat->flags & AVFMT_TS_DISCONT);
+    // Each link of a chained Ogg file starts its times again from 0: taken out as a clock reset is, the timeline runs
+    // on through every link.
+    _chained = raw->iformat && std::string_view(raw->iformat->name) == "ogg" && OggLinks::count(path) > 1;
+    _discontinuous = (raw->iformat && (raw->iformat->flags & AVFMT_TS_DISCONT)) || _chained;
     forgetJumps();
     _untimedNext.assign(raw->nb_streams, 0);
     _stalled.restart();
@@ -602,7 +608,8 @@ int Demuxer::seek(int64_t timeUs) {
     restartUntimed(timeUs);
     // Where a stream's timestamps stand still, its times are counted from the file's start: reading starts there,
     // and the reader passes over what comes before the target.
-    if (_stalled.any())
+    // A chained Ogg file's pages state times within their own link, so a seek by time lands in the wrong one.
+    if (_stalled.any() || _chained)
         return rewind();
     int rc = seekQuietly(timeUs);
     // A target before the first key frame of the index (an AVI whose first video chunks are dropped frames or
@@ -628,8 +635,9 @@ int Demuxer::rewind() {
     // Nothing read yet: the packets the probe read ahead are still queued, and reading goes on from the first.
     if (_atStart)
         return 0;
-    // A seek to a time every packet of a stream shares lands on any of them.
-    if (_stalled.any())
+    // A seek to a time every packet of a stream shares lands on any of them; in a chained Ogg file the reader has
+    // taken the later links' stream set-ups for the first's.
+    if (_stalled.any() || _chained)
         return reopen();
     // A seek by time lands on a key frame at or before the start time; a program or transport stream starts
     // anywhere, often with pictures shown before its first key frame's time, and such a seek misses them (or
@@ -788,6 +796,12 @@ int Demuxer::read(AVPacket* packet) {
     if (rc == AVERROR_EOF && _context->iformat && std::string_view(_context->iformat->name).starts_with("mov,"))
         for (int skipped = 0; rc == AVERROR_EOF && skipped < kSkippedSamples; ++skipped)
             rc = av_read_frame(_context.get(), packet);
+    const bool fileFailed = _context->pb && _context->pb->error < 0 && _context->pb->error != AVERROR_EOF;
+    if (rc < 0 && _chained && rc != AVERROR_EXIT && !endsReading(rc) && !fileFailed) {
+        // FFmpeg's Ogg reader reads a later link only where it holds one stream of the first link's codec.
+        return EngineLog::failure("read a chained Ogg file", AVERROR_PATCHWELCOME,
+                                  "a later link cannot be read, so the file cannot be read whole: " + _path);
+    }
     if (rc < 0)
         return readFailure(rc);
     if (packet->stream_index >= static_cast<int>(_openedStreams))

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -17,6 +18,15 @@ namespace mediacore {
 
 namespace {
 // Speed settings: exports should finish in reasonable time on a desktop machine.
+// DNxHD's encoder takes any picture size only in its DNxHR profiles (the older ones fix a size and a bit rate each):
+// the one that holds the pixel format's depth and chroma.
+const char* dnxhrProfile(AVPixelFormat format) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor || descriptor->comp[0].depth <= 8)
+        return "dnxhr_sq";
+    return descriptor->log2_chroma_w == 0 ? "dnxhr_444" : "dnxhr_hqx";
+}
+
 void addSpeedOptions(const AVCodec* codec, bool fastest, const std::string& profile, AVDictionary** options) {
     std::string name = codec->name;
     if (name == "libx264") {
@@ -122,6 +132,8 @@ int Encoder::open(const Video& video) {
     }
     if (!video.profile.empty())
         av_dict_set(&options, "profile", video.profile.c_str(), 0);
+    else if (video.codec->id == AV_CODEC_ID_DNXHD)
+        av_dict_set(&options, "profile", dnxhrProfile(video.pixelFormat), 0);
     return finishOpen(std::move(context), video.codec, &options);
 }
 

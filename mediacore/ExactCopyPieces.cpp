@@ -3,7 +3,9 @@
 #include "CodecCatalog.h"
 #include "Demuxer.h"
 #include "EngineLog.h"
+#include "JoinError.h"
 #include "SmartCut.h"
+#include "SourceDamage.h"
 #include "StreamRecords.h"
 
 extern "C" {
@@ -11,6 +13,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <vector>
 
 namespace mediacore {
@@ -24,6 +29,35 @@ constexpr int kLeadingPacketLimit = 2000;
 
 bool runsToEnd(const JoinClip& clip) {
     return clip.fileDurationUs > 0 && clip.stopUs >= clip.fileDurationUs - kEndSlackUs;
+}
+
+// Whether a failure while a piece is written lies with the user's files, the disk or the machine (the source cannot
+// be read, the folder is full or refused): the alert says so. Anything else is the engine's own step failing.
+bool usersCause(int rc) {
+    static const int causes[] = {AVERROR_EXIT,    AVERROR(ENOSPC), AVERROR(EDQUOT),     AVERROR(EFBIG),
+                                 AVERROR(EACCES), AVERROR(EPERM),  AVERROR(EROFS),      AVERROR(ENOENT),
+                                 AVERROR(ENOMEM), AVERROR(EIO),    AVERROR_INVALIDDATA, kSoundHeaderDamaged,
+                                 kTimingDamaged};
+    return std::find(std::begin(causes), std::end(causes), rc) != std::end(causes);
+}
+
+// Pieces are QuickTime files whatever the join writes: they store each packet's decoding time, which the join then
+// keeps (an encoded edge and the copied pictures after it reorder their pictures differently, so the times cannot
+// be worked out again from the presentation times alone). MOV holds no Opus: MP4, which stores the same times,
+// takes a clip with a stream MOV cannot hold. With a stream neither holds, SmartCut says which and the join is
+// encoded.
+std::string pieceExtension(const Demuxer& input) {
+    std::vector<int> streams = input.videoStreams();
+    const std::vector<int> sound = input.audioStreams();
+    streams.insert(streams.end(), sound.begin(), sound.end());
+    for (const char* extension : {".mov", ".mp4"}) {
+        const AVOutputFormat* container = CodecCatalog::containerFor(std::string("piece") + extension);
+        if (std::all_of(streams.begin(), streams.end(), [&](int index) {
+                return CodecCatalog::accepts(container, input.stream(index)->codecpar->codec_id);
+            }))
+            return extension;
+    }
+    return ".mov";
 }
 } // namespace
 
@@ -48,7 +82,7 @@ int ExactCopyPieces::needsPiece(const JoinClip& clip, const AVOutputFormat* form
     }
     needed = true;
     const AVCodecID codec = video->codecpar->codec_id;
-    const std::string container = format ? format->name : "";
+    const std::string container = CodecCatalog::kind(format);
     if ((codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC) ||
         (container != "mp4" && container != "mov" && container != "matroska")) {
         _reason = std::string("the range of ") + clip.path + " (" + avcodec_get_name(codec) + " in " + container +
@@ -90,10 +124,7 @@ int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
     // with its start onto a picture's start).
     // A whole clip is cut to its end, which tells SmartCut there is a range.
     settings.cutStopUs = runsToEnd(clip) && clip.startUs > 0 ? 0 : clip.stopUs;
-    // Pieces are QuickTime files whatever the join writes: they store each packet's decoding time, which the
-    // join then keeps (an encoded edge and the copied pictures after it reorder their pictures differently, so
-    // the times cannot be worked out again from the presentation times alone).
-    const std::string path = _folder.path() + "/piece-" + std::to_string(_made + 1) + ".mov";
+    const std::string path = _folder.path() + "/piece-" + std::to_string(_made + 1) + pieceExtension(input);
     settings.outputPath = path;
     const std::vector<int64_t> bitRates = StreamRecords::bitRates(input);
     std::atomic<int> progress{0};
@@ -104,7 +135,9 @@ int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
         return kNeedsEncoding;
     }
     if (rc < 0)
-        return rc;
+        return usersCause(rc) ? rc
+                              : EngineLog::failure("write a range's piece", kJoinPieceNotWritten,
+                                                   clip.path + ": " + EngineLog::reason(rc));
     EngineLog::note("copy join, " + clip.path + " " + std::to_string(clip.startUs) + ".." +
                     std::to_string(clip.stopUs) + " µs: " + cutter.summary());
     piece = clip;

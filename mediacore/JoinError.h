@@ -16,6 +16,7 @@ enum JoinError : int {
     kJoinCopyNeedsEncoding = -30008,    // "copy" with transitions or volume changes, or only one stream copied
     kJoinNothingToWrite = -30009,       // no stream the output could hold, or nothing in a clip's range
     kJoinBusy = -30010,                 // a setter or Start while the job runs, or Start a second time
+    kJoinPieceNotWritten = -30011,      // the engine could not write a range's temporary piece (its own step)
 };
 
 // The text of a join failure for the log; nullptr for any other code.
@@ -41,6 +42,8 @@ inline const char* joinErrorText(int code) {
         return "nothing to write";
     case kJoinBusy:
         return "job busy or run already";
+    case kJoinPieceNotWritten:
+        return "a range's temporary piece could not be written";
     default:
         return nullptr;
     }

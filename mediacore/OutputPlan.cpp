@@ -180,12 +180,7 @@ bool sameContainer(const Demuxer& source, const AVOutputFormat* container) {
     const AVFormatContext* context = source.context();
     if (!context || !context->iformat || !container)
         return false;
-    // Muxers named after one use of a container (.ogv, .oga, .opus are Ogg; .m4a, .m4v, .m4b are MP4) write the
-    // kind of file the container's one demuxer reads.
-    static const std::map<std::string, std::string> kinds = {
-        {"ogv", "ogg"}, {"oga", "ogg"}, {"opus", "ogg"}, {"spx", "ogg"}, {"ipod", "mp4"}};
-    const auto kind = kinds.find(container->name);
-    const std::string written = kind != kinds.end() ? kind->second : container->name;
+    const std::string written = CodecCatalog::kind(container);
     std::string names = std::string(",") + context->iformat->name + ",";
     return names.find("," + written + ",") != std::string::npos;
 }

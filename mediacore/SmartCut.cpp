@@ -156,7 +156,8 @@ bool SmartCut::suits() {
         return no(std::string("the video is ") + avcodec_get_name(par->codec_id) + ", not H.264 or HEVC");
     if (container && !CodecCatalog::accepts(container, par->codec_id))
         return no(name + " cannot store " + avcodec_get_name(par->codec_id));
-    if (name != "mp4" && name != "mov" && name != "matroska")
+    const std::string kind = CodecCatalog::kind(container);
+    if (kind != "mp4" && kind != "mov" && kind != "matroska")
         return no("the output is not MP4, MOV or Matroska");
     if (!CodecCatalog::encoderFor(par->codec_id))
         return no(std::string("no encoder for ") + avcodec_get_name(par->codec_id));

@@ -55,7 +55,8 @@ FeatureWindowController::FeatureWindowController(MediaJobFactory& factory, QObje
     HeapRelease::configure();
     _runner->failed = [this](int code) {
         jobEndedUnderTheCloseQuestion();
-        showSimpleAlert(JobFailureMessage::forAlert(code), 2);
+        // The windows that keep this handler (the splitter, the easy cutter) write the source's own format.
+        showSimpleAlert(JobFailureMessage::forAlert(code, JobFailureMessage::OutputChoice::SourcesFormat), 2);
     };
     _runner->progressChanged = [this](int step, double percent) { jobProgress(step, percent); };
     _runner->becameIdle = [this] {

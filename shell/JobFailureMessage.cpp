@@ -12,7 +12,7 @@ extern "C" {
 
 #include <cerrno>
 
-QString JobFailureMessage::key(int code) {
+QString JobFailureMessage::key(int code, OutputChoice choice) {
     switch (code) {
     case AVERROR(ENOENT):
         return QStringLiteral("JobFailedFileMissingMessage");
@@ -29,11 +29,15 @@ QString JobFailureMessage::key(int code) {
     case AVERROR_INVALIDDATA:
     case AVERROR_DECODER_NOT_FOUND:
     case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_PATCHWELCOME: // a form of file the reader does not know (a chained Ogg file's later link)
         return QStringLiteral("JobFailedUnreadableMessage");
     case AVERROR_ENCODER_NOT_FOUND:
     case AVERROR_MUXER_NOT_FOUND:
     case mediacore::kJoinCodecNotInContainer:
-        return QStringLiteral("JobFailedFormatMessage");
+        return choice == OutputChoice::FormatOffered ? QStringLiteral("JobFailedFormatMessage")
+                                                     : QStringLiteral("JobFailedOwnFormatMessage");
+    case mediacore::kJoinPieceNotWritten:
+        return QStringLiteral("JobFailedPieceMessage");
     case mediacore::kJoinCopyParametersDiffer:
     case mediacore::kJoinCopyNeedsEncoding:
         return QStringLiteral("JobFailedClipsDifferMessage");
@@ -50,9 +54,9 @@ QString JobFailureMessage::key(int code) {
     }
 }
 
-QString JobFailureMessage::forAlert(int code) {
+QString JobFailureMessage::forAlert(int code, OutputChoice choice) {
     const std::string reason = code < 0 ? mediacore::EngineLog::reason(code) : std::string("no engine code");
     qCWarning(lcShell).noquote()
         << QStringLiteral("job failed: error:%1 (%2)").arg(code).arg(QString::fromStdString(reason));
-    return ResourceBundle::localizedStringForKey(key(code));
+    return ResourceBundle::localizedStringForKey(key(code, choice));
 }

@@ -103,6 +103,10 @@ TEST(BatchCutPlan, FailureLinesNameTheFileAndTheReasonInWordsNeverACode) {
         {"a.mp4", mediacore::kJoinNothingToWrite, "JobFailedNothingToWriteMessage"},
         {"b.mp4", -2, "JobFailedFileMissingMessage"}, // ENOENT
         {"c.mp4", 0, "JobFailedMessage"},
+        // The output keeps the file's own format: no "Choose another format" (before), and the engine's own
+        // temporary piece is not blamed on the source or the folder.
+        {"d.mxf", mediacore::kJoinCodecNotInContainer, "JobFailedOwnFormatMessage"},
+        {"e.mkv", mediacore::kJoinPieceNotWritten, "JobFailedPieceMessage"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

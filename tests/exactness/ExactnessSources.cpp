@@ -153,6 +153,17 @@ std::vector<ExactnessSource> makeSources() {
         // What a browser's recorder writes: no length, no cues.
         {"LiveWebm", "VP8 + Opus .webm written live (no length, no cues)", "exact_live.webm",
          twoSeconds("-c:v libvpx -deadline realtime -cpu-used 8 -g 25 -c:a libopus -live 1 -f webm"), ""},
+        // DNxHR takes pictures from 256x120 on.
+        {"DnxhdMxf", "DNxHR LB 4:2:2 + PCM .mxf", "exact_dnxhd.mxf",
+         PictureNumbers::videoSource("25", t, 384, 192) + tone(t) +
+             " -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -c:a pcm_s16le",
+         ""},
+        {"DvdVob", "MPEG-2 720x576 16:9, key every 12 + AC-3 .vob (DVD form)", "exact_dvd.vob",
+         PictureNumbers::videoSource("25", t, 720, 576) + tone(t) +
+             " -c:v mpeg2video -aspect 16:9 -g 12 -b:v 4M -c:a ac3 -f dvd",
+         ""},
+        {"IpodM4v", "H.264 + AAC .m4v (iPod form)", "exact_ipod.m4v", twoSeconds(kH264 + "-g 25 -c:a aac -f ipod"), ""},
+        {"H264Opus", "H.264 + Opus .mkv", "exact_h264opus.mkv", twoSeconds(kH264 + "-g 25 -c:a libopus"), ""},
     };
 }
 

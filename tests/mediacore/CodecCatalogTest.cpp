@@ -73,6 +73,17 @@ TEST(CodecCatalog, ContainersByExtension) {
     EXPECT_EQ(CodecCatalog::containerFor("/x/a.nosuchext"), nullptr);
     EXPECT_EQ(CodecCatalog::containerFor("/x/noextension"), nullptr);
     EXPECT_TRUE(CodecCatalog::accepts(CodecCatalog::containerFor("a.mp4"), AV_CODEC_ID_H264));
+    // Named in MOV's table, written by FFmpeg in MP4 only (the header of a .mov fails).
+    for (AVCodecID id : {AV_CODEC_ID_OPUS, AV_CODEC_ID_VP9, AV_CODEC_ID_AV1}) {
+        EXPECT_FALSE(CodecCatalog::accepts(CodecCatalog::containerFor("a.mov"), id)) << avcodec_get_name(id);
+        EXPECT_TRUE(CodecCatalog::accepts(CodecCatalog::containerFor("a.mp4"), id)) << avcodec_get_name(id);
+    }
+    // MXF holds DNxHD, and a .vob is the DVD form, which holds AC-3 (before: the SVCD form, which does not).
+    EXPECT_TRUE(CodecCatalog::accepts(CodecCatalog::containerFor("a.mxf"), AV_CODEC_ID_DNXHD));
+    EXPECT_STREQ(CodecCatalog::containerFor("a.vob")->name, "dvd");
+    EXPECT_TRUE(CodecCatalog::accepts(CodecCatalog::containerFor("a.vob"), AV_CODEC_ID_AC3));
+    EXPECT_EQ(CodecCatalog::kind(CodecCatalog::containerFor("a.m4v")), "mp4");
+    EXPECT_EQ(CodecCatalog::kind(CodecCatalog::containerFor("a.vob")), "mpeg");
 }
 
 TEST(CodecFrameSizes, FixedSizeCodecsTakeTheirSizesOnlyAndContainersFallBack) {

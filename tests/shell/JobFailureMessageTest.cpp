@@ -27,8 +27,10 @@ TEST(JobFailureMessage, EveryCodeGetsASentenceInEachLanguageNeverTheBareCode) {
         {AVERROR(ENOMEM), "JobFailedMemoryMessage"},
         {AVERROR_INVALIDDATA, "JobFailedUnreadableMessage"},
         {AVERROR_DECODER_NOT_FOUND, "JobFailedUnreadableMessage"},
+        {AVERROR_PATCHWELCOME, "JobFailedUnreadableMessage"},
         {AVERROR_ENCODER_NOT_FOUND, "JobFailedFormatMessage"},
         {mediacore::kJoinCodecNotInContainer, "JobFailedFormatMessage"},
+        {mediacore::kJoinPieceNotWritten, "JobFailedPieceMessage"},
         {mediacore::kJoinCopyParametersDiffer, "JobFailedClipsDifferMessage"},
         {mediacore::kJoinNothingToWrite, "JobFailedNothingToWriteMessage"},
         {mediacore::kJoinBadRange, "JobFailedNothingToWriteMessage"},
@@ -50,4 +52,23 @@ TEST(JobFailureMessage, EveryCodeGetsASentenceInEachLanguageNeverTheBareCode) {
             EXPECT_FALSE(sentence.contains(QStringLiteral("error:")));
         }
     }
+}
+
+// A window that writes the source's own format has no format to choose: a codec the output cannot hold is named as
+// the file's own kind failing to hold it, not the user's choice (before: "Choose another format or codec").
+TEST(JobFailureMessage, WindowsWithoutAFormatToChooseDoNotAskForAnother) {
+    ShellTestEnvironment env;
+    ResourceBundle::setLanguage(QStringLiteral("en"));
+    using Choice = JobFailureMessage::OutputChoice;
+    for (int code : {int(mediacore::kJoinCodecNotInContainer), AVERROR_ENCODER_NOT_FOUND, AVERROR_MUXER_NOT_FOUND}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(JobFailureMessage::key(code, Choice::FormatOffered), QStringLiteral("JobFailedFormatMessage"));
+        EXPECT_EQ(JobFailureMessage::key(code, Choice::SourcesFormat), QStringLiteral("JobFailedOwnFormatMessage"));
+        const QString sentence = JobFailureMessage::forAlert(code, Choice::SourcesFormat);
+        EXPECT_FALSE(sentence.contains(QStringLiteral("Choose"))) << sentence.toStdString();
+    }
+    // A failure of the engine's own temporary piece is not blamed on the source or the output folder.
+    const QString piece = JobFailureMessage::forAlert(mediacore::kJoinPieceNotWritten, Choice::SourcesFormat);
+    EXPECT_TRUE(piece.contains(QStringLiteral("temporary piece"))) << piece.toStdString();
+    EXPECT_FALSE(piece.contains(QStringLiteral("Check that"))) << piece.toStdString();
 }
