@@ -538,6 +538,20 @@ int Demuxer::damagedSoundStream() const {
     return -1;
 }
 
+bool Demuxer::soundDamaged(int index) const {
+    return index >= 0 && static_cast<unsigned>(index) < _openedStreams && soundHeaderDamaged(_context->streams[index]);
+}
+
+int Demuxer::damagedTakenSound(int chosen) const {
+    const int damaged = damagedSoundStream();
+    if (damaged < 0)
+        return -1;
+    const int taken = chosen >= 0 ? chosen : firstAudioStream();
+    if (taken < 0)
+        return damaged;
+    return soundDamaged(taken) ? taken : -1;
+}
+
 int Demuxer::firstVideoStream() const {
     auto all = videoStreams();
     return all.empty() ? -1 : all.front();

@@ -402,6 +402,13 @@ int planAudio(const ConvertSettings& settings, const Demuxer& source, const std:
     audio.bitRate = fitAudioBitRate(audio.encoder, audio.sampleRate, audio.channels, audio.bitRate);
     return 0;
 }
+// A damaged sound stream beside the whole one a job takes is left out, as a player leaves out what it cannot read.
+void noteDamagedSoundLeftOut(const Demuxer& source) {
+    if (const int damaged = source.damagedSoundStream(); damaged >= 0)
+        EngineLog::note("the sound of stream " + std::to_string(damaged) + " of " + source.path() +
+                        " has a damaged header: left out");
+}
+
 // The music alone (main audio disabled or absent): the container's usual codec unless one is named, with the
 // rate and channels of the file's own sound where the settings keep them (it is only muted), 48 kHz stereo for a
 // file without sound.
@@ -445,11 +452,12 @@ int OutputPlan::make(const ConvertSettings& settings, const Demuxer& source, con
                                   std::to_string(source.durationUs()) + " µs for the bytes of " + source.path());
     // Left out, the sound would be lost in silence; read as its header says, it would run for hours or fail in a
     // filter. The user can leave the main sound out instead.
-    const int damagedSound = source.damagedSoundStream();
-    if (!settings.mainAudioDisabled && damagedSound >= 0 &&
-        (settings.audioStreamIndex < 0 || settings.audioStreamIndex == damagedSound))
-        return EngineLog::failure("plan output", kSoundHeaderDamaged,
-                                  "stream " + std::to_string(damagedSound) + " of " + source.path());
+    if (!settings.mainAudioDisabled) {
+        if (const int damaged = source.damagedTakenSound(settings.audioStreamIndex); damaged >= 0)
+            return EngineLog::failure("plan output", kSoundHeaderDamaged,
+                                      "stream " + std::to_string(damaged) + " of " + source.path());
+        noteDamagedSoundLeftOut(source);
+    }
     if (!settings.mainAudioDisabled)
         plan.audio.stream = settings.audioStreamIndex >= 0 ? settings.audioStreamIndex : source.firstAudioStream();
     if (plan.video.stream < 0 && plan.audio.stream < 0 && settings.music.empty())
