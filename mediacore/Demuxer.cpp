@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -309,6 +310,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     _openedStreams = raw->nb_streams;
     mendUnratedAviSound();
     mendSoundTimeBases();
+    mendEditRates();
     if (firstVideoStream() < 0 && firstAudioStream() < 0) {
         _context.reset();
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);
@@ -494,6 +496,27 @@ void Demuxer::mendSoundTimeBases() {
             info[11] = static_cast<uint8_t>(rate >> 4);
             info[12] = static_cast<uint8_t>(((rate & 0xf) << 4) | (info[12] & 0xf));
         }
+    }
+}
+
+void Demuxer::mendEditRates() {
+    // MXF times a picture track in units of its edit rate, which its reader takes as the stream's time base. No
+    // picture track has more than kMostFramesASecond edit units a second: at 2147483647 a second (a damaged rate),
+    // the 75 pictures of 3 s lasted 40 ms. The units still count the pictures, at the rate their codec states.
+    if (!_context->iformat || std::strcmp(_context->iformat->name, "mxf") != 0)
+        return;
+    for (unsigned i = 0; i < _openedStreams; ++i) {
+        AVStream* s = _context->streams[i];
+        const AVRational coded = s->r_frame_rate.num > 0 ? s->r_frame_rate : s->avg_frame_rate;
+        if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || s->time_base.num <= 0 || coded.num <= 0 ||
+            coded.den <= 0 || av_q2d(av_inv_q(s->time_base)) <= StreamRecords::kMostFramesASecond ||
+            av_q2d(coded) > StreamRecords::kMostFramesASecond)
+            continue;
+        EngineLog::note(_path + ": track " + std::to_string(i) + " states " + std::to_string(s->time_base.den) + "/" +
+                        std::to_string(s->time_base.num) + " edit units a second, its pictures " +
+                        std::to_string(coded.num) + "/" + std::to_string(coded.den));
+        s->time_base = av_inv_q(coded);
+        s->avg_frame_rate = coded;
     }
 }
 

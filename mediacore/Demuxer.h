@@ -133,6 +133,8 @@ private:
     void mendUnratedAviSound();
     // Gives a FLAC stream whose header states a rate under 1000 Hz the rate of its frames.
     void mendSoundTimeBases();
+    // Gives an MXF picture track whose edit rate no picture track has the time base of its pictures' rate.
+    void mendEditRates();
     int measureWhereUnbelievable();
     // Finds the streams whose timestamps stand still (see StalledClock): from an MP4's index, or from the first
     // packets of a format that states a time per packet and has no index (FLV, Ogg).
