@@ -266,7 +266,8 @@ TEST(EngineJobRunner, ASoundTrackLeftOutIsSaidBeforeTheResult) {
     EXPECT_EQ(texts,
               QStringList{ResourceBundle::localizedStringForKey(QStringLiteral("SoundTrackLeftOutMessage")).arg(2)});
     EXPECT_EQ(resultAlerts, 1);
-    const FfprobeResult probe = ffprobe((controller.outputPath() + "/dvd.mp4").toStdString());
+    ASSERT_EQ(controller.jobRunner().outputs().size(), 1);
+    const FfprobeResult probe = ffprobe(controller.jobRunner().outputs()[0].toStdString());
     ASSERT_TRUE(probe.ok);
     EXPECT_EQ(probe.count("audio"), 1);
     EXPECT_NEAR(probe.duration, 2.0, 0.1);
