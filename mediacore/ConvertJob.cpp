@@ -333,6 +333,9 @@ int ConvertJob::run() {
         return rc;
     if (rc > 0)
         _progress.store(100);
+    // The plan refused the file had the sound it takes been damaged: a damaged stream is one left out.
+    if (!_settings.mainAudioDisabled && rc > 0)
+        _leftOutSound.store(_input->damagedSoundStream());
     return kOk;
 }
 

@@ -168,11 +168,12 @@ int ConvertPipeline::openVideoLane() {
         AVRational aspect = av_buffersink_get_sample_aspect_ratio(sink);
         video.sampleAspect = aspect.num > 0 ? aspect : AVRational{1, 1};
         video.bitRate = _plan.video.bitRate;
+        video.form = _plan.video.form;
         video.globalHeader = _muxer.needsGlobalHeader();
         video.inPresentationOrder = _settings.sizeLimitBytes > 0 || !_muxer.keepsPresentationTimes();
         if ((rc = lane->encoder.open(video)) < 0)
             return rc;
-        lane->output = _muxer.addStream(lane->encoder.context());
+        lane->output = _muxer.addStream(lane->encoder.context(), _plan.video.form.codecTag);
     }
     if (lane->output < 0)
         return lane->output;

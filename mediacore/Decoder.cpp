@@ -1,13 +1,18 @@
 #include "Decoder.h"
 
 #include "EngineLog.h"
+#include "StreamRecords.h"
 
 #include <algorithm>
 
 namespace mediacore {
 
 int Decoder::open(const AVStream* stream, int threads) {
-    int rc = open(stream->codecpar, stream->time_base, threads);
+    // FFmpeg's own VP8 and VP9 decoders leave the alpha plane a WebM file keeps beside each picture out.
+    const AVCodec* codec = nullptr;
+    if (StreamRecords::carriesAlpha(stream))
+        codec = avcodec_find_decoder_by_name(stream->codecpar->codec_id == AV_CODEC_ID_VP9 ? "libvpx-vp9" : "libvpx");
+    int rc = open(stream->codecpar, stream->time_base, threads, codec);
     const AVRational stated = stream->sample_aspect_ratio;
     if (rc < 0 || _context->codec_type != AVMEDIA_TYPE_VIDEO || stated.num <= 0 || stated.den <= 0)
         return rc;
@@ -17,7 +22,12 @@ int Decoder::open(const AVStream* stream, int threads) {
 }
 
 int Decoder::open(const AVCodecParameters* parameters, AVRational timeBase, int threads) {
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    return open(parameters, timeBase, threads, nullptr);
+}
+
+int Decoder::open(const AVCodecParameters* parameters, AVRational timeBase, int threads, const AVCodec* codec) {
+    if (!codec)
+        codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec)
         return EngineLog::failure("find decoder", AVERROR_DECODER_NOT_FOUND, avcodec_get_name(parameters->codec_id));
     CodecContextPtr context(avcodec_alloc_context3(codec));

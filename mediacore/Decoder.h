@@ -9,7 +9,7 @@ namespace mediacore {
 // frame without one, or a picture timed at or before the one before it, follows the frame before it). Damaged packets
 // are skipped, not reported. A picture stream's decoder opened on an AVStream gives its pictures the pixel aspect the
 // container states where it states one, as players and the ffmpeg program show them (an H.263 .3gp's 1:1, though its
-// bit stream says 12:11).
+// bit stream says 12:11). VP8 and VP9 with an alpha plane are decoded by libvpx, whose pictures keep it.
 class Decoder {
 public:
     // threads 0 lets FFmpeg pick (frame and slice threads where the codec has them). The decoder keeps nothing of
@@ -27,6 +27,8 @@ public:
 
 private:
     static constexpr int kMaxSkippedFrames = 64;
+
+    int open(const AVCodecParameters* parameters, AVRational timeBase, int threads, const AVCodec* codec);
 
     CodecContextPtr _context;
     AVRational _timeBase{0, 1};

@@ -4,11 +4,13 @@
 #include "EngineLog.h"
 #include "FileAccess.h"
 #include "OggLinks.h"
+#include "MxfEditRates.h"
 #include "SoundClocks.h"
 #include "StreamRecords.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -317,6 +319,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     _openedStreams = raw->nb_streams;
     mendUnratedAviSound();
     SoundClocks::mend(*raw, _openedStreams, path);
+    MxfEditRates::mend(*raw, _openedStreams, path);
     if (firstVideoStream() < 0 && firstAudioStream() < 0) {
         _context.reset();
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);
@@ -524,6 +527,20 @@ int Demuxer::damagedSoundStream() const {
         if (soundHeaderDamaged(_context->streams[i]))
             return static_cast<int>(i);
     return -1;
+}
+
+bool Demuxer::soundDamaged(int index) const {
+    return index >= 0 && static_cast<unsigned>(index) < _openedStreams && soundHeaderDamaged(_context->streams[index]);
+}
+
+int Demuxer::damagedTakenSound(int chosen) const {
+    const int damaged = damagedSoundStream();
+    if (damaged < 0)
+        return -1;
+    const int taken = chosen >= 0 ? chosen : firstAudioStream();
+    if (taken < 0)
+        return damaged;
+    return soundDamaged(taken) ? taken : -1;
 }
 
 int Demuxer::firstVideoStream() const {

@@ -54,6 +54,12 @@ public:
     // The first sound stream whose header states what no sound holds (no channels, a rate of 1 Hz, a PCM block that
     // does not fit its channels), which no job can write as it is; -1 when none.
     int damagedSoundStream() const;
+    // Whether that is so of stream `index`.
+    bool soundDamaged(int index) const;
+    // The first damaged sound stream where the sound a job takes (`chosen`, or the first sound stream when -1) is
+    // damaged or none is whole: no job can write the file's sound. -1 when the sound taken is whole, damaged
+    // streams beside it being left out.
+    int damagedTakenSound(int chosen) const;
     // Whether the file's times put its content in far too short a span for its bytes to be believed.
     bool timingDamaged() const;
 

@@ -118,11 +118,14 @@ int Encoder::open(const Video& video) {
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (video.maxBFrames >= 0)
         context->max_b_frames = video.maxBFrames;
-    context->color_range = video.colorRange;
-    context->color_primaries = video.colorPrimaries;
-    context->color_trc = video.colorTransfer;
-    context->colorspace = video.colorSpace;
-    context->chroma_sample_location = video.chromaLocation;
+    context->color_range = video.form.colorRange;
+    context->color_primaries = video.form.colorPrimaries;
+    context->color_trc = video.form.colorTransfer;
+    context->colorspace = video.form.colorSpace;
+    context->chroma_sample_location = video.form.chromaLocation;
+    context->field_order = video.form.fieldOrder;
+    if (video.form.interlaced())
+        context->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
     AVDictionary* options = nullptr;
     addSpeedOptions(video.codec, video.fastest, video.profile, &options);
     if (video.inPresentationOrder) {
@@ -201,6 +204,12 @@ int Encoder::push(AVFrame* frame, AVRational frameTimeBase) {
     }
     // Frames leave the filter graph marked with their source picture type; let the encoder decide.
     frame->pict_type = AV_PICTURE_TYPE_NONE;
+    // Interlaced encoders take each picture's field order from the frame; a picture made here (black, a
+    // transition) would otherwise say bottom field first.
+    if (_context->codec_type == AVMEDIA_TYPE_VIDEO && (_context->flags & AV_CODEC_FLAG_INTERLACED_DCT)) {
+        frame->interlaced_frame = 1;
+        frame->top_field_first = _context->field_order == AV_FIELD_TT || _context->field_order == AV_FIELD_TB;
+    }
     int rc = avcodec_send_frame(_context.get(), frame);
     if (rc >= 0)
         ++_framesIn;

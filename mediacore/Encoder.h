@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FfmpegOwners.h"
+#include "PictureForm.h"
 
 #include <cstdint>
 #include <string>
@@ -29,14 +30,10 @@ public:
         // (speed matters more there than the last bit of quality at the bit rate).
         bool fastest = false;
         // For pictures that continue a source stream: its profile (FFmpeg's name, "" for the encoder's choice),
-        // at most this many B-frames in a row (-1: the encoder's choice) and its colour description.
+        // at most this many B-frames in a row (-1: the encoder's choice); its colour description and field order.
         std::string profile;
         int maxBFrames = -1;
-        AVColorRange colorRange = AVCOL_RANGE_UNSPECIFIED;
-        AVColorPrimaries colorPrimaries = AVCOL_PRI_UNSPECIFIED;
-        AVColorTransferCharacteristic colorTransfer = AVCOL_TRC_UNSPECIFIED;
-        AVColorSpace colorSpace = AVCOL_SPC_UNSPECIFIED;
-        AVChromaLocation chromaLocation = AVCHROMA_LOC_UNSPECIFIED;
+        PictureForm form;
     };
 
     struct Audio {

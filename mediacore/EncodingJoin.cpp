@@ -88,6 +88,7 @@ int EncodingJoin::planOutput(const AVOutputFormat* format) {
             return rc;
         _videoCodec = plan.video.encoder;
         _encoderPixelFormat = plan.video.pixelFormat;
+        _videoForm = plan.video.form;
         _videoBitRate = plan.video.bitRate;
         _shape.width = plan.video.width;
         _shape.height = plan.video.height;
@@ -131,11 +132,12 @@ int EncodingJoin::openOutput(const std::string& path, const AVOutputFormat* form
         video.frameRate = _shape.frameRate;
         video.sampleAspect = _shape.sampleAspect;
         video.bitRate = _videoBitRate;
+        video.form = _videoForm;
         video.globalHeader = _muxer.needsGlobalHeader();
         video.inPresentationOrder = !_muxer.keepsPresentationTimes();
         if ((rc = _videoEncoder.open(video)) < 0)
             return rc;
-        if ((_videoStream = _muxer.addStream(_videoEncoder.context())) < 0)
+        if ((_videoStream = _muxer.addStream(_videoEncoder.context(), _videoForm.codecTag)) < 0)
             return _videoStream;
         VideoFrameFormat working;
         working.width = _shape.width;

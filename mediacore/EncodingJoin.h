@@ -74,6 +74,7 @@ private:
     const AVCodec* _videoCodec = nullptr;
     const AVCodec* _audioCodec = nullptr;
     AVPixelFormat _encoderPixelFormat = AV_PIX_FMT_NONE;
+    PictureForm _videoForm; // the first clip's, where the join keeps its codec
     AVSampleFormat _encoderSampleFormat = AV_SAMPLE_FMT_NONE;
     int64_t _videoBitRate = 0;
     int64_t _audioBitRate = 0;

@@ -5,8 +5,9 @@
 namespace mediacore {
 
 // Pictures and sound of a join put together: black canvases, a clip's picture centred on one (the bars of a
-// clip of another shape), and the transitions between two clips. Pictures are 8-bit planar (YUV or RGB planes,
-// any chroma subsampling, gray); rows top first. Sound is planar float.
+// clip of another shape), and the transitions between two clips. Pictures are planar (YUV or RGB planes, any
+// chroma subsampling, gray, alpha) of 8 bits, or of up to 16 in two bytes of the machine's order; rows top first. Sound
+// is planar float.
 class FrameCompositor {
 public:
     // Whether pictures of this format can be composed here.

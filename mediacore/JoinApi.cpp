@@ -114,6 +114,11 @@ double apiMediaJoinGetProgress(JOIN_HANDLE h) {
     return job ? job->progress() : 0.0;
 }
 
+int apiMediaJoinGetLeftOutSound(JOIN_HANDLE h) {
+    std::shared_ptr<JoinJob> job = joinJobs().find(h);
+    return job ? job->leftOutSound() : -1;
+}
+
 int apiMediaJoinStop(JOIN_HANDLE h) {
     return withJob(h, "apiMediaJoinStop", [](JoinJob& job) { return job.stop(); });
 }

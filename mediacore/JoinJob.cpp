@@ -71,8 +71,14 @@ JoinClip* JoinJob::addClip(const std::string& path, int64_t startUs, int64_t sto
     if (input.timingDamaged())
         return refused(
             refuse("add clip", std::to_string(input.durationUs()) + " µs for the bytes of " + path, kTimingDamaged));
-    if (const int damaged = input.damagedSoundStream(); damaged >= 0)
+    if (const int damaged = input.damagedTakenSound(-1); damaged >= 0)
         return refused(refuse("add clip", "stream " + std::to_string(damaged) + " of " + path, kSoundHeaderDamaged));
+    if (const int damaged = input.damagedSoundStream(); damaged >= 0) {
+        EngineLog::note("the sound of stream " + std::to_string(damaged) + " of " + path +
+                        " has a damaged header: left out");
+        int none = -1;
+        _leftOutSound.compare_exchange_strong(none, damaged);
+    }
     JoinClip clip;
     clip.path = path;
     clip.fileDurationUs = input.durationUs();

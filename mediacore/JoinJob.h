@@ -45,6 +45,8 @@ public:
 
     int start();
     double progress() const { return _progress.load(std::memory_order_relaxed); }
+    // The first clip's sound stream left out for its damaged header, -1 when none was.
+    int leftOutSound() const { return _leftOutSound.load(); }
     // Stops a run in progress and returns once it has ended (closing the handle).
     void stopAndWait();
     int stop();
@@ -68,6 +70,7 @@ private:
 
     std::atomic<bool> _stop{false};
     std::atomic<double> _progress{0};
+    std::atomic<int> _leftOutSound{-1};
     JobRunGate _gate;
 };
 

@@ -269,6 +269,11 @@ int64_t apiMediaConvertGetLimitedEnd(CONVERT_HANDLE h) {
     return job ? job->limitedEndUs() : 0;
 }
 
+int apiMediaConvertGetLeftOutSound(CONVERT_HANDLE h) {
+    std::shared_ptr<ConvertJob> job = convertJobs().find(h);
+    return job ? job->leftOutSound() : -1;
+}
+
 int apiMediaConvertStop(CONVERT_HANDLE h) {
     return withJob(h, "apiMediaConvertStop", [](ConvertJob& job) { return job.stop(); });
 }

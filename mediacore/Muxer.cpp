@@ -36,7 +36,7 @@ int Muxer::open(const std::string& path, const AVOutputFormat* format, const std
     return 0;
 }
 
-int Muxer::addStream(const AVCodecContext* encoder) {
+int Muxer::addStream(const AVCodecContext* encoder, unsigned sourceTag) {
     AVStream* stream = avformat_new_stream(_context.get(), nullptr);
     if (!stream)
         return EngineLog::failure("add output stream", AVERROR(ENOMEM));
@@ -47,6 +47,7 @@ int Muxer::addStream(const AVCodecContext* encoder) {
     if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
         stream->avg_frame_rate = encoder->framerate;
         stream->sample_aspect_ratio = encoder->sample_aspect_ratio;
+        keepHvc1Tag(sourceTag, stream->codecpar);
     }
     return stream->index;
 }
@@ -78,9 +79,21 @@ int Muxer::addCopiedStream(const AVStream* source) {
         par->sample_aspect_ratio = aspect;
     }
     keepPlainH264Tag(par);
+    keepHvc1Tag(source->codecpar->codec_tag, par);
     if (par->codec_id == AV_CODEC_ID_FLAC && std::strcmp(_format->name, "flac") == 0 && par->sample_rate > 0)
         _copiedFlac = stream->index;
     return stream->index;
+}
+
+// HEVC tagged hvc1 (its parameter sets in the sample entry) plays on players that refuse the muxer's default, hev1:
+// a copy, or pictures encoded in a source's place, keep the source's tag where the output's container knows it for
+// HEVC.
+void Muxer::keepHvc1Tag(unsigned sourceTag, AVCodecParameters* par) const {
+    const unsigned hvc1 = MKTAG('h', 'v', 'c', '1');
+    if (par->codec_id != AV_CODEC_ID_HEVC || sourceTag != hvc1 || !_format->codec_tag)
+        return;
+    if (av_codec_get_id(_format->codec_tag, hvc1) == AV_CODEC_ID_HEVC)
+        par->codec_tag = hvc1;
 }
 
 // QuickTime's muxer tags H.264 of the AVC-Intra shapes (1280x720 or 1920x1080 4:2:2 10-bit, 960x720 or 1440x1080

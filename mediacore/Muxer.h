@@ -20,8 +20,9 @@ public:
     // `stop`, when given, interrupts blocking writes.
     int open(const std::string& path, const AVOutputFormat* format, const std::atomic<bool>* stop = nullptr);
 
-    // A stream fed by an encoder; returns its index or a negative error.
-    int addStream(const AVCodecContext* encoder);
+    // A stream fed by an encoder; returns its index or a negative error. `sourceTag`: the tag of the stream the
+    // encoder stands in for (see keepHvc1Tag).
+    int addStream(const AVCodecContext* encoder, unsigned sourceTag = 0);
     // A stream whose packets are copied from `source` unchanged; returns its index or a negative error.
     int addCopiedStream(const AVStream* source);
 
@@ -44,6 +45,7 @@ public:
 private:
     static int interrupted(void* flag);
     void keepPlainH264Tag(AVCodecParameters* par);
+    void keepHvc1Tag(unsigned sourceTag, AVCodecParameters* par) const;
     void dropRepeatedParameters(AVPacket* packet) const;
 
     // A copied FLAC stream keeps its source's STREAMINFO, whose sample count is the source's: the file's header is

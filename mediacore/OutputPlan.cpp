@@ -19,10 +19,17 @@ extern "C" {
 
 namespace mediacore {
 
-bool OutputPlan::hasPictureEdits(const ConvertSettings& s) {
-    return s.width > 0 || s.height > 0 || s.fps > 0 || (s.rotateAngle && *s.rotateAngle % 360 != 0) || s.hFlip ||
-           s.vFlip || s.cropMargins || s.brightness || s.contrast || s.saturation || !s.effects.empty() || s.subtitle ||
+namespace {
+// Edits of the picture other than its size.
+bool editsBesidesSize(const ConvertSettings& s) {
+    return s.fps > 0 || (s.rotateAngle && *s.rotateAngle % 360 != 0) || s.hFlip || s.vFlip || s.cropMargins ||
+           s.brightness || s.contrast || s.saturation || !s.effects.empty() || s.subtitle ||
            !s.imageWatermarks.empty() || !s.textWatermarks.empty() || !s.videoWatermarks.empty();
+}
+} // namespace
+
+bool OutputPlan::hasPictureEdits(const ConvertSettings& s) {
+    return s.width > 0 || s.height > 0 || editsBesidesSize(s);
 }
 
 bool OutputPlan::hasSoundEdits(const ConvertSettings& s) {
@@ -92,6 +99,16 @@ AVPixelFormat choosePixelFormat(const AVCodec* encoder, AVPixelFormat source) {
         if (*p == source)
             return *p;
     return avcodec_find_best_pix_fmt_of_list(list, source, 0, nullptr);
+}
+
+// The source's own pixel format where its codec's encoder takes it (4:2:2, 10 bits, alpha), else none.
+AVPixelFormat keptPixelFormat(const AVCodec* encoder, AVPixelFormat source) {
+    if (!encoder->pix_fmts || encoder->id == AV_CODEC_ID_MJPEG)
+        return AV_PIX_FMT_NONE;
+    for (const AVPixelFormat* p = encoder->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+        if (*p == source)
+            return source;
+    return AV_PIX_FMT_NONE;
 }
 
 // Encoders of our time keep any time base; the older ones want 1 / rate (MPEG-1/2, with their list of rates) or a
@@ -276,7 +293,17 @@ int planVideo(const ConvertSettings& settings, const Demuxer& source, const std:
                         " picture: " + avcodec_get_name(other) + " instead");
         video.encoder = CodecCatalog::encoderFor(other);
     }
-    video.pixelFormat = choosePixelFormat(video.encoder, static_cast<AVPixelFormat>(par->format));
+    const AVPixelFormat sourceFormat = StreamRecords::pixelFormat(stream);
+    if (codec.empty() && video.encoder->id == par->codec_id) {
+        video.pixelFormat = keptPixelFormat(video.encoder, sourceFormat);
+        // Fields stay apart only in pictures that go through whole: a size the settings give that is the source's
+        // (a join's) keeps them.
+        const bool whole = !video.uprightPixels && !editsBesidesSize(settings) && video.width == par->width &&
+                           video.height == par->height;
+        video.form = PictureForm::of(par, whole);
+    }
+    if (video.pixelFormat == AV_PIX_FMT_NONE)
+        video.pixelFormat = choosePixelFormat(video.encoder, sourceFormat);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(video.pixelFormat);
     if (descriptor && (descriptor->log2_chroma_w || descriptor->log2_chroma_h)) {
         // Subsampled chroma needs even sizes; an odd source size loses its last row or column.
@@ -370,6 +397,13 @@ int planAudio(const ConvertSettings& settings, const Demuxer& source, const std:
     audio.bitRate = fitAudioBitRate(audio.encoder, audio.sampleRate, audio.channels, audio.bitRate);
     return 0;
 }
+// A damaged sound stream beside the whole one a job takes is left out, as a player leaves out what it cannot read.
+void noteDamagedSoundLeftOut(const Demuxer& source) {
+    if (const int damaged = source.damagedSoundStream(); damaged >= 0)
+        EngineLog::note("the sound of stream " + std::to_string(damaged) + " of " + source.path() +
+                        " has a damaged header: left out");
+}
+
 // The music alone (main audio disabled or absent): the container's usual codec unless one is named, with the
 // rate and channels of the file's own sound where the settings keep them (it is only muted), 48 kHz stereo for a
 // file without sound.
@@ -413,11 +447,12 @@ int OutputPlan::make(const ConvertSettings& settings, const Demuxer& source, con
                                   std::to_string(source.durationUs()) + " µs for the bytes of " + source.path());
     // Left out, the sound would be lost in silence; read as its header says, it would run for hours or fail in a
     // filter. The user can leave the main sound out instead.
-    const int damagedSound = source.damagedSoundStream();
-    if (!settings.mainAudioDisabled && damagedSound >= 0 &&
-        (settings.audioStreamIndex < 0 || settings.audioStreamIndex == damagedSound))
-        return EngineLog::failure("plan output", kSoundHeaderDamaged,
-                                  "stream " + std::to_string(damagedSound) + " of " + source.path());
+    if (!settings.mainAudioDisabled) {
+        if (const int damaged = source.damagedTakenSound(settings.audioStreamIndex); damaged >= 0)
+            return EngineLog::failure("plan output", kSoundHeaderDamaged,
+                                      "stream " + std::to_string(damaged) + " of " + source.path());
+        noteDamagedSoundLeftOut(source);
+    }
     if (!settings.mainAudioDisabled)
         plan.audio.stream = settings.audioStreamIndex >= 0 ? settings.audioStreamIndex : source.firstAudioStream();
     if (plan.video.stream < 0 && plan.audio.stream < 0 && settings.music.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConvertSettings.h"
+#include "PictureForm.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -34,6 +35,9 @@ struct OutputPlan {
         // pictures of a rate that varies.
         bool keepsPictureTimes = false;
         AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
+        // The source's codec encoded again without a codec named (Keep Original): its pixel format, colour
+        // description and, unless the picture is edited, its field order, as the source has them.
+        PictureForm form;
         int64_t bitRate = 0; // bit/s, 0: the encoder's quality default
         // The container cannot store the source's display rotation: the pixels are turned upright instead.
         bool uprightPixels = false;

@@ -517,11 +517,7 @@ int SmartCut::openEncoder(Segment& segment, const AVFrame* frame) {
     // reader of a container that stores no decoding times (Matroska) works them out from it.
     video.maxBFrames = par->video_delay == 0 ? 0 : kReorderingBFrames;
     video.fastest = true;
-    video.colorRange = par->color_range;
-    video.colorPrimaries = par->color_primaries;
-    video.colorTransfer = par->color_trc;
-    video.colorSpace = par->color_space;
-    video.chromaLocation = par->chroma_location;
+    video.form = PictureForm::of(par, false);
     int rc = segment.encoder.open(video);
     if (rc < 0)
         return rc;

@@ -173,6 +173,19 @@ AVRational StreamRecords::pixelAspect(const AVStream* stream) {
     return AVRational{1, 1};
 }
 
+bool StreamRecords::carriesAlpha(const AVStream* stream) {
+    const AVCodecID codec = stream->codecpar->codec_id;
+    if (codec != AV_CODEC_ID_VP8 && codec != AV_CODEC_ID_VP9)
+        return false;
+    const AVDictionaryEntry* mode = av_dict_get(stream->metadata, "alpha_mode", nullptr, 0);
+    return mode && std::strcmp(mode->value, "1") == 0;
+}
+
+AVPixelFormat StreamRecords::pixelFormat(const AVStream* stream) {
+    const auto format = static_cast<AVPixelFormat>(stream->codecpar->format);
+    return format == AV_PIX_FMT_YUV420P && carriesAlpha(stream) ? AV_PIX_FMT_YUVA420P : format;
+}
+
 int StreamRecords::rotation(const AVStream* stream) {
     int32_t matrix[9];
     bool mirrored = false;

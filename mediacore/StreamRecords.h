@@ -3,6 +3,7 @@
 #include "libMediaCore.h"
 
 extern "C" {
+#include <libavutil/pixfmt.h>
 #include <libavutil/rational.h>
 }
 
@@ -41,6 +42,11 @@ public:
     // The pixel aspect the file states for a picture stream, as ffprobe reports it: the container's where it states
     // one (an H.263 .3gp's 1:1 over its bit stream's 12:11), else the bit stream's; 1:1 where neither does.
     static AVRational pixelAspect(const AVStream* stream);
+    // Whether a VP8 or VP9 stream carries an alpha plane beside its pictures (WebM's AlphaMode), which FFmpeg's own
+    // decoders leave out.
+    static bool carriesAlpha(const AVStream* stream);
+    // The pixel format the stream's pictures have: the codec's, with the alpha plane carriesAlpha() tells of.
+    static AVPixelFormat pixelFormat(const AVStream* stream);
     static constexpr double kMostFramesASecond = 1000;
 };
 

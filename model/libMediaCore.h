@@ -176,6 +176,9 @@ int apiMediaConvertGetProgress(CONVERT_HANDLE h);  // 0..100, any thread
 // After a Start that the size limit ended before the cut's stop: where the written file ends on the source's
 // timeline (µs), so that a next cut can start there; 0 when the job reached its stop (or did not run).
 int64_t apiMediaConvertGetLimitedEnd(CONVERT_HANDLE h);
+// After a Start that wrote the file: the sound stream it left out because that stream's header is damaged (the
+// stream's index, as the stream records give it), the whole one beside it written instead; -1 when none was.
+int apiMediaConvertGetLeftOutSound(CONVERT_HANDLE h);
 int apiMediaConvertStop(CONVERT_HANDLE h);         // any thread
 int apiMediaConvertClose(CONVERT_HANDLE h);
 
@@ -194,6 +197,8 @@ int apiMediaJoinSetAudioEncodeContext(JOIN_HANDLE h, int channels, int sampleRat
 int apiMediaJoinSetOutputPath(JOIN_HANDLE h, const char* path);
 int apiMediaJoinStart(JOIN_HANDLE h);          // blocking; < 0 fails, >= 0 succeeds (also after a stop)
 double apiMediaJoinGetProgress(JOIN_HANDLE h); // 0..100
+// As apiMediaConvertGetLeftOutSound, for the first clip that had such a stream; -1 when none had.
+int apiMediaJoinGetLeftOutSound(JOIN_HANDLE h);
 int apiMediaJoinStop(JOIN_HANDLE h);
 int apiMediaJoinClose(JOIN_HANDLE h);
 

@@ -33,6 +33,10 @@ int EngineConversionJob::stop() {
     return apiMediaConvertStop(_handle);
 }
 
+int EngineConversionJob::leftOutSound() const {
+    return _handle ? apiMediaConvertGetLeftOutSound(_handle) : -1;
+}
+
 int EngineConversionJob::close() {
     if (_handle == nullptr)
         return 1;

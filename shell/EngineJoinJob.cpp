@@ -33,6 +33,10 @@ int EngineJoinJob::stop() {
     return apiMediaJoinStop(_handle);
 }
 
+int EngineJoinJob::leftOutSound() const {
+    return _handle ? apiMediaJoinGetLeftOutSound(_handle) : -1;
+}
+
 int EngineJoinJob::close() {
     if (_handle == nullptr)
         return 1;

@@ -19,6 +19,7 @@ public:
     double progress() override;
     int stop() override;
     int close() override;
+    int leftOutSound() const override;
 
 private:
     explicit EngineJoinJob(void* handle) : _handle(handle) {}

@@ -303,8 +303,12 @@ void FeatureWindowController::runEnded(bool success, const JobRunner::FinishBloc
     setStartButtonTitle(startButtonTitleKey());
     if (finishBlock)
         finishBlock(success);
-    if (success && !_closed)
+    if (success && !_closed) {
+        // What the output lacks of its source, said before the result.
+        for (const int stream : _runner->leftOutSounds())
+            showSimpleAlert(localized(QStringLiteral("SoundTrackLeftOutMessage")).arg(stream), 2);
         showSimpleAlert(QStringLiteral("OpenfileTitle"), 1);
+    }
 }
 
 void FeatureWindowController::setStartButtonTitle(const QString& key) {

@@ -114,6 +114,7 @@ bool JobRunner::run(std::vector<JobStep> steps, FinishBlock finishBlock) {
     _finishBlock = std::move(finishBlock);
     _outputs.clear();
     _failedSteps.clear();
+    _leftOutSounds.clear();
     ++_runSerial;
     _stepIndex = 0;
     _running = true;
@@ -214,6 +215,8 @@ void JobRunner::jobReturned(const std::shared_ptr<ActiveJob>& active, const Outc
         const std::function<int(MediaJob&)> completed = _steps[size_t(active->step)].completed;
         if (completed)
             completion = completed(*active->job);
+        if (const int stream = active->job->leftOutSound(); stream >= 0)
+            _leftOutSounds.push_back(stream);
     }
     if (current)
         stopTimer();

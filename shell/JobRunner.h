@@ -59,6 +59,8 @@ public:
         int code = 0;
     };
     const std::vector<StepFailure>& failedSteps() const { return _failedSteps; }
+    // The sound streams the jobs of the current (or last) run left out for their damaged headers, one per job.
+    const std::vector<int>& leftOutSounds() const { return _leftOutSounds; }
 
     // The window's hooks, all called on the main thread.
     // Every 0.2 s while a job works, and once more when it has finished successfully.
@@ -88,6 +90,7 @@ private:
     FinishBlock _finishBlock;
     QStringList _outputs;
     std::vector<StepFailure> _failedSteps;
+    std::vector<int> _leftOutSounds;
     int _stepIndex = 0;
     int _runSerial = 0;
     bool _running = false;

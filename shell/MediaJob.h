@@ -30,6 +30,8 @@ public:
     virtual int stop() = 0;
     // Releases the handle; a second call does nothing and returns 1. <= 0 is only logged.
     virtual int close() = 0;
+    // After a successful start: the source's sound stream left out for its damaged header, -1 when none was.
+    virtual int leftOutSound() const { return -1; }
 };
 
 // Makes engine jobs; tests may substitute their own.

@@ -8,6 +8,7 @@
 #include "SourceDamage.h"
 #include "libMediaCore.h"
 
+#include "support/DamagedDvd.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureNumbers.h"
@@ -418,5 +419,39 @@ TEST(HostileHeader, TextIsNotTakenForHeaderlessSound) {
         }
         ASSERT_GT(opened, 0) << c.path;
         EXPECT_NEAR(apiMediaConvertGetDuration(job.h) / 1e6, c.seconds, 0.1) << c.path;
+    }
+}
+
+// A DVD-like .vob whose second sound track (LPCM) has a damaged header: the pictures and the AC-3 track are whole,
+// and every job writes them, leaving the damaged track out and saying so in the log (every job was refused "the
+// sound's header is damaged [stream 2]").
+TEST(HostileHeader, DamagedSecondSoundTrackIsLeftOut) {
+    const std::string source = dvdWithDamagedLpcm();
+    ASSERT_FALSE(source.empty());
+    const long long pictures = countedFrames(source);
+    ASSERT_GT(pictures, 70);
+    const std::string dir = MediaFixtures::freshDir("header-dvd");
+    const std::string temporary = MediaFixtures::freshDir("header-dvd-tmp");
+    const struct {
+        std::vector<std::string> job;
+        double seconds;
+    } cases[] = {
+        {{"convert", source, dir + "/converted.mp4"}, 3.0},
+        {{"convert", source, dir + "/cut.mp4", "1000000", "2000000"}, 1.0},
+        {{"join", dir + "/joined.mp4", source}, 3.0},
+    };
+    for (const auto& c : cases) {
+        const std::string& output = c.job[0] == "join" ? c.job[1] : c.job[2];
+        SCOPED_TRACE(output);
+        const IsolatedRun run = runIsolated(c.job, temporary);
+        ASSERT_TRUE(run.ended) << run.log;
+        EXPECT_GE(run.start, 0) << run.log;
+        EXPECT_NE(run.log.find("has a damaged header: left out"), std::string::npos) << run.log;
+        const FfprobeResult probe = ffprobe(output);
+        ASSERT_TRUE(probe.ok);
+        EXPECT_EQ(probe.count("audio"), 1);
+        EXPECT_NEAR(soundSeconds(output), c.seconds, 0.05);
+        EXPECT_NEAR(static_cast<double>(countedFrames(output)), pictures * c.seconds / 3.0, 1);
+        EXPECT_GT(ffmpegMeanVolume(output), -40) << "the AC-3 track's tone";
     }
 }

@@ -16,6 +16,7 @@
 #include "Modal.h"
 #include "ResourceBundle.h"
 #include "libMediaCore.h"
+#include "support/DamagedDvd.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 
@@ -244,6 +245,32 @@ TEST(EngineJobRunner, AFailingSetterShowsErrorWithTheEnginesCode) {
     }
     EXPECT_EQ(resultAlerts, 0);
     EXPECT_TRUE(filesIn(controller.outputPath()).isEmpty());
+}
+
+// A .vob whose second sound track is damaged converts with its first: the window says, before its result, which
+// track the output lacks (every job was refused "the sound's header is damaged").
+TEST(EngineJobRunner, ASoundTrackLeftOutIsSaidBeforeTheResult) {
+    ShellTestEnvironment env;
+    QStringList texts;
+    int resultAlerts = 0;
+    Alert::setProvider([&](const AlertRequest& request, QWidget*) { return texts << request.informativeText, 0; });
+    Modal::setProvider([&](QWidget*) { return ++resultAlerts, Modal::kModalResponseStop; }, [](int) {});
+    FrameTestWindow controller(EngineJobFactory::shared());
+    const std::string source = dvdWithDamagedLpcm();
+    ASSERT_FALSE(source.empty());
+    JobStep step = cutStep(QString::fromStdString(source), controller.outputPath(), "dvd", 0.5, 2.5);
+    QList<bool> finished;
+    ASSERT_TRUE(controller.startRun({step}, [&](bool ok) { finished << ok; }));
+    ASSERT_TRUE(Dispatch::runUntil([&] { return !finished.isEmpty() && resultAlerts > 0; }, 60000));
+    EXPECT_EQ(finished, QList<bool>{true});
+    EXPECT_EQ(texts,
+              QStringList{ResourceBundle::localizedStringForKey(QStringLiteral("SoundTrackLeftOutMessage")).arg(2)});
+    EXPECT_EQ(resultAlerts, 1);
+    ASSERT_EQ(controller.jobRunner().outputs().size(), 1);
+    const FfprobeResult probe = ffprobe(controller.jobRunner().outputs()[0].toStdString());
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(probe.count("audio"), 1);
+    EXPECT_NEAR(probe.duration, 2.0, 0.1);
 }
 
 TEST(EngineJobRunner, StillFramesComeFromTheEnginesSnapshotAndNeverReplaceEachOther) {
