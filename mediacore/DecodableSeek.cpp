@@ -126,6 +126,28 @@ int startsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
     return 0;
 }
 
+// The first key frame of a copied video stream read from where the demuxer stands, where the copy starts: 1 when it
+// lies at or before `target` (stream ticks), so the copy keeps every picture from the target on; 0 when not (an AVI
+// without its index lands on any picture, and the next key frame may lie past the target), or a negative AVERROR.
+int copyStartsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
+    PacketPtr packet = makePacket();
+    for (int read = 0; read < kPacketLimit; ++read) {
+        int rc = demuxer.read(packet.get());
+        if (rc == AVERROR_EXIT)
+            return rc;
+        if (rc < 0)
+            return 0;
+        if (packet->stream_index != videoStream || !(packet->flags & AV_PKT_FLAG_KEY)) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        av_packet_unref(packet.get());
+        return time != AV_NOPTS_VALUE && time <= target ? 1 : 0;
+    }
+    return 0;
+}
+
 // Whether the sound decoded from where the demuxer stands is there from `timeUs` on: 1 when the sound stream's first
 // packet read ends at or before it (a decoder gives the sound of a packet only with the packet after it, as
 // Vorbis's does), or is the stream's first, or when none comes (the sound ended before); 0 when it starts too late
@@ -156,7 +178,8 @@ int soundInTime(Demuxer& demuxer, int soundStream, int64_t timeUs) {
 }
 } // namespace
 
-int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs, int soundStream) {
+int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs, int soundStream,
+                        bool videoCopied) {
     int64_t landed = -1;
     if (!landedUs)
         landedUs = &landed;
@@ -175,7 +198,9 @@ int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64
         const int64_t seekUs = timeUs - back;
         if (seekUs <= 0 || demuxer.seek(seekUs) < 0)
             break;
-        int rc = videoStream >= 0 ? startsInTime(demuxer, videoStream, target) : 1;
+        int rc = videoStream < 0 ? 1
+                 : videoCopied   ? copyStartsInTime(demuxer, videoStream, target)
+                                 : startsInTime(demuxer, videoStream, target);
         if (rc == 1 && soundStream >= 0 && (rc = demuxer.seek(seekUs)) >= 0)
             rc = soundInTime(demuxer, soundStream, timeUs);
         if (rc < 0)
