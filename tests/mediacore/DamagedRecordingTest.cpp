@@ -244,3 +244,47 @@ TEST(DamagedRecording, TransportStreamWhoseClockJumpsHoursAheadIsCutOnItsContent
         }
     }
 }
+
+// An FLV of 10 s (H.264 + AAC) whose tags from the file's middle byte on are stamped 4,000 ms early: its clock steps
+// back about 5 s in, and times 1-5 s stand twice in the file. The pictures after the step follow those before it, and
+// so does the sound: an encoded cut of 2-5 s holds the 75 pictures that start in it and their 3 s of sound (before:
+// 5.97 s, the sound of both sides of the step), and the whole file converts to its 250 pictures and 10 s of sound.
+TEST(DamagedRecording, FlvWhoseClockStepsBackIsCutWithItsSoundOnce) {
+    const std::string clean = MediaFixtures::make("recording_numbered_10s.flv",
+                                                  PictureNumbers::videoSource("25", 10) +
+                                                      " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 "
+                                                      "-c:v libx264 -preset ultrafast -c:a aac");
+    const std::string source = faulttest::damagedCopy(clean, "recording_steps_back_4s.flv", [](std::string& bytes) {
+        // The tag that holds the middle byte is the first restamped: its time, and every later tag's from it on.
+        uint32_t middleMs = 0;
+        for (size_t at = 13; at + 11 <= bytes.size() && middleMs == 0;) {
+            const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+            const size_t size = (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3);
+            if (at + 11 + size > bytes.size() / 2)
+                middleMs = (byte(at + 7) << 24) | (byte(at + 4) << 16) | (byte(at + 5) << 8) | byte(at + 6);
+            at += 11 + size + 4;
+        }
+        return middleMs > 4000 && faulttest::restampFlvTags(
+                                      bytes, [middleMs](uint32_t ms) { return ms >= middleMs ? ms - 4000 : ms; }) > 50;
+    });
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("recording-steps-back");
+    const struct {
+        int64_t startUs, stopUs;
+        int first, last;
+    } cuts[] = {{2000000, 5000000, 50, 124}, {0, 0, 0, 249}};
+    for (const auto& c : cuts) {
+        const std::string cut = dir + "/cut_" + std::to_string(c.startUs) + ".mp4";
+        ASSERT_GT(convert(source, cut,
+                          [&c](CONVERT_HANDLE h) {
+                              if (c.stopUs > 0)
+                                  apiMediaConvertSetCutTime(h, c.startUs, c.stopUs);
+                          }),
+                  0);
+        const std::vector<int> got = PictureNumbers::read(cut);
+        EXPECT_EQ(got, PictureNumbers::range(c.first, c.last)) << PictureNumbers::describe(got);
+        const FfprobeResult probe = ffprobe(cut);
+        ASSERT_TRUE(probe.firstAudio());
+        EXPECT_NEAR(probe.firstAudio()->duration, (c.last - c.first + 1) / 25.0, 0.1) << c.startUs;
+    }
+}
