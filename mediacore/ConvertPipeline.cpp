@@ -72,8 +72,7 @@ int ConvertPipeline::run(const std::string& outputFile) {
     // The probe may have read ahead. Decoded video starts from a key frame it can really start from; a file
     // that cannot seek to the cut's start is read from its start, and the cut drops what lies before the range.
     // The seek also lands early enough for the sound from the cut's start on, unless the pictures are copied: a
-    // copy starts on the first key frame read, so there the landing's first picture is a key frame at or before the
-    // cut's start.
+    // copy starts on the first key frame read, so there that key frame lies at or before the cut's start.
     int video = -1;
     int sound = -1;
     bool videoCopied = false;
