@@ -150,12 +150,12 @@ TEST(DamagedRecording, TransportStreamWithAZeroedStretchIsReadOnPastIt) {
     EXPECT_TRUE(contains(got, 0) && contains(got, 20) && contains(got, 99)) << PictureNumbers::describe(got);
     EXPECT_NEAR(ffprobe(converted).duration, 4.0, 0.2);
 
-    jointest::Join join;
-    ASSERT_NE(join.add(source), nullptr);
-    ASSERT_NE(join.add(jointest::wideThirty()), nullptr);
+    // The join runs in a process of its own, stopped if it runs away.
     const std::string joined = dir + "/joined.mp4";
-    ASSERT_GT(apiMediaJoinSetOutputPath(join.h, joined.c_str()), 0);
-    ASSERT_GE(faulttest::joinGuarded(join.h), 0);
+    const faulttest::IsolatedRun run = faulttest::runIsolated({"join", joined, source, jointest::wideThirty()},
+                                                              MediaFixtures::freshDir("recording-tmp"));
+    ASSERT_TRUE(run.ended) << run.log;
+    ASSERT_GE(run.start, 0) << run.log;
     EXPECT_GT(faulttest::countedFrames(joined), faulttest::countedFrames(converted));
 }
 
