@@ -72,18 +72,18 @@ int ConvertPipeline::run(const std::string& outputFile) {
     // The probe may have read ahead. Decoded video starts from a key frame it can really start from; a file
     // that cannot seek to the cut's start is read from its start, and the cut drops what lies before the range.
     // The seek also lands early enough for the sound from the cut's start on, unless the pictures are copied: a
-    // copy starts on the first key frame read.
-    int decodedVideo = -1;
+    // copy starts on the first key frame read, so there that key frame lies at or before the cut's start.
+    int video = -1;
     int sound = -1;
     bool videoCopied = false;
     for (const auto& lane : _lanes) {
-        if (lane->type == AVMEDIA_TYPE_VIDEO && !lane->copy)
-            decodedVideo = lane->source;
+        if (lane->type == AVMEDIA_TYPE_VIDEO)
+            video = lane->source;
         videoCopied = videoCopied || (lane->type == AVMEDIA_TYPE_VIDEO && lane->copy);
         if (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated)
             sound = lane->source;
     }
-    if ((rc = DecodableSeek::seek(_source, decodedVideo, _startUs, nullptr, videoCopied ? -1 : sound)) < 0)
+    if ((rc = DecodableSeek::seek(_source, video, _startUs, nullptr, videoCopied ? -1 : sound, videoCopied)) < 0)
         return rc;
     if ((rc = readAll()) < 0)
         return rc;

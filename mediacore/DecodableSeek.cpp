@@ -126,6 +126,36 @@ int startsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
     return 0;
 }
 
+// Reads on from where the demuxer stands to the first packet `wanted` takes, left in `packet`: 1 when one came within
+// kPacketLimit packets, 0 when the file or the limit ended first, or AVERROR_EXIT when stopped.
+template <typename Wanted> int readUntil(Demuxer& demuxer, AVPacket* packet, Wanted wanted) {
+    for (int read = 0; read < kPacketLimit; ++read) {
+        int rc = demuxer.read(packet);
+        if (rc == AVERROR_EXIT)
+            return rc;
+        if (rc < 0)
+            return 0;
+        if (wanted(*packet))
+            return 1;
+        av_packet_unref(packet);
+    }
+    return 0;
+}
+
+// The first key frame of a copied video stream read from where the demuxer stands, where the copy starts: 1 when it
+// lies at or before `target` (stream ticks), so the copy keeps every picture from the target on; 0 when not (an AVI
+// without its index lands on any picture, and the next key frame may lie past the target), or a negative AVERROR.
+int copyStartsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
+    PacketPtr packet = makePacket();
+    const int rc = readUntil(demuxer, packet.get(), [videoStream](const AVPacket& p) {
+        return p.stream_index == videoStream && (p.flags & AV_PKT_FLAG_KEY);
+    });
+    if (rc <= 0)
+        return rc;
+    const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    return time != AV_NOPTS_VALUE && time <= target ? 1 : 0;
+}
+
 // Whether the sound decoded from where the demuxer stands is there from `timeUs` on: 1 when the sound stream's first
 // packet read ends at or before it (a decoder gives the sound of a packet only with the packet after it, as
 // Vorbis's does), or is the stream's first, or when none comes (the sound ended before); 0 when it starts too late
@@ -136,27 +166,21 @@ int soundInTime(Demuxer& demuxer, int soundStream, int64_t timeUs) {
     const int64_t firstUs =
         stream->start_time != AV_NOPTS_VALUE ? demuxer.toMicroseconds(soundStream, stream->start_time) : 0;
     PacketPtr packet = makePacket();
-    for (int read = 0; read < kPacketLimit; ++read) {
-        int rc = demuxer.read(packet.get());
-        if (rc == AVERROR_EXIT)
-            return rc;
-        if (rc < 0)
-            return 1;
-        const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        const int64_t duration = packet->duration;
-        const bool sound = packet->stream_index == soundStream;
-        av_packet_unref(packet.get());
-        if (!sound || ts == AV_NOPTS_VALUE)
-            continue;
-        const int64_t startUs = demuxer.toMicroseconds(soundStream, ts);
-        const int64_t endUs = startUs + (duration > 0 ? av_rescale_q(duration, timeBase, AV_TIME_BASE_Q) : 0);
-        return endUs <= timeUs || startUs <= firstUs ? 1 : 0;
-    }
-    return 1;
+    const int rc = readUntil(demuxer, packet.get(), [soundStream](const AVPacket& p) {
+        return p.stream_index == soundStream && (p.pts != AV_NOPTS_VALUE || p.dts != AV_NOPTS_VALUE);
+    });
+    if (rc <= 0)
+        return rc < 0 ? rc : 1;
+    const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    const int64_t duration = packet->duration;
+    const int64_t startUs = demuxer.toMicroseconds(soundStream, ts);
+    const int64_t endUs = startUs + (duration > 0 ? av_rescale_q(duration, timeBase, AV_TIME_BASE_Q) : 0);
+    return endUs <= timeUs || startUs <= firstUs ? 1 : 0;
 }
 } // namespace
 
-int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs, int soundStream) {
+int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs, int soundStream,
+                        bool videoCopied) {
     int64_t landed = -1;
     if (!landedUs)
         landedUs = &landed;
@@ -175,7 +199,9 @@ int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64
         const int64_t seekUs = timeUs - back;
         if (seekUs <= 0 || demuxer.seek(seekUs) < 0)
             break;
-        int rc = videoStream >= 0 ? startsInTime(demuxer, videoStream, target) : 1;
+        int rc = videoStream < 0 ? 1
+                 : videoCopied   ? copyStartsInTime(demuxer, videoStream, target)
+                                 : startsInTime(demuxer, videoStream, target);
         if (rc == 1 && soundStream >= 0 && (rc = demuxer.seek(seekUs)) >= 0)
             rc = soundInTime(demuxer, soundStream, timeUs);
         if (rc < 0)

@@ -19,9 +19,10 @@ public:
     // `landedUs`, when given, receives what to hand Demuxer::seek() to stand there again without the search
     // (-1: Demuxer::rewind()). With `soundStream`, the landing must also be early enough for that stream's sound to
     // decode from the target on (a seek by the video can land past the sound just before it); videoStream may then
-    // be -1.
+    // be -1. With `videoCopied`, the video is copied, not decoded: the first key frame read from the landing, where
+    // the copy starts, must lie at or before the target.
     static int seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs = nullptr,
-                    int soundStream = -1);
+                    int soundStream = -1, bool videoCopied = false);
 };
 
 } // namespace mediacore

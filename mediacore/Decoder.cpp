@@ -79,12 +79,21 @@ int Decoder::pull(AVFrame* frame) {
     // before it. So does a picture timed at or before the one before it: pictures come out in the order they are
     // shown, and in a program stream whose packets carry few times the times the demuxer guessed can go back.
     const bool video = _context->codec_type == AVMEDIA_TYPE_VIDEO;
-    if (frame->pts == AV_NOPTS_VALUE ||
+    int64_t length = std::max<int64_t>(frame->pkt_duration, 0);
+    if (!video && frame->sample_rate > 0 && _timeBase.num > 0)
+        length = av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, _timeBase);
+    // Sound timed wholly before the frame before it starts comes after a clock that stepped back (an FLV whose second
+    // half is stamped seconds early): it follows the sound before, as it is heard and as the pictures after the step
+    // follow theirs. Believed, a range would take the sound of both sides of the step and last longer than its
+    // pictures.
+    const bool soundStepsBack = !video && frame->pts != AV_NOPTS_VALUE && _lastPts != AV_NOPTS_VALUE && length > 0 &&
+                                frame->pts + length <= _lastPts;
+    if (frame->pts == AV_NOPTS_VALUE || soundStepsBack ||
         (video && _lastPts != AV_NOPTS_VALUE && frame->pts <= _lastPts && _nextPts > _lastPts))
         frame->pts = _nextPts;
     _lastPts = frame->pts;
     if (frame->pts != AV_NOPTS_VALUE)
-        _nextPts = frame->pts + std::max<int64_t>(frame->pkt_duration, 0);
+        _nextPts = frame->pts + (video ? std::max<int64_t>(frame->pkt_duration, 0) : length);
     return rc;
 }
 

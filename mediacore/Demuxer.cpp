@@ -67,6 +67,7 @@ int Demuxer::interrupted(void* self) {
 
 int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
     _measuredRates.clear();
+    _timelineJumps.clear();
     int rc = openContext(path, stop);
     if (rc >= 0)
         rc = findStalledStreams();
@@ -77,6 +78,7 @@ int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
 
 int Demuxer::openHeader(const std::string& path) {
     _measuredRates.clear();
+    _timelineJumps.clear();
     int rc = openContext(path, nullptr, false);
     if (rc >= 0)
         rc = findStalledStreams();
@@ -102,10 +104,15 @@ int Demuxer::measureWhereUnbelievable() {
         if (int rc = rewind(); rc < 0)
             return rc;
     }
+    if (!absurd && _discontinuous && declared > kForwardJumpUs && size > 0 && size <= kMeasurableBytes)
+        absurd = outlastsItsBytes(declared, size);
     // A chained Ogg file's stated length is its last link's: it is measured whatever its size, or a job would end
     // with its first link.
     if ((absurd || declared <= 0 || _chained) && size > 0 && (size <= kMeasurableBytes || _chained)) {
+        _timelineJumps.clear();
+        _jumpsOfStream = _discontinuous ? av_find_default_stream_index(_context.get()) : -1;
         const int64_t measured = measureContentEndUs();
+        _jumpsOfStream = -1;
         if (measured < 0)
             return static_cast<int>(measured);
         if (int rc = rewind(); rc < 0)
@@ -115,6 +122,50 @@ int Demuxer::measureWhereUnbelievable() {
             _measuredUs = 1; // nothing readable: certainly not what the header says
     }
     return 0;
+}
+
+bool Demuxer::outlastsItsBytes(int64_t declaredUs, int64_t size) {
+    const int leader = av_find_default_stream_index(_context.get());
+    PacketPtr packet = makePacket();
+    if (leader < 0 || !packet)
+        return false;
+    const AVRational timeBase = _context->streams[leader]->time_base;
+    int64_t firstPos = -1, firstUs = 0, lastPos = -1, lastUs = 0;
+    bool jumped = false;
+    _atStart = false;
+    for (int n = 0; n < kRatePackets && !jumped && av_read_frame(_context.get(), packet.get()) >= 0; ++n) {
+        if (packet->stream_index == leader && packet->pos >= 0 && packet->dts != AV_NOPTS_VALUE) {
+            const int64_t us = av_rescale_q(packet->dts, timeBase, AV_TIME_BASE_Q);
+            if (firstPos < 0) {
+                firstPos = packet->pos;
+                firstUs = us;
+            }
+            jumped = lastPos >= 0 && std::llabs(us - lastUs) > kForwardJumpUs;
+            lastPos = packet->pos;
+            lastUs = us;
+        }
+        av_packet_unref(packet.get());
+        if (lastUs - firstUs > kRateSpanUs)
+            break;
+    }
+    if (rewind() < 0)
+        return false;
+    if (jumped)
+        return true;
+    // A rate read over less than a second, or over no bytes, tells nothing; a file whose start is written four times
+    // as densely as the rest is none a clock's jump made.
+    if (lastUs - firstUs < AV_TIME_BASE || lastPos <= firstPos)
+        return false;
+    const int64_t bytesLastUs = size * (lastUs - firstUs) / (lastPos - firstPos);
+    return declaredUs > 4 * bytesLastUs + kForwardJumpUs;
+}
+
+int64_t Demuxer::jumpedBeforeUs(int64_t timeUs) const {
+    int64_t jumped = 0;
+    for (const TimelineJump& jump : _timelineJumps)
+        if (jump.atUs <= timeUs)
+            jumped += jump.jumpUs;
+    return jumped;
 }
 
 int Demuxer::findStalledStreams() {
@@ -628,7 +679,11 @@ int Demuxer::seek(int64_t timeUs) {
     // A chained Ogg file's pages state times within their own link, so a seek by time lands in the wrong one.
     if (_stalled.any() || _chained)
         return rewind();
-    int rc = seekQuietly(timeUs);
+    // Past a jump of the file's clock the target lies that much later on it; the streams' times are brought back by
+    // as much, as they were when the file was read from its start.
+    const int64_t jumped = jumpedBeforeUs(timeUs);
+    _streamShiftUs.assign(_openedStreams, -jumped);
+    int rc = seekQuietly(timeUs + jumped);
     // A target before the first key frame of the index (an AVI whose first video chunks are dropped frames or
     // placeholders) has nowhere to land, and the reader would stay where it stood: the file's start leads there.
     if (rc < 0 && beforeFirstKeyFrame(timeUs))
@@ -813,6 +868,16 @@ int Demuxer::read(AVPacket* packet) {
     if (rc == AVERROR_EOF && _context->iformat && std::string_view(_context->iformat->name).starts_with("mov,"))
         for (int skipped = 0; rc == AVERROR_EOF && skipped < kSkippedSamples; ++skipped)
             rc = av_read_frame(_context.get(), packet);
+    // A transport stream's reader looks for the next packet's sync byte over 64 KB at most, and past a longer
+    // stretch without one (a zeroed part of the file) gives up with EAGAIN where it stopped looking: the search
+    // goes on from there, as long as it moves on through the file, so what follows the damage is read too.
+    for (int64_t stoppedAt = -1; rc == AVERROR(EAGAIN) && _context->pb && avio_tell(_context->pb) > stoppedAt;) {
+        stoppedAt = avio_tell(_context->pb);
+        rc = av_read_frame(_context.get(), packet);
+    }
+    // Still nothing: the readable part ends here.
+    if (rc == AVERROR(EAGAIN))
+        rc = AVERROR_INVALIDDATA;
     const bool fileFailed = _context->pb && _context->pb->error < 0 && _context->pb->error != AVERROR_EOF;
     if (rc < 0 && _chained && rc != AVERROR_EXIT && !endsReading(rc) && !fileFailed) {
         // FFmpeg's Ogg reader reads a later link only where it holds one stream of the first link's codec.
@@ -873,6 +938,8 @@ int Demuxer::read(AVPacket* packet) {
                               ? jump < -std::max(kBackwardJumpUs, mendedUs) || jump > kForwardJumpUs
                               : std::llabs(jump) > kForwardJumpUs;
         if (away) {
+            if (index == _jumpsOfStream && expected != AV_NOPTS_VALUE && jump > 0)
+                _timelineJumps.push_back({timeUs - jump, jump});
             shift -= jump;
             if (expected != AV_NOPTS_VALUE) {
                 int64_t& takenOut = _streamTakenOutUs[packet->stream_index];

@@ -132,6 +132,12 @@ private:
     // Gives AVI sound whose stream header states no rate the ticks its format shows (see AviStreamHeaders).
     void mendUnratedAviSound();
     int measureWhereUnbelievable();
+    // Where timestamps may jump: whether the declared duration is far longer than the file's bytes last at the rate
+    // its first seconds are written at, or a jump shows in them already (a clock that jumps hours ahead halfway
+    // gives the header its length). Reads from the start and rewinds.
+    bool outlastsItsBytes(int64_t declaredUs, int64_t size);
+    // What the forward jumps found before `timeUs` (µs on the mended timeline) add to it on the file's own clock.
+    int64_t jumpedBeforeUs(int64_t timeUs) const;
     // Finds the streams whose timestamps stand still (see StalledClock): from an MP4's index, or from the first
     // packets of a format that states a time per packet and has no index (FLV, Ogg).
     int findStalledStreams();
@@ -189,7 +195,16 @@ private:
     int64_t _readStartUs = 0;               // where reading started (the origin, or a seek's target), in µs
     // Per stream: the next packet's time in its ticks while the stream has carried none (AV_NOPTS_VALUE once it has).
     std::vector<int64_t> _untimedNext;
-    StalledClock _stalled;                  // found at opening; kept when the file is opened again
+    StalledClock _stalled; // found at opening; kept when the file is opened again
+    // Forward jumps taken out of the default stream's timeline while the whole file was read at opening: where each
+    // lands on the mended timeline (µs) and how far the file's clock jumped there. A seek to a time of the mended
+    // timeline goes to the file's clock by them; kept when the file is opened again.
+    struct TimelineJump {
+        int64_t atUs;
+        int64_t jumpUs;
+    };
+    std::vector<TimelineJump> _timelineJumps;
+    int _jumpsOfStream = -1;                // >= 0 while the jumps of that stream are being found
     int64_t _measuredUs = 0;                // > 0: the content's measured end, in place of the header's
     bool _headerOnly = false;               // opened by openHeader without reading any packet
     std::vector<AVRational> _measuredRates; // per stream: the average measured at opening ({0, 1}: none)

@@ -56,6 +56,18 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
             packet->pts += _stepTicks;
         if (packet->dts != AV_NOPTS_VALUE)
             packet->dts += _stepTicks;
+        // A stream whose packets were doubled on their way (a transport stream's) repeats a packet of sound or the
+        // start of a picture: a decoding time before the last one copied is such a repeat, which a muxer refuses, and
+        // is passed over; one equal to it follows it by a tick, as the ffmpeg program's copy does.
+        if (packet->dts != AV_NOPTS_VALUE && _lastDts != AV_NOPTS_VALUE && packet->dts <= _lastDts) {
+            if (packet->dts < _lastDts)
+                return 0;
+            packet->dts = _lastDts + 1;
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts < packet->dts)
+                packet->pts = packet->dts;
+        }
+        if (packet->dts != AV_NOPTS_VALUE)
+            _lastDts = packet->dts;
         _copiedEnd = std::max(_copiedEnd, time + std::max<int64_t>(packet->duration, 1));
     }
     if (time != AV_NOPTS_VALUE && time >= _stopTicks) {

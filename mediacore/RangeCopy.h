@@ -43,6 +43,7 @@ private:
     bool _started = false;               // video: a key frame has been passed on
     int64_t _copiedEnd = AV_NOPTS_VALUE; // where the last packet passed on ends (stream ticks, steps added)
     int64_t _stepTicks = 0;              // added to the times after the source's clock stepped back
+    int64_t _lastDts = AV_NOPTS_VALUE;   // the decoding time of the last packet passed on (stream ticks, steps added)
     int64_t _lastTicks = AV_NOPTS_VALUE;
     Mp3Reservoir _reservoir; // MP3: the data the frames before the first copied one leave for it
     bool _soundCopied = false;

@@ -1,6 +1,6 @@
 // Runs one engine job in a process of its own, for tests that change the process around it (a read-fault shim
 // loaded with LD_PRELOAD, a file size limit). Prints the job's Start result; exits 0 when it ran.
-//   engine_job_runner convert <input> <output> [<startUs> <stopUs> [<vcodec>]]
+//   engine_job_runner convert <input> <output> [<startUs> <stopUs> [<vcodec> [<acodec>]]]
 //   engine_job_runner join <output> <input>...
 //   engine_job_runner copyjoin <output> <startUs> <stopUs> <input>...   (each input's range, joined by copying)
 //   engine_job_runner probe <input>   (prints the duration in µs, then each audio stream's rate and channels)
@@ -24,9 +24,12 @@ int convert(int argc, char** argv) {
     CONVERT_HANDLE job = apiMediaConvertCreate();
     if (apiMediaConvertSetInputMedia(job, argv[2]) <= 0)
         return 3;
-    if (argc >= 6 && apiMediaConvertSetCutTime(job, std::atoll(argv[4]), std::atoll(argv[5])) <= 0)
+    if (argc >= 6 && (std::atoll(argv[4]) != 0 || std::atoll(argv[5]) != 0) &&
+        apiMediaConvertSetCutTime(job, std::atoll(argv[4]), std::atoll(argv[5])) <= 0)
         return 3;
-    if (argc >= 7 && apiMediaConvertSetVcodec(job, argv[6]) <= 0)
+    if (argc >= 7 && *argv[6] && apiMediaConvertSetVcodec(job, argv[6]) <= 0)
+        return 3;
+    if (argc >= 8 && *argv[7] && apiMediaConvertSetAcodec(job, argv[7]) <= 0)
         return 3;
     if (apiMediaConvertSetOutputPath(job, argv[3]) <= 0)
         return 3;
