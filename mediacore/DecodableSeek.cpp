@@ -3,7 +3,10 @@
 #include "Decoder.h"
 #include "Demuxer.h"
 
+#include <string_view>
+
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/mathematics.h>
 }
@@ -24,13 +27,19 @@ constexpr int kAttempts = 8;
 // is timed from it. A stream whose pictures all carry their time needs no anchor.
 class Anchor {
 public:
-    explicit Anchor(int64_t target) : _target(target) {}
+    // decodingTimes: the file states each picture's decoding time and no presentation time (AVI), from which the
+    // decoder times every picture it gives out.
+    Anchor(int64_t target, bool decodingTimes) : _target(target), _decodingTimes(decodingTimes) {}
 
     // Takes the next video packet read, until the answer is known.
     void take(const AVPacket& packet) {
         const bool first = _read++ == 0;
         if (first)
             _positioned = packet.pos >= 0;
+        if (_decodingTimes && packet.pts == AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE) {
+            settle(true);
+            return;
+        }
         // Where the reader tells packets' places in the file, a picture it split out of a packet of the file after
         // that packet's first carries none, and the time on it was worked out from the picture before (a
         // B-picture is given its decoding time), not stated by the file.
@@ -59,6 +68,7 @@ private:
     }
 
     int64_t _target;
+    bool _decodingTimes;
     int _read = 0;
     bool _guessed = false;    // a picture without a time of its own was read before the anchor
     bool _positioned = false; // the reader tells where the first packet lies in the file
@@ -75,7 +85,8 @@ int startsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
         return rc;
     PacketPtr packet = makePacket();
     FramePtr frame = makeFrame();
-    Anchor anchor(target);
+    const AVInputFormat* format = demuxer.context()->iformat;
+    Anchor anchor(target, format && format->name && std::string_view(format->name) == "avi");
     bool draining = false;
     bool keyInTime = false; // the first picture decoded was checked and serves
     for (int read = 0; read < kPacketLimit;) {

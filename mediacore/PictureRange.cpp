@@ -14,11 +14,13 @@ namespace mediacore {
 namespace {
 
 // Reads the stream's packets from where the demuxer stands: the first start at or after `target`, where the last
-// picture read ends, and whether a picture before `target` was seen (the read began early enough).
+// picture read ends, whether a picture before `target` was seen, and whether a key picture starting at or before it
+// was (the read began early enough).
 struct Scan {
     int64_t first = INT64_MAX;
     int64_t lastEnd = 0;
     bool sawEarlier = false;
+    bool sawKey = false;
     int rc = 0;
 };
 
@@ -38,6 +40,8 @@ Scan scan(Demuxer& demuxer, int stream, int64_t target) {
                 result.first = std::min(result.first, packet->pts);
             else
                 result.sawEarlier = true;
+            if ((packet->flags & AV_PKT_FLAG_KEY) && packet->pts <= target)
+                result.sawKey = true;
             result.lastEnd = std::max(result.lastEnd, packet->pts + std::max<int64_t>(packet->duration, 0));
             // Pictures are decoded before they are shown: once one is decoded after the earliest start found,
             // no later packet shows an earlier one. Right after a seek a reordering stream's first packets may
@@ -67,11 +71,21 @@ int64_t PictureRange::edgeTicks(const Demuxer& demuxer, int stream, int64_t time
 
 PictureRange::Edge PictureRange::edgeAt(Demuxer& demuxer, int stream, int64_t timeUs) {
     const int64_t target = edgeTicks(demuxer, stream, timeUs);
+    // A seek that lands inside a group of pictures (a transport stream's lands by bytes near the time) may pass
+    // over a picture decoded before the landing and shown after the time: an MPEG-2 P-picture sent three pictures
+    // ahead of its place. A picture is shown after every picture decoded before its group's key picture, so a read
+    // from a key picture at or before the time misses none; until one is read, the seek steps back.
     Scan found;
-    if (timeUs > 0 && demuxer.seek(timeUs) >= 0)
-        found = scan(demuxer, stream, target);
-    // A seek that landed past the time (or none): from the file's start.
-    if (found.rc >= 0 && !found.sawEarlier) {
+    if (timeUs > 0)
+        for (int64_t back = 0; back <= kLongestStepBackUs && timeUs - back > 0; back = back ? 2 * back : 1'000'000) {
+            if (demuxer.seek(timeUs - back) < 0)
+                break;
+            found = scan(demuxer, stream, target);
+            if (found.rc < 0 || (found.sawKey && found.sawEarlier))
+                break;
+        }
+    // No landing before the time in a group whose key picture was read (or no seek): from the file's start.
+    if (found.rc >= 0 && !(found.sawEarlier && found.sawKey)) {
         if (int rc = demuxer.rewind(); rc < 0)
             return Edge{INT64_MAX, 0, rc};
         found = scan(demuxer, stream, target);

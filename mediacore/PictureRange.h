@@ -58,6 +58,9 @@ private:
         bool pictureBefore = false; // a picture starts before the time
     };
     static Edge edgeAt(Demuxer& demuxer, int stream, int64_t timeUs);
+    // How far before a time the reader looks for the key picture of the time's group before reading from the file's
+    // start: beyond any group of pictures a recording uses.
+    static constexpr int64_t kLongestStepBackUs = 64'000'000;
     // Where a range starting at startUs, before the file's first picture (at pictureUs), starts: where the sound
     // begins in it when that is a picture's length or more before the picture, else the picture.
     static int64_t leadingSoundStartUs(const Demuxer& demuxer, int videoStream, int64_t startUs, int64_t pictureUs);

@@ -2,6 +2,7 @@
 
 #include "AudioSampleBuffer.h"
 #include "AudioStage.h"
+#include "DecodableSeek.h"
 #include "Demuxer.h"
 #include "EngineLog.h"
 #include "MusicOnlyStage.h"
@@ -318,7 +319,12 @@ void PlaybackWorker::findTarget() {
 }
 
 void PlaybackWorker::jumpTo(int64_t targetUs) {
-    _demuxer->seek(targetUs);
+    // Decoding starts where an export from the target starts: a transport stream's seek lands by bytes, often past
+    // the picture asked for, and decoding from there would show a later one.
+    if (_video)
+        mediacore::DecodableSeek::seek(*_demuxer, _video->streamIndex(), targetUs);
+    else
+        _demuxer->seek(targetUs);
     _videoPackets.clear();
     _audioPackets.clear();
     _videoBytes = _audioBytes = 0;
@@ -373,7 +379,7 @@ int64_t PlaybackWorker::lookAhead(int64_t targetUs) {
     if (!_video || !_video->seeking())
         return AV_NOPTS_VALUE;
     const int stream = _video->streamIndex();
-    const int64_t target = _demuxer->toTicks(stream, targetUs);
+    const int64_t target = _video->targetTicks(targetUs);
     // Frames leave the decoder in presentation order, so every frame shown at or before the target is among the
     // packets decoded before the first one whose decoding time lies past the target.
     const int reorder = std::max(1, _demuxer->stream(stream)->codecpar->video_delay) + 1;
@@ -403,7 +409,9 @@ int64_t PlaybackWorker::lookAhead(int64_t targetUs) {
         if (_videoPackets.size() > before)
             consider(_videoPackets.back().get());
     }
-    if (!past || best == AV_NOPTS_VALUE)
+    // Where pictures' packets carry no presentation time (an AVI's), any of them may be the one shown at the
+    // target: only decoding tells, and the frame decoded last is no answer.
+    if (!past || best == AV_NOPTS_VALUE || _untimedPictures)
         return AV_NOPTS_VALUE;
     _video->setTargetPts(best);
     return best;
@@ -428,6 +436,7 @@ const AVPacket* PlaybackWorker::readPacket() {
         _endUs =
             std::max(_endUs, _demuxer->toMicroseconds(index, packet->pts + std::max<int64_t>(0, packet->duration)));
     if (isVideo) {
+        _untimedPictures = _untimedPictures || (packet->pts == AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE);
         _videoBytes += static_cast<size_t>(packet->size);
         _videoPackets.push_back(std::move(packet));
         return _videoPackets.back().get();

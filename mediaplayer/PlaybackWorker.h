@@ -112,6 +112,7 @@ private:
     bool _quit = false;
     bool _kick = false;
     std::optional<Request> _pendingSeek;
+    bool _untimedPictures = false; // a video packet read carried a decoding time and no presentation time
     std::optional<Edits> _pendingEdits;
     bool _pendingDropAudio = false;
     std::atomic<bool> _seekPending{false};

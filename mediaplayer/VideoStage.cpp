@@ -45,7 +45,11 @@ void VideoStage::setEdits(std::shared_ptr<const mediacore::ConvertSettings> edit
 }
 
 int64_t VideoStage::targetTicks(int64_t us) const {
-    return _demuxer.toTicks(_stream, us);
+    // The last tick at or before the time (to the µs it is shown as): a picture starting after the time is not on
+    // screen at it, however near (3.02 s is tick 75.5 of 1/25 s, and picture 76 starts at 3.04 s).
+    const int64_t halves = 2 * (us + _demuxer.originUs()) + 1;
+    return av_rescale_q_rnd(halves, AVRational{1, 2 * AV_TIME_BASE}, _demuxer.stream(_stream)->time_base,
+                            static_cast<AVRounding>(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
 }
 
 int64_t VideoStage::spanUs(int64_t ticks) const {

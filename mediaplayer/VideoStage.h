@@ -50,6 +50,8 @@ public:
     // packets before it are decoded only where other frames refer to them.
     void setTargetPts(int64_t ticks);
     bool seeking() const { return _seeking; }
+    // A seek's target (µs on the file's timeline) in the stream's ticks.
+    int64_t targetTicks(int64_t us) const;
     // The seek got past its target, but the frame on screen there was skipped (on the way to a seek before):
     // decoding stops until the target's packets are looked for, which finds that frame skipped.
     bool parked() const { return _seeking && _parked; }
@@ -87,7 +89,6 @@ private:
     int ensureGraph(const AVFrame* frame);
     int buildGraph(const AVFrame* frame, const mediacore::ConvertSettings& edits);
     void pullPictures(const std::shared_ptr<AVFrame>& decoded);
-    int64_t targetTicks(int64_t us) const;
     int64_t spanUs(int64_t ticks) const; // a length in the stream's ticks, in µs
     bool skippedAtOrBefore(int64_t ticks) const;
     bool leaveOut(const AVPacket* packet) const; // a packet nothing refers to, plainly so

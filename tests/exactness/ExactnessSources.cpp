@@ -164,6 +164,22 @@ std::vector<ExactnessSource> makeSources() {
          ""},
         {"IpodM4v", "H.264 + AAC .m4v (iPod form)", "exact_ipod.m4v", twoSeconds(kH264 + "-g 25 -c:a aac -f ipod"), ""},
         {"H264Opus", "H.264 + Opus .mkv", "exact_h264opus.mkv", twoSeconds(kH264 + "-g 25 -c:a libopus"), ""},
+        // Shaped like a DVB recording: the 33-bit clock of 90 kHz (95443.717 s) wraps 1 s in, groups of 12 open.
+        {"DvbWrap", "interlaced MPEG-2 with B-frames + MP2 .ts, constant mux rate, clock wrapping 1 s in",
+         "exact_dvb.ts",
+         twoSeconds("-c:v mpeg2video -b:v 1M -flags +ildct+ilme -top 1 -bf 2 -g 12 -c:a mp2 -b:a 128k -muxrate 2M "
+                    "-output_ts_offset 95442.0"),
+         ""},
+        {"HdvAspect", "MPEG-2 with B-frames, pixels 4:3 wide + MP2 .m2t", "exact_hdv.m2t",
+         numberedThrough("25", t, "setsar=4/3") + tone(t) +
+             " -c:v mpeg2video -b:v 1M -bf 2 -g 12 -c:a mp2 -b:a 128k -f mpegts",
+         ""},
+        {"Avchd", "interlaced H.264 with B-frames + AC-3 .mts (M2TS)", "exact_avchd.mts",
+         twoSeconds("-c:v libx264 -preset veryfast -flags +ildct+ilme -x264-params tff=1 -bf 2 -g 12 -pix_fmt yuv420p "
+                    "-c:a ac3 -f mpegts -mpegts_m2ts_mode 1"),
+         ""},
+        {"AviBFrames", "H.264 with B-frames, key every 50 + MP3 .avi", "exact_bframes.avi",
+         twoSeconds("-c:v libx264 -preset veryfast -bf 2 -g 50 -pix_fmt yuv420p -c:a libmp3lame"), ""},
     };
 }
 

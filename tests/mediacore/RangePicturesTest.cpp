@@ -164,6 +164,45 @@ TEST(RangePictures, APointInsideAPictureMovesToTheNextPictureStartAfterASeek) {
     }
 }
 
+// A transport stream's seek lands by bytes near the time, often inside a group of pictures: an MPEG-2 P-picture
+// sent three pictures ahead of its place lies before the landing and starts after the time. The ranges the easy
+// cutter and the splitter align still start on the first picture starting at or after their start, and a range to
+// the file's end ends where its last picture does.
+TEST(RangePictures, TransportStreamRangesAlignOnThePictureAfterTheirEnds) {
+    struct Case {
+        const char* what;
+        std::string clip;
+    };
+    const Case cases[] = {
+        {"DVB-like MPEG-2 .ts, clock wrapping", NumberedClips::dvbTransport()},
+        {"HDV-like MPEG-2 .m2t, pixels 4:3", NumberedClips::hdvTransport()},
+        {"AVCHD-like H.264 1080i .mts", NumberedClips::avchdTransport()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.clip.empty());
+        const std::vector<double> starts = NumberedClips::pictureStarts(c.clip);
+        ASSERT_EQ(PictureNumbers::read(c.clip), PictureNumbers::range(0, 99));
+        ASSERT_EQ(starts.size(), 100u);
+        const auto us = [](double seconds) { return int64_t(std::llround(seconds * 1e6)); };
+        std::vector<mediacore::PictureRange::Range> ranges;
+        for (size_t picture = 1; picture + 6 < starts.size(); ++picture)
+            ranges.emplace_back(us(starts[picture] + 0.015), us(starts[picture + 5] + 0.015));
+        const double lastEnd = starts.back() + (starts.back() - starts[starts.size() - 2]);
+        ranges.emplace_back(us(starts[50] + 0.015), us(lastEnd + 0.01));
+        const auto aligned = mediacore::PictureRange::aligned(c.clip, ranges);
+        ASSERT_EQ(aligned.size(), ranges.size());
+        for (size_t picture = 1; picture + 6 < starts.size(); ++picture) {
+            EXPECT_NEAR(double(aligned[picture - 1].first), double(us(starts[picture + 1])), 1000.0)
+                << "from inside picture " << picture;
+            EXPECT_NEAR(double(aligned[picture - 1].second), double(us(starts[picture + 6])), 1000.0)
+                << "to inside picture " << picture + 5;
+        }
+        EXPECT_NEAR(double(aligned.back().first), double(us(starts[51])), 1000.0);
+        EXPECT_NEAR(double(aligned.back().second), double(us(lastEnd)), 1000.0) << "to the end";
+    }
+}
+
 // H.264 4:2:2 10-bit at 1280x720 and 25 pictures a second is a shape QuickTime also knows as AVC-Intra: the pieces
 // a copy join cuts its ranges into, and a cut written as .mov, still hold the source's pictures.
 TEST(RangePictures, TenBit422At720pCopiesThroughQuickTime) {

@@ -7,6 +7,8 @@
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 #include "support/NonSquareClips.h"
+#include "support/NumberedClips.h"
+#include "support/PictureNumbers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -112,6 +114,40 @@ TEST(LQMoviePlayerTest, ExactSeeksInHevcWithBFramesShowWhatAnotherDecoderShows) 
         // The frame before looks different, so the comparison tells them apart.
         const std::vector<unsigned char> before = ffmpegFrameRgb(path, seconds - 0.04, &w, &h);
         EXPECT_GT(meanDifferenceToRgb(shown, before), 3.0) << seconds;
+    }
+}
+
+// Where a file's seek lands by bytes (a transport stream) or its index gives decoding times only (an AVI with
+// B-frames), the landing may lie past the picture a time asks for, or a key picture far before it: the picture
+// shown paused is still the one on screen at that time, as an export from there starts with it.
+TEST(LQMoviePlayerTest, PausedSeeksShowThePictureOfTheirTimeInTransportStreamsAndAviWithBFrames) {
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"DVB-like MPEG-2 .ts", NumberedClips::dvbTransport()},
+        {"AVCHD-like H.264 1080i .mts", NumberedClips::avchdTransport()},
+        {"H.264 B-frames .avi", NumberedClips::aviBFrames()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.path.empty());
+        const std::vector<double> starts = NumberedClips::pictureStarts(c.path);
+        ASSERT_EQ(starts.size(), 100u);
+        auto player = openPlayer(c.path);
+        ASSERT_TRUE(waitUntilShown(*player));
+        const double duration = player->duration().seconds();
+        for (double seconds : {0.0, 3.02, 1.49, 2.5, 0.96, 1.77, duration}) {
+            player->seekTime(MediaTime::withSeconds(seconds, 1000000));
+            ASSERT_TRUE(waitUntilShown(*player)) << seconds;
+            // The picture on screen at the time: the last to start at or before it (the first before any starts).
+            int expected = 0;
+            for (size_t n = 0; n < starts.size(); ++n)
+                if (starts[n] <= seconds + 1e-6)
+                    expected = int(n);
+            EXPECT_EQ(PictureNumbers::fromPixels(snapshot(*player, 192, 96), 192, 96), expected) << "at " << seconds;
+        }
     }
 }
 

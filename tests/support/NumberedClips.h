@@ -46,8 +46,8 @@ inline std::string hevcMatroska() {
 }
 // The video 0.3 s after the sound.
 inline std::string videoLate() {
-    return MediaFixtures::make("numbered_late.mkv", "-itsoffset 0.3 " + PictureNumbers::videoSource("25", 4) +
-                                                        sound() + "-c:v libx264 -preset ultrafast -c:a aac");
+    return MediaFixtures::make("numbered_late.mkv", "-itsoffset 0.3 " + PictureNumbers::videoSource("25", 4) + sound() +
+                                                        "-c:v libx264 -preset ultrafast -c:a aac");
 }
 // Video alone, its first picture at 1.234 s.
 inline std::string startLater() {
@@ -57,19 +57,46 @@ inline std::string startLater() {
 // Steps of 25 to 65 ms between pictures, as phones write them.
 inline std::string variableRate() {
     return MediaFixtures::make(
-        "numbered_vfr.mp4",
-        videoThen("settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2)+0.01*mod(floor(N/5)\\,2))/TB'") + sound() +
-            "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset ultrafast -c:a aac");
+        "numbered_vfr.mp4", videoThen("settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2)+0.01*mod(floor(N/5)\\,2))/TB'") +
+                                sound() +
+                                "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset ultrafast -c:a aac");
 }
 // An MPEG-2 program stream: the file starts at about 0.53 s, its video at 0.54 s.
 inline std::string programStream() {
     return MediaFixtures::make("numbered_ps.mpg", PictureNumbers::videoSource("25", 4) + sound() +
                                                       "-c:v mpeg2video -q:v 4 -c:a mp2 -f mpeg");
 }
+// Shaped like a DVB recording: interlaced MPEG-2 with B-frames, a key picture every 12 (open groups), MP2 sound,
+// a constant mux rate, and the 33-bit clock (2^33 ticks of 90 kHz, 95443.717 s) wrapping 2 s in.
+inline std::string dvbTransport() {
+    return MediaFixtures::make("numbered_dvb.ts", PictureNumbers::videoSource("25", 4) + sound() +
+                                                      "-c:v mpeg2video -b:v 1M -flags +ildct+ilme -top 1 -bf 2 -g 12 "
+                                                      "-c:a mp2 -b:a 128k -muxrate 2M -output_ts_offset 95441.0");
+}
+// Shaped like an HDV recording: MPEG-2 with B-frames, a key picture every 12, pixels 4:3 wide, MP2 sound.
+inline std::string hdvTransport() {
+    return MediaFixtures::make("numbered_hdv.m2t", videoThen("setsar=4/3") + sound() +
+                                                       "-c:v mpeg2video -b:v 1M -bf 2 -g 12 -c:a mp2 -b:a 128k "
+                                                       "-f mpegts");
+}
+// Shaped like an AVCHD recording: interlaced H.264 (top field first) with B-frames and AC-3 sound in M2TS.
+inline std::string avchdTransport() {
+    return MediaFixtures::make("numbered_avchd.mts",
+                               PictureNumbers::videoSource("25", 4) + sound() +
+                                   "-c:v libx264 -preset veryfast -flags +ildct+ilme -x264-params tff=1 -bf 2 "
+                                   "-g 12 -pix_fmt yuv420p -c:a ac3 -f mpegts -mpegts_m2ts_mode 1");
+}
+// H.264 with B-frames and a key picture every 50, MP3 sound, in AVI: the file times each picture by its place in
+// decoding order, so the pictures start two pictures' length after their numbers.
+inline std::string aviBFrames() {
+    return MediaFixtures::make("numbered_bframes.avi", PictureNumbers::videoSource("25", 4) + sound() +
+                                                           "-c:v libx264 -preset veryfast -bf 2 -g 50 "
+                                                           "-pix_fmt yuv420p -c:a libmp3lame");
+}
 // One picture every 5 s, 20 s long (4 pictures).
 inline std::string slideshow() {
-    return MediaFixtures::make("numbered_slides.mp4", PictureNumbers::videoSource("1/5", 20) +
-                                                          " -c:v libx264 -preset ultrafast");
+    return MediaFixtures::make("numbered_slides.mp4",
+                               PictureNumbers::videoSource("1/5", 20) + " -c:v libx264 -preset ultrafast");
 }
 
 inline double number(const std::string& text) {

@@ -2,6 +2,7 @@
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -27,18 +28,41 @@ std::vector<int> read(const std::string& path, const std::string& turnBack) {
                       ":1:flags=area -pix_fmt gray -f rawvideo - 2>/dev/null");
     std::vector<int> numbers;
     for (size_t at = 0; at + kBars <= raw.size(); at += kBars) {
-        int n = 0;
-        bool clear = true;
-        for (int bit = 0; bit < kBars; ++bit) {
-            const int level = static_cast<unsigned char>(raw[at + bit]);
-            if (level > 170)
-                n |= 1 << bit;
-            else if (level > 80)
-                clear = false;
-        }
-        numbers.push_back(clear ? n : -1);
+        int levels[kBars];
+        for (int bit = 0; bit < kBars; ++bit)
+            levels[bit] = static_cast<unsigned char>(raw[at + bit]);
+        numbers.push_back(fromBars(levels));
     }
     return numbers;
+}
+
+int fromBars(const int* levels) {
+    int n = 0;
+    for (int bit = 0; bit < kBars; ++bit) {
+        if (levels[bit] > 170)
+            n |= 1 << bit;
+        else if (levels[bit] > 80)
+            return -1;
+    }
+    return n;
+}
+
+int fromPixels(const std::vector<uint8_t>& bgra, int width, int height) {
+    if (width < kBars || height <= 0 || bgra.size() < size_t(width) * height * 4)
+        return -1;
+    // The middle half of each bar, away from the edges a scaler blurs.
+    int levels[kBars];
+    for (int bit = 0; bit < kBars; ++bit) {
+        const int from = (4 * bit + 1) * width / (4 * kBars), to = (4 * bit + 3) * width / (4 * kBars);
+        long sum = 0, count = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = from; x < std::max(to, from + 1); ++x, ++count) {
+                const uint8_t* p = &bgra[(size_t(y) * width + x) * 4];
+                sum += (p[0] + p[1] + p[2]) / 3;
+            }
+        levels[bit] = int(sum / count);
+    }
+    return fromBars(levels);
 }
 
 std::vector<double> times(const std::string& path) {

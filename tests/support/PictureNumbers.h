@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ std::string videoSource(const std::string& rate, double seconds, int width = 192
 // ffmpeg program's filters, "transpose=clock"), they are read as a player shows them, turned back by that filter:
 // how a file made from a turned clip is read whether it keeps the turn as a rotation or in its pixels.
 std::vector<int> read(const std::string& path, const std::string& turnBack = std::string());
+
+// The number twelve bar levels (0-255 grey, bar 0 first) read as; -1 when a bar is neither white nor black.
+int fromBars(const int* levels);
+// The number a picture of B,G,R,A pixels (width x height, as a player's snapshot gives it) shows; -1 unreadable.
+int fromPixels(const std::vector<uint8_t>& bgra, int width, int height);
 
 // The presentation times (seconds, on the file's own timeline) of the pictures read() returns, in the same order
 // (a picture the decoder cannot time follows the one before it by the same step).
