@@ -31,10 +31,14 @@ public:
     int64_t lastTicks() const { return _lastTicks; }
 
 private:
+    // A subtitle event: kept when it shows in the range, cut to the range's ends.
+    void takeEvent(AVPacket* packet, Verdict& verdict);
+
     AVRational _timeBase{1, 1};
     int64_t _startTicks = 0;
     int64_t _stopTicks = INT64_MAX;
     bool _video = false;
+    bool _subtitle = false;
     bool _keepsPriming = false;
     bool _everyPictureKey = false;       // video whose every packet is a key frame
     bool _mp3 = false;                   // MP3 sound
