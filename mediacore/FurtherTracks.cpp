@@ -57,6 +57,45 @@ void FurtherTracks::setRange(const Demuxer& source, Track& track, int64_t fromUs
 void FurtherTracks::moveTo(const Demuxer& source, int64_t fromUs, int64_t toUs, int64_t atUs) {
     for (Track& track : _tracks)
         setRange(source, track, fromUs, toUs, atUs);
+    _ahead.reset();
+    _sourceEnded = false;
+}
+
+int FurtherTracks::pump(Demuxer& source, Muxer& muxer, int64_t untilUs) {
+    for (;;) {
+        bool open = false;
+        for (const Track& track : _tracks)
+            open = open || !track.done;
+        if (!open || (_sourceEnded && !_ahead))
+            return 0;
+        if (!_ahead) {
+            PacketPtr packet = makePacket();
+            if (!packet)
+                return EngineLog::failure("copy further tracks", AVERROR(ENOMEM));
+            const int rc = source.read(packet.get());
+            if (rc < 0) {
+                // A damaged end ends these tracks as it ends the pictures.
+                _sourceEnded = true;
+                return Demuxer::endsReading(rc) ? 0 : rc;
+            }
+            if (!takes(packet->stream_index))
+                continue;
+            _ahead = std::move(packet);
+        }
+        const AVPacket* packet = _ahead.get();
+        const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (time != AV_NOPTS_VALUE && untilUs != INT64_MAX) {
+            // Where it falls on the output: the range's start on the output's atTicks.
+            for (const Track& track : _tracks)
+                if (track.source == packet->stream_index &&
+                    av_rescale_q(time - track.copied.startTicks() + track.atTicks, track.timeBase, AV_TIME_BASE_Q) >
+                        untilUs)
+                    return 0;
+        }
+        PacketPtr taken = std::move(_ahead);
+        if (int rc = copy(taken.get(), muxer); rc < 0)
+            return rc;
+    }
 }
 
 bool FurtherTracks::takes(int sourceStream) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FfmpegOwners.h"
 #include "RangeCopy.h"
 
 #include <cstdint>
@@ -37,6 +38,11 @@ public:
     int copy(AVPacket* packet, Muxer& muxer);
     // Whether every further sound track has passed the range's end (a subtitle track may never say).
     bool soundDone() const;
+
+    // Where the tracks come from a file of their own (a join's clip, whose pictures are copied from a piece cut
+    // from it): reads `source` on and writes the packets of the range up to untilUs of the output (INT64_MAX: to
+    // the range's end). The reader stands at the range's start when the range is set (moveTo).
+    int pump(Demuxer& source, Muxer& muxer, int64_t untilUs);
     bool empty() const { return _tracks.empty(); }
 
     // The source's streams to copy besides `video` and `mainAudio` (-1: none) into `container`, in the source's
@@ -68,6 +74,9 @@ private:
 
     std::vector<Track> _tracks;
     bool _keepsPriming = false;
+    // pump(): the packet read past untilUs, written by the next call; the reader's end.
+    PacketPtr _ahead;
+    bool _sourceEnded = false;
 };
 
 } // namespace mediacore

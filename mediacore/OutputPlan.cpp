@@ -404,6 +404,10 @@ int planMusicOnly(const ConvertSettings& settings, const Demuxer& source, Output
 }
 } // namespace
 
+bool OutputPlan::sameKind(const Demuxer& source, const AVOutputFormat* container) {
+    return sameContainer(source, container);
+}
+
 bool OutputPlan::carriesFurther(const ConvertSettings& settings, const Demuxer& source,
                                 const AVOutputFormat* container) {
     auto keeps = [](const std::string& codec) { return codec.empty() || namesCopy(codec); };

@@ -68,6 +68,8 @@ struct OutputPlan {
     static int make(const ConvertSettings& settings, const Demuxer& source, const std::vector<int64_t>& bitRates,
                     OutputPlan& plan, bool copyUnchanged = false);
 
+    // Whether `container` writes the source's own kind of file (.m4v and .mov are MP4's kind, .ogv Ogg's).
+    static bool sameKind(const Demuxer& source, const AVOutputFormat* container);
     // Whether a job carries the source's further tracks and chapters (FurtherTracks): when the output is the
     // source's kind of file and keeps its codecs (no codec but "copy" or bit rate named, no size limit).
     static bool carriesFurther(const ConvertSettings& settings, const Demuxer& source, const AVOutputFormat* container);

@@ -29,6 +29,8 @@ public:
     // Where the last packet written starts on the source's clock (stream ticks, steps added); AV_NOPTS_VALUE when
     // it carried no time.
     int64_t lastTicks() const { return _lastTicks; }
+    // The range's start, which the times written are moved back by.
+    int64_t startTicks() const { return _startTicks; }
 
 private:
     // A subtitle event: kept when it shows in the range, cut to the range's ends.
