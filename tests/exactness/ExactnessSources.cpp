@@ -1,6 +1,7 @@
 #include "ExactnessSources.h"
 
 #include "support/MediaFixtures.h"
+#include "support/MultiTrackClip.h"
 #include "support/PictureNumbers.h"
 
 #include <map>
@@ -131,6 +132,8 @@ std::vector<ExactnessSource> makeSources() {
          twoSeconds("-c:v libtheora -q:v 7 -g 25 -c:a libvorbis"), "", kSmallSplit},
         {"DivX3", "DivX 3 (MS MPEG-4 v3) + MP3 .avi", "exact_divx3.avi",
          twoSeconds("-c:v msmpeg4 -vtag DIV3 -q:v 4 -c:a libmp3lame"), ""},
+        {"MultiTrack", "H.264 .mkv with AAC and AC-3 5.1 tracks, SRT subtitles and two chapters",
+         "exact_multitrack.mkv", MultiTrackClip::ffmpegArgs(t), "", 0, true},
     };
 }
 

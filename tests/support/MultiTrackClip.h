@@ -71,7 +71,7 @@ inline std::string ffmpegArgs(double seconds = kSeconds) {
            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + length +
            " -f lavfi -i sine=frequency=880:sample_rate=48000:duration=" + length + " -i " +
            MediaFixtures::quote(sideFile("multitrack-cues.srt", srt)) + " -i " +
-           MediaFixtures::quote(sideFile("multitrack-chapters.txt", meta)) +
+           MediaFixtures::quote(sideFile("multitrack-chapters-" + std::to_string(int(seconds * 1000)) + ".txt", meta)) +
            " -map 0:v -map 1:a -map 2:a -map 3:s -map_chapters 4 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
            "-g 25 -c:a:0 aac -ac:a:0 2 -c:a:1 ac3 -ac:a:1 6 -c:s srt -metadata:s:a:0 language=eng "
            "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng";
