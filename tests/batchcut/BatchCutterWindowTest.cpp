@@ -10,6 +10,7 @@
 #include "ShellTestEnvironment.h"
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
+#include "support/MultiTrackClip.h"
 
 #include "Alert.h"
 #include "ArrowStepper.h"
@@ -53,11 +54,13 @@ namespace {
 using Window = ClipWindowDriver<BatchCutterWindowController>;
 
 // `count` copies of one small clip under their own names, in a folder of their own.
-QStringList copies(const std::string& clip, const QString& folderName, int count, const QString& prefix) {
+QStringList copies(const std::string& clip, const QString& folderName, int count, const QString& prefix,
+                   const QString& extension = QStringLiteral("mp4")) {
     const QString folder = QString::fromStdString(MediaFixtures::freshDir(folderName.toStdString()));
     QStringList list;
     for (int i = 0; i < count; ++i) {
-        const QString path = folder + QStringLiteral("/%1%2.mp4").arg(prefix).arg(i + 1, 2, 10, QLatin1Char('0'));
+        const QString path =
+            folder + QStringLiteral("/%1%2.%3").arg(prefix).arg(i + 1, 2, 10, QLatin1Char('0')).arg(extension);
         EXPECT_TRUE(QFile::copy(QString::fromStdString(clip), path));
         list << path;
     }
@@ -554,4 +557,38 @@ TEST(BatchCutterWindow, ASoundFileSaysItHasNoPictureAndTheBarStartsAfreshForNewF
               ("This file cannot be opened:\njunk.mp4: " + ResourceBundle::localizedStringForKey("fileRefusedNotMedia"))
                   .toStdString());
     EXPECT_EQ(c.fileList()->size(), 2);
+}
+
+// A film with a second sound track, subtitles and chapters keeps them in what the window writes: a kept range (a
+// cut) and a removed one (a copy join of the rest).
+TEST(BatchCutterWindow, AFilmKeepsEverySoundAndSubtitleTrackAndItsChapters) {
+    const QStringList inputs = copies(MultiTrackClip::matroska(), "batch-multitrack", 2, "film", "mkv");
+    Window w(inputs);
+    BatchCutterWindowController& c = w.controller;
+    ASSERT_NO_FATAL_FAILURE(w.add(2));
+    ClipTrimEditor* e = c.editArea()->editor();
+    // The first keeps 0.40 s to 1.60 s; the second cuts 0.60 s to 1.40 s out.
+    w.selectRow(0);
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.previewBar()->player() != nullptr; }, 5000));
+    w.type(e->startFields()[3], "40");
+    w.type(e->stopFields()[2], "1");
+    w.type(e->stopFields()[3], "60");
+    w.selectRow(1);
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.previewBar()->player() != nullptr; }, 5000));
+    w.type(e->startFields()[3], "60");
+    w.type(e->stopFields()[2], "1");
+    w.type(e->stopFields()[3], "40");
+    w.click(c.editArea()->actions()->unSelectTimeBtn());
+    ASSERT_TRUE(w.clip(1)->isTrimFanxuan());
+    w.click(c.startJoinnerBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 180000));
+    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+    const QStringList written = everyFile(c.outputPath());
+    ASSERT_EQ(written.size(), 2) << written.join(",").toStdString();
+    for (const QString& name : written) {
+        const std::string path = (c.outputPath() + "/" + name).toStdString();
+        EXPECT_EQ(MultiTrackClip::tracks(path), MultiTrackClip::kAllTracks) << name.toStdString();
+        EXPECT_EQ(MultiTrackClip::chaptersOf(path).size(), 2u) << name.toStdString() << ": both chapters reach in";
+        EXPECT_FALSE(MultiTrackClip::events(path).empty()) << name.toStdString();
+    }
 }
