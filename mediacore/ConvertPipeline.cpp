@@ -64,7 +64,7 @@ int ConvertPipeline::run(const std::string& outputFile) {
     for (const auto& lane : _lanes)
         if (_plan.chapters && lane->source >= 0)
             FurtherTracks::copyTags(_source.stream(lane->source), _muxer.stream(lane->output));
-    if ((rc = _muxer.writeHeader()) < 0)
+    if ((rc = _muxer.writeHeader()) < 0 || (rc = _further.writeLeadIn(_source, _muxer)) < 0)
         return rc;
     _budget.setHeaderBytes(_muxer.bytesWritten());
     if (!_budget.fits(0))

@@ -18,6 +18,9 @@ extern "C" {
 namespace mediacore {
 
 namespace {
+// How far before a range the events shown into it are looked for: a subtitle shows for seconds, seldom longer.
+constexpr int64_t kLeadInUs = 30'000'000;
+
 bool holdsAttachments(const AVOutputFormat* container) {
     return container && (std::strcmp(container->name, "matroska") == 0 || std::strcmp(container->name, "webm") == 0);
 }
@@ -35,6 +38,7 @@ int FurtherTracks::open(const Demuxer& source, const std::vector<int>& streams, 
         // An attachment (a font) has no packets: it goes with the header.
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_ATTACHMENT)
             continue;
+        _fromUs = fromUs;
         Track track;
         track.source = index;
         track.output = output;
@@ -43,6 +47,54 @@ int FurtherTracks::open(const Demuxer& source, const std::vector<int>& streams, 
         _tracks.push_back(std::move(track));
     }
     return chapters ? copyChapters(source, fromUs, toUs, atUs, muxer.context()) : 0;
+}
+
+int FurtherTracks::writeLeadIn(const Demuxer& source, Muxer& muxer) {
+    bool subtitles = false;
+    for (const Track& track : _tracks)
+        subtitles = subtitles || !track.sound;
+    if (!subtitles || _fromUs <= 0)
+        return 0;
+    Demuxer reader;
+    if (int rc = reader.open(source.path()); rc < 0)
+        return rc;
+    for (unsigned i = 0; i < reader.context()->nb_streams; ++i) {
+        const Track* mine = nullptr;
+        for (const Track& track : _tracks)
+            if (track.source == static_cast<int>(i) && !track.sound)
+                mine = &track;
+        if (!mine)
+            reader.context()->streams[i]->discard = AVDISCARD_ALL;
+    }
+    if (int rc = _fromUs > kLeadInUs ? reader.seek(_fromUs - kLeadInUs) : reader.rewind(); rc < 0)
+        return rc;
+    PacketPtr packet = makePacket();
+    if (!packet)
+        return EngineLog::failure("copy further tracks", AVERROR(ENOMEM));
+    for (;;) {
+        const int rc = reader.read(packet.get());
+        if (rc < 0)
+            return Demuxer::endsReading(rc) ? 0 : rc;
+        const int64_t start = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (start != AV_NOPTS_VALUE && reader.toMicroseconds(packet->stream_index, start) >= _fromUs)
+            return 0;
+        // Only the events that show into the range are written (RangeCopy drops the rest); the reading of the
+        // range meets them again at the same time, and passes them over as written.
+        for (Track& track : _tracks)
+            if (track.source == packet->stream_index && !track.sound) {
+                RangeCopy copied = track.copied;
+                RangeCopy::Verdict verdict;
+                copied.take(packet.get(), verdict);
+                if (verdict == RangeCopy::Verdict::Write) {
+                    packet->pts += track.atTicks;
+                    packet->dts += track.atTicks;
+                    track.lastDtsUs = av_rescale_q(packet->dts, track.timeBase, AV_TIME_BASE_Q);
+                    if (int written = muxer.write(packet.get(), track.output, track.timeBase); written < 0)
+                        return written;
+                }
+            }
+        av_packet_unref(packet.get());
+    }
 }
 
 void FurtherTracks::setRange(const Demuxer& source, Track& track, int64_t fromUs, int64_t toUs, int64_t atUs) const {
@@ -57,6 +109,7 @@ void FurtherTracks::setRange(const Demuxer& source, Track& track, int64_t fromUs
 void FurtherTracks::moveTo(const Demuxer& source, int64_t fromUs, int64_t toUs, int64_t atUs) {
     for (Track& track : _tracks)
         setRange(source, track, fromUs, toUs, atUs);
+    _fromUs = fromUs;
     _ahead.reset();
     _sourceEnded = false;
 }

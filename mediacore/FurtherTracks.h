@@ -32,6 +32,11 @@ public:
     // streams: its range [fromUs, toUs) from the output's atUs on.
     void moveTo(const Demuxer& source, int64_t fromUs, int64_t toUs, int64_t atUs);
 
+    // Subtitle events that start before where the reading of the range starts (a seek lands on a key picture) and
+    // show into it: read from the source again, from a while before the range, and written clipped to its start.
+    // After the header, before the range's own packets.
+    int writeLeadIn(const Demuxer& source, Muxer& muxer);
+
     // Whether packets of the source stream are copied.
     bool takes(int sourceStream) const;
     // Writes the packet when it is in the range (taking its data); a packet of another stream is left alone.
@@ -74,6 +79,7 @@ private:
 
     std::vector<Track> _tracks;
     bool _keepsPriming = false;
+    int64_t _fromUs = 0; // the range's start on the source's timeline
     // pump(): the packet read past untilUs, written by the next call; the reader's end.
     PacketPtr _ahead;
     bool _sourceEnded = false;

@@ -289,7 +289,9 @@ int SmartCut::openOutput(const std::string& outputFile) {
         if (_audio >= 0)
             FurtherTracks::copyTags(_source.stream(_audio), _muxer.stream(_audioOut));
     }
-    return _muxer.writeHeader();
+    if ((rc = _muxer.writeHeader()) < 0)
+        return rc;
+    return _further.writeLeadIn(_source, _muxer);
 }
 
 int SmartCut::writeRange() {

@@ -299,6 +299,8 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
         if ((rc = fromUs > 0 ? side->seek(fromUs) : side->rewind()) < 0)
             return rc;
         _further.moveTo(*side, fromUs, toUs, _offsetUs);
+        if ((rc = _further.writeLeadIn(*side, muxer)) < 0)
+            return rc;
     }
     std::map<uint64_t, PacketPtr> held;
     uint64_t nextId = 0;

@@ -72,6 +72,8 @@ std::vector<Case> cases() {
         {"CutInside", "mkv", {{0.52, 1.92}}, cutRange, all, true},
         // From a key picture to the end.
         {"CutFromKey", "mkv", {{1.02, 0}}, cutRange, all, true},
+        // From inside a cue that starts before the key picture the reading starts from.
+        {"CutInsideACue", "mkv", {{1.22, 0}}, cutRange, all, true},
         {"CopyJoin", "mkv", {{0, 0.82}, {1.62, 0}}, joinRanges, all, true},
         {"CopyJoinItself", "mkv", {{0, 0}, {0, 0}}, joinRanges, all, true},
         // The German track chosen: the one sound track stands.
