@@ -4,6 +4,7 @@
 #include "ShellTestEnvironment.h"
 #include "SplitClips.h"
 #include "WindowShots.h"
+#include "support/MultiTrackClip.h"
 
 #include "Alert.h"
 #include "CountStepper.h"
@@ -793,4 +794,27 @@ TEST(SplitterWindow, ASoundFileSaysItHasNoPictureAndANewFileEmptiesTheBar) {
     w.settle();
     EXPECT_FLOAT_EQ(c.exportProgressView()->progress(), 0.0f);
     EXPECT_EQ(c.resolutionValueLabel()->text().toStdString(), "320x240");
+}
+
+// A film split in three equal parts: every piece keeps both sound tracks, the subtitles and the chapters of its
+// part (before, each held the video and the first sound track alone).
+TEST(SplitterWindow, EveryPieceOfAFilmKeepsItsTracksAndChapters) {
+    Window w(MultiTrackClip::matroska());
+    SplitWindowController& c = w.controller;
+    w.load();
+    w.click(c.split_averageBtn());
+    w.typeCount("3");
+    w.click(c.splitBtn());
+    w.export_();
+    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+    const QStringList pieces = w.pieces();
+    ASSERT_EQ(pieces.size(), 3) << pieces.join(",").toStdString();
+    size_t cues = 0;
+    for (const QString& piece : pieces) {
+        const std::string path = w.piecePath(piece);
+        EXPECT_EQ(MultiTrackClip::tracks(path), MultiTrackClip::kAllTracks) << piece.toStdString();
+        EXPECT_FALSE(MultiTrackClip::chaptersOf(path).empty()) << piece.toStdString();
+        cues += MultiTrackClip::events(path).size();
+    }
+    EXPECT_GE(cues, MultiTrackClip::cues().size()) << "every cue in the piece it shows in";
 }
