@@ -67,6 +67,18 @@ QStringList copies(const std::string& clip, const QString& folderName, int count
     return list;
 }
 
+// Selects a row and types its range into the trim fields: the start's hundredths, the stop's seconds and hundredths.
+void typeRange(Window& w, int row, const QString& startHundredths, const QString& stopSeconds,
+               const QString& stopHundredths) {
+    BatchCutterWindowController& c = w.controller;
+    ClipTrimEditor* e = c.editArea()->editor();
+    w.selectRow(row);
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.previewBar()->player() != nullptr; }, 5000));
+    w.type(e->startFields()[3], startHundredths);
+    w.type(e->stopFields()[2], stopSeconds);
+    w.type(e->stopFields()[3], stopHundredths);
+}
+
 QList<int> selectedRows(const BatchCutterWindowController& c) {
     QList<int> rows;
     const QList<JoinnerCell*>& cells = c.fileListTableView()->cells();
@@ -317,18 +329,10 @@ TEST(BatchCutterWindow, EndToEndTwentyFilesEachWithItsOwnRange) {
 
     // The first file keeps 0.50 s to 1.50 s; the second cuts 0.60 s to 1.40 s out.
     ClipTrimEditor* e = c.editArea()->editor();
-    w.selectRow(0);
-    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.previewBar()->player() != nullptr; }, 5000));
-    w.type(e->startFields()[3], "50");
-    w.type(e->stopFields()[2], "1");
-    w.type(e->stopFields()[3], "50");
+    ASSERT_NO_FATAL_FAILURE(typeRange(w, 0, "50", "1", "50"));
     EXPECT_EQ(w.clip(0)->cutTimeRange_start(), 500000);
     EXPECT_EQ(w.clip(0)->cutTimeRange_stop(), 1500000);
-    w.selectRow(1);
-    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.previewBar()->player() != nullptr; }, 5000));
-    w.type(e->startFields()[3], "60");
-    w.type(e->stopFields()[2], "1");
-    w.type(e->stopFields()[3], "40");
+    ASSERT_NO_FATAL_FAILURE(typeRange(w, 1, "60", "1", "40"));
     w.click(c.editArea()->actions()->unSelectTimeBtn());
     EXPECT_TRUE(w.clip(1)->isTrimFanxuan());
     // Removing 0.80 s of the 2 s file writes the other 1.20 s.
@@ -566,18 +570,9 @@ TEST(BatchCutterWindow, AFilmKeepsEverySoundAndSubtitleTrackAndItsChapters) {
     Window w(inputs);
     BatchCutterWindowController& c = w.controller;
     ASSERT_NO_FATAL_FAILURE(w.add(2));
-    ClipTrimEditor* e = c.editArea()->editor();
     // The first keeps 0.40 s to 1.60 s; the second cuts 0.60 s to 1.40 s out.
-    w.selectRow(0);
-    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.previewBar()->player() != nullptr; }, 5000));
-    w.type(e->startFields()[3], "40");
-    w.type(e->stopFields()[2], "1");
-    w.type(e->stopFields()[3], "60");
-    w.selectRow(1);
-    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.previewBar()->player() != nullptr; }, 5000));
-    w.type(e->startFields()[3], "60");
-    w.type(e->stopFields()[2], "1");
-    w.type(e->stopFields()[3], "40");
+    ASSERT_NO_FATAL_FAILURE(typeRange(w, 0, "40", "1", "60"));
+    ASSERT_NO_FATAL_FAILURE(typeRange(w, 1, "60", "1", "40"));
     w.click(c.editArea()->actions()->unSelectTimeBtn());
     ASSERT_TRUE(w.clip(1)->isTrimFanxuan());
     w.click(c.startJoinnerBtn());

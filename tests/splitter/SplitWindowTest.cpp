@@ -116,6 +116,14 @@ struct Window {
         click(controller.startExportBtn());
         ASSERT_TRUE(WindowShots::waitUntil([&] { return idle(); }, 120000));
     }
+    // Loads the file, plans `count` equal parts and writes them.
+    void splitInParts(const QString& count) {
+        load();
+        click(controller.split_averageBtn());
+        typeCount(count);
+        click(controller.splitBtn());
+        export_();
+    }
     QStringList pieces() const {
         QStringList names = QDir(controller.outputPath()).entryList(QDir::Files);
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -426,11 +434,7 @@ TEST(SplitterWindow, AFailedStartIsReportedOnceAndNothingIsLeft) {
     FailingStartFactory factory;
     Window w(splitLevelClip(), factory);
     SplitWindowController& c = w.controller;
-    w.load();
-    w.click(c.split_averageBtn());
-    w.typeCount("3");
-    w.click(c.splitBtn());
-    w.export_();
+    w.splitInParts("3");
     EXPECT_EQ(w.alerts, QStringList{ResourceBundle::localizedStringForKey(JobFailureMessage::key(-5))});
     EXPECT_FALSE(w.alerts.join("").contains("error:"));
     EXPECT_EQ(factory.made, 1) << "the run ends with the failed piece";
@@ -800,12 +804,7 @@ TEST(SplitterWindow, ASoundFileSaysItHasNoPictureAndANewFileEmptiesTheBar) {
 // part (before, each held the video and the first sound track alone).
 TEST(SplitterWindow, EveryPieceOfAFilmKeepsItsTracksAndChapters) {
     Window w(MultiTrackClip::matroska());
-    SplitWindowController& c = w.controller;
-    w.load();
-    w.click(c.split_averageBtn());
-    w.typeCount("3");
-    w.click(c.splitBtn());
-    w.export_();
+    w.splitInParts("3");
     EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
     const QStringList pieces = w.pieces();
     ASSERT_EQ(pieces.size(), 3) << pieces.join(",").toStdString();
