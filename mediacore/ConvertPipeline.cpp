@@ -58,7 +58,13 @@ int ConvertPipeline::run(const std::string& outputFile) {
         return rc;
     if ((_plan.audio.stream >= 0 || _plan.audio.musicOnly) && (rc = openAudioLane()) < 0)
         return rc;
-    if ((rc = _muxer.writeHeader()) < 0)
+    if ((rc = _further.open(_source, _plan.further, _plan.chapters, _startUs, _stopUs, 0, _muxer)) < 0)
+        return rc;
+    // An output that carries the further tracks names its main ones as the source does (their language).
+    for (const auto& lane : _lanes)
+        if (_plan.chapters && lane->source >= 0)
+            FurtherTracks::copyTags(_source.stream(lane->source), _muxer.stream(lane->output));
+    if ((rc = _muxer.writeHeader()) < 0 || (rc = _further.writeLeadIn(_source, _muxer)) < 0)
         return rc;
     _budget.setHeaderBytes(_muxer.bytesWritten());
     if (!_budget.fits(0))
@@ -66,7 +72,7 @@ int ConvertPipeline::run(const std::string& outputFile) {
 
     // Streams no lane takes are not read at all (a sound-only output of a film, a video without its sound).
     for (unsigned i = 0; i < _source.context()->nb_streams; ++i)
-        if (!laneFor(static_cast<int>(i)))
+        if (!laneFor(static_cast<int>(i)) && !_further.takes(static_cast<int>(i)))
             _source.context()->streams[i]->discard = AVDISCARD_ALL;
 
     // The probe may have read ahead. Decoded video starts from a key frame it can really start from; a file
@@ -283,7 +289,9 @@ bool ConvertPipeline::allDone() const {
     for (const auto& lane : _lanes)
         if (!lane->done)
             return false;
-    return true;
+    // Further sound runs to the range's end as the main sound does; subtitles come seldom, and the reading does
+    // not wait for one past the range.
+    return _further.soundDone();
 }
 
 void ConvertPipeline::reportTime(int64_t timeUs) {
@@ -363,6 +371,8 @@ int ConvertPipeline::readAll() {
             noteRead(*lane, *packet);
         if (lane && !lane->done)
             rc = lane->copy ? copyPacket(*lane, packet.get()) : decodePacket(*lane, packet.get());
+        else if (!lane && _writing)
+            rc = _further.copy(packet.get(), _muxer);
         av_packet_unref(packet.get());
         if (rc >= 0)
             rc = pumpGenerated(mainTimeUs());

@@ -3,6 +3,7 @@
 #include "ConvertSettings.h"
 #include "Demuxer.h"
 #include "FilterGraphBuilder.h"
+#include "FurtherTracks.h"
 #include "HeldSound.h"
 #include "Muxer.h"
 #include "OutputPlan.h"
@@ -47,6 +48,7 @@ private:
     // The cut range in the lane's own stream ticks.
     void setLaneRange(Lane& lane, const AVStream* stream) const;
     int openAudioLane();
+
     int buildGraph(Lane& lane);
     void keepRotationMetadata(const Lane& lane);
 
@@ -106,6 +108,7 @@ private:
     int writeSound(Lane& lane, AVPacket* packet);
 
     Lane* laneFor(int sourceStream);
+
     bool allDone() const;
     int64_t pendingBytes() const;
     void reportTime(int64_t timeUs);
@@ -121,6 +124,9 @@ private:
     Muxer _muxer;
     SizeBudget _budget;
     std::vector<std::unique_ptr<Lane>> _lanes;
+    // The further tracks (OutputPlan::further), copied over the range beside the lanes and outside their reckoning
+    // of sound and size: a plan with a size limit carries none.
+    FurtherTracks _further;
     int64_t _startUs = 0;
     int64_t _stopUs = INT64_MAX; // INT64_MAX: to the end
     int64_t _endUs = 0;          // where progress reaches 100

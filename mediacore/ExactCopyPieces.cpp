@@ -141,6 +141,9 @@ int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
     EngineLog::note("copy join, " + clip.path + " " + std::to_string(clip.startUs) + ".." +
                     std::to_string(clip.stopUs) + " µs: " + cutter.summary());
     piece = clip;
+    piece.sourcePath = clip.path;
+    piece.sourceStartUs = clip.startUs;
+    piece.sourceStopUs = clip.stopUs;
     piece.path = path;
     piece.wholeFile = true;
     piece.exactPiece = true;

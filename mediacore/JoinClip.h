@@ -23,6 +23,11 @@ struct JoinClip {
     bool hasAudio = false;
     // A piece cut from the clip's file (ExactCopyPieces): its first picture has no leading pictures.
     bool exactPiece = false;
+    // A piece's clip as given: the file and the range it was cut from, whose further tracks and chapters a copy join
+    // carries (a piece holds the pictures and the main sound only).
+    std::string sourcePath;
+    int64_t sourceStartUs = 0;
+    int64_t sourceStopUs = 0;
 
     int64_t lengthUs() const { return stopUs - startUs; }
 };

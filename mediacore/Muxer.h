@@ -27,6 +27,8 @@ public:
     int addCopiedStream(const AVStream* source);
 
     AVStream* stream(int index) const { return _context->streams[index]; }
+    // The output's context, for what is set before the header (chapters).
+    AVFormatContext* context() const { return _context.get(); }
     const AVOutputFormat* format() const { return _format; }
     bool needsGlobalHeader() const { return _format->flags & AVFMT_GLOBALHEADER; }
     // AVI keeps only decoding order: every stream plays from its first packet, pictures as they leave the decoder.

@@ -6,6 +6,7 @@
 #include "EditChecks.h"
 #include "EngineLog.h"
 #include "FilterGraphBuilder.h"
+#include "FurtherTracks.h"
 #include "SourceDamage.h"
 #include "StreamRecords.h"
 
@@ -432,6 +433,25 @@ int planMusicOnly(const ConvertSettings& settings, const Demuxer& source, Output
 }
 } // namespace
 
+bool OutputPlan::sameKind(const Demuxer& source, const AVOutputFormat* container) {
+    return sameContainer(source, container);
+}
+
+bool OutputPlan::carriesFurther(const ConvertSettings& settings, const Demuxer& source,
+                                const AVOutputFormat* container) {
+    auto keeps = [](const std::string& codec) { return codec.empty() || namesCopy(codec); };
+    return container && sameContainer(source, container) && keeps(settings.videoCodec) && keeps(settings.audioCodec) &&
+           settings.videoBitrateKbps <= 0 && settings.audioBitrateKbps <= 0 && settings.sizeLimitBytes <= 0;
+}
+
+std::vector<int> OutputPlan::furtherStreams(const ConvertSettings& settings, const Demuxer& source,
+                                            const AVOutputFormat* container, int video, int mainAudio) {
+    if (!carriesFurther(settings, source, container))
+        return {};
+    const bool otherSound = settings.audioStreamIndex < 0 && !settings.mainAudioDisabled;
+    return FurtherTracks::streams(source, container, video, mainAudio, otherSound);
+}
+
 int OutputPlan::make(const ConvertSettings& settings, const Demuxer& source, const std::vector<int64_t>& bitRates,
                      OutputPlan& plan, bool copyUnchanged) {
     plan = OutputPlan();
@@ -465,6 +485,10 @@ int OutputPlan::make(const ConvertSettings& settings, const Demuxer& source, con
         return rc;
     if (plan.audio.stream < 0 && !settings.music.empty() && (rc = planMusicOnly(settings, source, plan)) < 0)
         return rc;
+    if (copyUnchanged) {
+        plan.further = furtherStreams(settings, source, plan.container, plan.video.stream, plan.audio.stream);
+        plan.chapters = carriesFurther(settings, source, plan.container);
+    }
     return 0;
 }
 

@@ -57,6 +57,10 @@ struct OutputPlan {
     const AVOutputFormat* container = nullptr;
     Video video;
     Audio audio;
+    // The source's further sound, subtitle and attachment streams copied beside the main ones, and whether its
+    // chapters go with the range (carriesFurther).
+    std::vector<int> further;
+    bool chapters = false;
     // Which way each stream goes and why, for the job's log.
     std::string route;
 
@@ -67,6 +71,16 @@ struct OutputPlan {
     // is cut as exactly as an encode.
     static int make(const ConvertSettings& settings, const Demuxer& source, const std::vector<int64_t>& bitRates,
                     OutputPlan& plan, bool copyUnchanged = false);
+
+    // Whether `container` writes the source's own kind of file (.m4v and .mov are MP4's kind, .ogv Ogg's).
+    static bool sameKind(const Demuxer& source, const AVOutputFormat* container);
+    // Whether a job carries the source's further tracks and chapters (FurtherTracks): when the output is the
+    // source's kind of file and keeps its codecs (no codec but "copy" or bit rate named, no size limit).
+    static bool carriesFurther(const ConvertSettings& settings, const Demuxer& source, const AVOutputFormat* container);
+    // The streams such a job carries beside `video` and `mainAudio`: every further sound and subtitle track the
+    // container holds; no further sound where the caller chose the sound track or left the sound out.
+    static std::vector<int> furtherStreams(const ConvertSettings& settings, const Demuxer& source,
+                                           const AVOutputFormat* container, int video, int mainAudio);
 
     // Whether the settings change the picture (size, rate, turn, crop, colour, effects, overlays) or the sound.
     static bool hasPictureEdits(const ConvertSettings& settings);

@@ -24,13 +24,18 @@ bool marksNoKeyFrame(const AVStream* stream) {
 RangeCopy::RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTicks, bool keepsPriming,
                      bool fromFileStart)
     : _timeBase(stream->time_base), _startTicks(startTicks), _stopTicks(stopTicks),
-      _video(stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO), _keepsPriming(keepsPriming),
+      _video(stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO),
+      _subtitle(stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE), _keepsPriming(keepsPriming),
       _everyPictureKey(_video && CodecCatalog::everyPacketKey(stream->codecpar->codec_id)),
       _startsUnmarked(_video && fromFileStart && marksNoKeyFrame(stream)),
       _mp3(!_video && stream->codecpar->codec_id == AV_CODEC_ID_MP3) {}
 
 int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
     verdict = Verdict::Drop;
+    if (_subtitle) {
+        takeEvent(packet, verdict);
+        return 0;
+    }
     if (_video && !_started) {
         // A copied stream can only start on a key frame: the one at or before the cut's start. Where every
         // picture is one, the first that starts in the range: the picture the range starts inside of is not the
@@ -103,6 +108,28 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
                                       av_rescale_q(PictureRange::kHeldPictureUs, AV_TIME_BASE_Q, _timeBase));
     verdict = Verdict::Write;
     return 0;
+}
+
+void RangeCopy::takeEvent(AVPacket* packet, Verdict& verdict) {
+    const int64_t start = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (start == AV_NOPTS_VALUE)
+        return;
+    if (start >= _stopTicks) {
+        verdict = Verdict::RangeEnd;
+        return;
+    }
+    // An event without a length shows until the next: it is the range's only when it starts in it.
+    const bool timed = packet->duration > 0;
+    if ((timed ? start + packet->duration : start + 1) <= _startTicks)
+        return;
+    // An event shown across the range's start shows from the output's start: a time before 0 would make the
+    // muxer move every stream later.
+    const int64_t from = std::max(start, _startTicks);
+    if (timed)
+        packet->duration = std::min(start + packet->duration, _stopTicks) - from;
+    packet->pts = packet->dts = from - _startTicks;
+    _lastTicks = from;
+    verdict = Verdict::Write;
 }
 
 } // namespace mediacore

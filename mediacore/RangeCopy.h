@@ -30,12 +30,18 @@ public:
     // Where the last packet written starts on the source's clock (stream ticks, steps added); AV_NOPTS_VALUE when
     // it carried no time.
     int64_t lastTicks() const { return _lastTicks; }
+    // The range's start, which the times written are moved back by.
+    int64_t startTicks() const { return _startTicks; }
 
 private:
+    // A subtitle event: kept when it shows in the range, cut to the range's ends.
+    void takeEvent(AVPacket* packet, Verdict& verdict);
+
     AVRational _timeBase{1, 1};
     int64_t _startTicks = 0;
     int64_t _stopTicks = INT64_MAX;
     bool _video = false;
+    bool _subtitle = false;
     bool _keepsPriming = false;
     bool _everyPictureKey = false;       // video whose every packet is a key frame
     bool _startsUnmarked = false;        // video copied from the file's start whose index marks no key frame

@@ -175,6 +175,8 @@ bool SmartCut::suits() {
     _audio = s.mainAudioDisabled ? -1 : (s.audioStreamIndex >= 0 ? s.audioStreamIndex : _source.firstAudioStream());
     if (_audio >= 0 && !CodecCatalog::accepts(container, _source.stream(_audio)->codecpar->codec_id))
         return no(name + " cannot store the sound as it is");
+    _furtherStreams = OutputPlan::furtherStreams(s, _source, container, _video, _audio);
+    _chapters = OutputPlan::carriesFurther(s, _source, container);
     return true;
 }
 
@@ -277,7 +279,20 @@ int SmartCut::openOutput(const std::string& outputFile) {
             std::memcpy(copy, matrix, size);
     if (_audio >= 0 && (_audioOut = _muxer.addCopiedStream(_source.stream(_audio))) < 0)
         return _audioOut;
-    return _muxer.writeHeader();
+    // The output's time 0 is the range's first picture.
+    const int64_t fromUs = _source.toMicroseconds(_video, _plan.originPts());
+    const int64_t toUs = _plan.endPts() != INT64_MAX ? _source.toMicroseconds(_video, _plan.endPts()) : INT64_MAX;
+    if ((rc = _further.open(_source, _furtherStreams, _chapters, fromUs, toUs, 0, _muxer)) < 0)
+        return rc;
+    // An output that carries the further tracks names its main ones as the source does (their language).
+    if (_chapters) {
+        FurtherTracks::copyTags(video, _muxer.stream(_videoOut));
+        if (_audio >= 0)
+            FurtherTracks::copyTags(_source.stream(_audio), _muxer.stream(_audioOut));
+    }
+    if ((rc = _muxer.writeHeader()) < 0)
+        return rc;
+    return _further.writeLeadIn(_source, _muxer);
 }
 
 int SmartCut::writeRange() {
@@ -304,7 +319,7 @@ int SmartCut::writeRange() {
         std::max(_plan.copyEnd() > _plan.copyFirst() ? _plan.copyEnd() - 1 : 0, _head ? _head->range.lastPacket : 0);
     size_t index = 0;
     PacketPtr packet = makePacket();
-    while (!_videoDone || !_audioDone) {
+    while (!_videoDone || !_audioDone || !_further.soundDone()) {
         if (_stop.load(std::memory_order_relaxed))
             return AVERROR_EXIT;
         int rc = _source.read(packet.get());
@@ -325,6 +340,8 @@ int SmartCut::writeRange() {
             _progress.store(static_cast<int>(std::min<size_t>(99, index * 99 / (last + 1))), std::memory_order_relaxed);
         } else if (packet->stream_index == _audio && !_audioDone) {
             rc = audioPacket(packet.get());
+        } else if (packet->stream_index != _video && packet->stream_index != _audio) {
+            rc = _further.copy(packet.get(), _muxer);
         }
         av_packet_unref(packet.get());
         if (rc != kOk)

@@ -3,6 +3,7 @@
 #include "ConvertSettings.h"
 #include "Encoder.h"
 #include "FfmpegOwners.h"
+#include "FurtherTracks.h"
 #include "Mp3Reservoir.h"
 #include "Muxer.h"
 #include "NalUnits.h"
@@ -99,6 +100,10 @@ private:
     int64_t _startTicks = 0;
     int64_t _stopTicks = INT64_MAX;
     int64_t _seekUs = -1; // where the scan's reading started (DecodableSeek)
+
+    std::vector<int> _furtherStreams; // the further tracks and chapters carried (OutputPlan::carriesFurther)
+    bool _chapters = false;
+    FurtherTracks _further;
 
     Muxer _muxer;
     int _videoOut = -1;

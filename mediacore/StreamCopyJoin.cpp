@@ -8,6 +8,7 @@
 #include "JoinError.h"
 #include "Mp3Reservoir.h"
 #include "Muxer.h"
+#include "OutputPlan.h"
 #include "StreamRecords.h"
 
 extern "C" {
@@ -176,6 +177,8 @@ int StreamCopyJoin::run(const std::string& path, const AVOutputFormat* format) {
     }
     if (_withAudio && (_audioOut = muxer.addCopiedStream(audio)) < 0)
         return _audioOut;
+    if ((rc = openFurther(format, muxer)) < 0)
+        return rc;
     if ((rc = muxer.writeHeader()) < 0)
         return rc;
 
@@ -187,6 +190,63 @@ int StreamCopyJoin::run(const std::string& path, const AVOutputFormat* format) {
         inputs[i].reset();
     }
     return muxer.finish();
+}
+
+void StreamCopyJoin::sourceRange(const JoinClip& clip, int64_t& fromUs, int64_t& toUs) {
+    if (!clip.sourcePath.empty()) {
+        fromUs = clip.sourceStartUs;
+        toUs = clip.sourceStopUs;
+    } else {
+        fromUs = clip.wholeFile ? 0 : clip.startUs;
+        toUs = clip.wholeFile ? INT64_MAX : clip.stopUs;
+    }
+}
+
+int StreamCopyJoin::openFurther(const AVOutputFormat* format, Muxer& muxer) {
+    for (const JoinClip& clip : _settings.clips) {
+        _furtherSources.push_back(std::make_unique<Demuxer>());
+        if (int rc = _furtherSources.back()->open(clip.sourcePath.empty() ? clip.path : clip.sourcePath, &_stop);
+            rc < 0)
+            return rc;
+    }
+    const Demuxer& first = *_furtherSources.front();
+    if (!OutputPlan::sameKind(first, format)) {
+        _furtherSources.clear();
+        return 0;
+    }
+    const std::vector<int> streams =
+        FurtherTracks::streams(first, format, first.firstVideoStream(), first.firstAudioStream(), true);
+    for (size_t i = 1; i < _furtherSources.size(); ++i) {
+        const Demuxer& other = *_furtherSources[i];
+        std::string reason = other.context()->nb_streams != first.context()->nb_streams ? "other streams" : "";
+        for (size_t k = 0; k < streams.size() && reason.empty(); ++k)
+            if (!sameParameters(first.stream(streams[k]), other.stream(streams[k]), reason))
+                reason = "stream " + std::to_string(streams[k]) + ": " + reason;
+        if (!reason.empty()) {
+            EngineLog::note("copy join: " + _settings.clips[i].path + " holds other tracks than " +
+                            _settings.clips.front().path + " (" + reason + "): the further tracks are left out");
+            _furtherSources.clear();
+            return 0;
+        }
+    }
+    int64_t fromUs = 0, toUs = 0;
+    sourceRange(_settings.clips.front(), fromUs, toUs);
+    if (int rc = _further.open(first, streams, false, fromUs, toUs, 0, muxer); rc < 0)
+        return rc;
+    // The main tracks are named as the file names them (their language).
+    if (_videoOut >= 0 && first.firstVideoStream() >= 0)
+        FurtherTracks::copyTags(first.stream(first.firstVideoStream()), muxer.stream(_videoOut));
+    if (_audioOut >= 0 && first.firstAudioStream() >= 0)
+        FurtherTracks::copyTags(first.stream(first.firstAudioStream()), muxer.stream(_audioOut));
+    // Each clip's chapters where the clip falls in the join: after the lengths of the clips before it.
+    int64_t atUs = 0;
+    for (size_t i = 0; i < _settings.clips.size(); ++i) {
+        sourceRange(_settings.clips[i], fromUs, toUs);
+        if (int rc = FurtherTracks::copyChapters(*_furtherSources[i], fromUs, toUs, atUs, muxer.context()); rc < 0)
+            return rc;
+        atUs += _settings.clips[i].lengthUs();
+    }
+    return 0;
 }
 
 // A piece of a file with sound, cut from a range where the file holds none (before its sound starts or after it
@@ -225,6 +285,23 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
         return rc;
 
     CopyRangeCutter cutter(fromStart ? 0 : clip.startUs, stopUs, videoIn >= 0, audioIn >= 0);
+    // The clip's further tracks, read from its own file beside the pictures, each packet written before the first
+    // picture or sound packet that follows it on the output.
+    Demuxer* side = nullptr;
+    if (!_furtherSources.empty() && !_further.empty()) {
+        const size_t index = static_cast<size_t>(&clip - &_settings.clips.front());
+        side = _furtherSources[index].get();
+        int64_t fromUs = 0, toUs = 0;
+        sourceRange(clip, fromUs, toUs);
+        for (unsigned i = 0; i < side->context()->nb_streams; ++i)
+            if (!_further.takes(static_cast<int>(i)))
+                side->context()->streams[i]->discard = AVDISCARD_ALL;
+        if ((rc = fromUs > 0 ? side->seek(fromUs) : side->rewind()) < 0)
+            return rc;
+        _further.moveTo(*side, fromUs, toUs, _offsetUs);
+        if ((rc = _further.writeLeadIn(*side, muxer)) < 0)
+            return rc;
+    }
     std::map<uint64_t, PacketPtr> held;
     uint64_t nextId = 0;
     int64_t videoEndUs = 0;
@@ -321,6 +398,8 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
                                                     : (isVideo ? pictureUs : 0);
             int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             pieceEndUs = std::max(pieceEndUs, av_rescale_q(pts, timeBase, AV_TIME_BASE_Q) + lengthUs);
+            if (side && (rc = _further.pump(*side, muxer, dtsUs)) < 0)
+                return rc;
             int written = muxer.write(packet.get(), out, timeBase);
             if (written < 0)
                 return written;
@@ -383,6 +462,8 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
     }
     if (!shiftKnown)
         return EngineLog::failure("copy join", kJoinNothingToWrite, "nothing to copy in the range of " + clip.path);
+    if (side && (rc = _further.pump(*side, muxer, INT64_MAX)) < 0)
+        return rc;
     _offsetUs = pieceEndUs;
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FfmpegOwners.h"
+#include "FurtherTracks.h"
 #include "JoinSettings.h"
 #include "NalUnits.h"
 
@@ -42,6 +43,11 @@ public:
 
 private:
     static bool holdsNoSoundOfItsFile(const JoinClip& clip, const Demuxer& input);
+    // The further tracks and chapters of the clips' own files (FurtherTracks), when the output is their kind of
+    // file and every clip's file holds the same ones: their streams added to the output.
+    int openFurther(const AVOutputFormat* format, Muxer& muxer);
+    // The range of a clip's own file: its piece's, or its own.
+    static void sourceRange(const JoinClip& clip, int64_t& fromUs, int64_t& toUs);
     int copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer);
     // H.264 / HEVC: a clip whose pictures were partly encoded again (an exact piece) carries its encoder's
     // parameter sets in the stream, under the same ids as the record's. The next picture a decoder can start
@@ -62,6 +68,8 @@ private:
     int64_t _totalUs = 1;  // the clips' lengths together, for the progress
     double _progressFrom = 0;
     std::vector<int64_t> _lastDtsUs; // per output stream, to keep decoding times rising
+    FurtherTracks _further;
+    std::vector<std::unique_ptr<Demuxer>> _furtherSources; // one a clip, when the further tracks are carried
     NalUnits _units;
     bool _unitsOpen = false;
     bool _foreignParameterSets = false; // the last parameter sets written are not the record's

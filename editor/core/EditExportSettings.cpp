@@ -36,7 +36,7 @@ void EditExportSettings::takeFile(const SimpleData& file, int selectedAudioItem)
     sourceWidth = source.width();
     sourceHeight = source.height();
     audioStreamIndex = audioStreamIndexFor(*file.audioStreamInfos(), selectedAudioItem);
-    otherAudioTrack = audioStreamIndex && audioStreamIndex != audioStreamIndexFor(*file.audioStreamInfos(), 0);
+    otherAudioTrack = audioStreamIndex && file.audioStreamInfos()->size() > 1;
     // A target that has not been given its format yet writes the source's (an output always has an extension).
     extension = !target.extension().isEmpty() ? target.extension() : source.extension();
     if (extension.isEmpty())

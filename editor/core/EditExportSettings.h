@@ -24,7 +24,8 @@ struct EditExportSettings {
     int sourceHeight = 0;
     // The engine's stream index of the chosen audio track; none when the file has no audio.
     std::optional<int> audioStreamIndex;
-    // The chosen audio track is not the file's first sound stream (a join takes the first).
+    // The chosen audio track is one of several: a copy join takes the first and every further one, so the ranges
+    // are cut on their own, with the chosen track alone, before they are joined.
     bool otherAudioTrack = false;
 
     // The trim range, microseconds of the source. A stop of 0 means the whole file. Kept (the output is the range)

@@ -10,6 +10,7 @@
 #include "ShellTestEnvironment.h"
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
+#include "support/MultiTrackClip.h"
 
 #include "Alert.h"
 #include "ArrowStepper.h"
@@ -53,15 +54,29 @@ namespace {
 using Window = ClipWindowDriver<BatchCutterWindowController>;
 
 // `count` copies of one small clip under their own names, in a folder of their own.
-QStringList copies(const std::string& clip, const QString& folderName, int count, const QString& prefix) {
+QStringList copies(const std::string& clip, const QString& folderName, int count, const QString& prefix,
+                   const QString& extension = QStringLiteral("mp4")) {
     const QString folder = QString::fromStdString(MediaFixtures::freshDir(folderName.toStdString()));
     QStringList list;
     for (int i = 0; i < count; ++i) {
-        const QString path = folder + QStringLiteral("/%1%2.mp4").arg(prefix).arg(i + 1, 2, 10, QLatin1Char('0'));
+        const QString path =
+            folder + QStringLiteral("/%1%2.%3").arg(prefix).arg(i + 1, 2, 10, QLatin1Char('0')).arg(extension);
         EXPECT_TRUE(QFile::copy(QString::fromStdString(clip), path));
         list << path;
     }
     return list;
+}
+
+// Selects a row and types its range into the trim fields: the start's hundredths, the stop's seconds and hundredths.
+void typeRange(Window& w, int row, const QString& startHundredths, const QString& stopSeconds,
+               const QString& stopHundredths) {
+    BatchCutterWindowController& c = w.controller;
+    ClipTrimEditor* e = c.editArea()->editor();
+    w.selectRow(row);
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.previewBar()->player() != nullptr; }, 5000));
+    w.type(e->startFields()[3], startHundredths);
+    w.type(e->stopFields()[2], stopSeconds);
+    w.type(e->stopFields()[3], stopHundredths);
 }
 
 QList<int> selectedRows(const BatchCutterWindowController& c) {
@@ -314,18 +329,10 @@ TEST(BatchCutterWindow, EndToEndTwentyFilesEachWithItsOwnRange) {
 
     // The first file keeps 0.50 s to 1.50 s; the second cuts 0.60 s to 1.40 s out.
     ClipTrimEditor* e = c.editArea()->editor();
-    w.selectRow(0);
-    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.previewBar()->player() != nullptr; }, 5000));
-    w.type(e->startFields()[3], "50");
-    w.type(e->stopFields()[2], "1");
-    w.type(e->stopFields()[3], "50");
+    ASSERT_NO_FATAL_FAILURE(typeRange(w, 0, "50", "1", "50"));
     EXPECT_EQ(w.clip(0)->cutTimeRange_start(), 500000);
     EXPECT_EQ(w.clip(0)->cutTimeRange_stop(), 1500000);
-    w.selectRow(1);
-    ASSERT_TRUE(WindowShots::waitUntil([&] { return c.previewBar()->player() != nullptr; }, 5000));
-    w.type(e->startFields()[3], "60");
-    w.type(e->stopFields()[2], "1");
-    w.type(e->stopFields()[3], "40");
+    ASSERT_NO_FATAL_FAILURE(typeRange(w, 1, "60", "1", "40"));
     w.click(c.editArea()->actions()->unSelectTimeBtn());
     EXPECT_TRUE(w.clip(1)->isTrimFanxuan());
     // Removing 0.80 s of the 2 s file writes the other 1.20 s.
@@ -577,4 +584,29 @@ TEST(BatchCutterWindow, TheLengthUnderThePreviewIsTheLengthTheRowShowsInBothMode
     }
     EXPECT_EQ(shown.last(), "00:00:01.00");
     EXPECT_NE(shown.first(), shown.last()) << "Remove writes the file less the second";
+}
+
+// A film with a second sound track, subtitles and chapters keeps them in what the window writes: a kept range (a
+// cut) and a removed one (a copy join of the rest).
+TEST(BatchCutterWindow, AFilmKeepsEverySoundAndSubtitleTrackAndItsChapters) {
+    const QStringList inputs = copies(MultiTrackClip::matroska(), "batch-multitrack", 2, "film", "mkv");
+    Window w(inputs);
+    BatchCutterWindowController& c = w.controller;
+    ASSERT_NO_FATAL_FAILURE(w.add(2));
+    // The first keeps 0.40 s to 1.60 s; the second cuts 0.60 s to 1.40 s out.
+    ASSERT_NO_FATAL_FAILURE(typeRange(w, 0, "40", "1", "60"));
+    ASSERT_NO_FATAL_FAILURE(typeRange(w, 1, "60", "1", "40"));
+    w.click(c.editArea()->actions()->unSelectTimeBtn());
+    ASSERT_TRUE(w.clip(1)->isTrimFanxuan());
+    w.click(c.startJoinnerBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 180000));
+    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+    const QStringList written = everyFile(c.outputPath());
+    ASSERT_EQ(written.size(), 2) << written.join(",").toStdString();
+    for (const QString& name : written) {
+        const std::string path = (c.outputPath() + "/" + name).toStdString();
+        EXPECT_EQ(MultiTrackClip::tracks(path), MultiTrackClip::kAllTracks) << name.toStdString();
+        EXPECT_EQ(MultiTrackClip::chaptersOf(path).size(), 2u) << name.toStdString() << ": both chapters reach in";
+        EXPECT_FALSE(MultiTrackClip::events(path).empty()) << name.toStdString();
+    }
 }

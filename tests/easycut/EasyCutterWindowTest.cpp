@@ -5,6 +5,7 @@
 #include "ShellTestEnvironment.h"
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
+#include "support/MultiTrackClip.h"
 #include "support/PaintCounter.h"
 
 #include "Alert.h"
@@ -767,4 +768,27 @@ TEST(EasyCutterWindow, EveryEasyCutterTextHasItsChineseText) {
         EXPECT_TRUE(chinese.contains(key)) << key.toStdString();
     }
     EXPECT_GT(keys, 25);
+}
+
+// A film's segments, written each on its own, keep both sound tracks, the subtitles and the chapters of their range
+// (before: the video and the first sound track alone).
+TEST(EasyCutterWindow, AFilmsSegmentsKeepEveryTrackAndTheirChapters) {
+    Window w(MultiTrackClip::matroska());
+    w.load();
+    EasyCutterWindowcontroller& c = w.controller;
+    w.cutParts(2, 2);
+    ASSERT_EQ(c.segments().count(), 2);
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir("easycut-multitrack"));
+    c.setOutputPath(folder);
+    w.click(c.startExportBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 120000));
+    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+    const QStringList written = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 2) << written.join(",").toStdString();
+    for (const QString& name : written) {
+        const std::string path = (folder + "/" + name).toStdString();
+        EXPECT_EQ(MultiTrackClip::tracks(path), MultiTrackClip::kAllTracks) << name.toStdString();
+        EXPECT_FALSE(MultiTrackClip::chaptersOf(path).empty()) << name.toStdString() << ": the chapter of its half";
+        EXPECT_EQ(MultiTrackClip::events(path).size(), 2u) << name.toStdString() << ": the cues shown in its half";
+    }
 }

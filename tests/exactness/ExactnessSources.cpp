@@ -1,6 +1,7 @@
 #include "ExactnessSources.h"
 
 #include "support/MediaFixtures.h"
+#include "support/MultiTrackClip.h"
 #include "support/PictureNumbers.h"
 
 #include <map>
@@ -180,6 +181,8 @@ std::vector<ExactnessSource> makeSources() {
          ""},
         {"AviBFrames", "H.264 with B-frames, key every 50 + MP3 .avi", "exact_bframes.avi",
          twoSeconds("-c:v libx264 -preset veryfast -bf 2 -g 50 -pix_fmt yuv420p -c:a libmp3lame"), ""},
+        {"MultiTrack", "H.264 .mkv with AAC and AC-3 5.1 tracks, SRT subtitles and two chapters",
+         "exact_multitrack.mkv", MultiTrackClip::ffmpegArgs(t), "", 0, true},
     };
 }
 

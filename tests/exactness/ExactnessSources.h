@@ -15,6 +15,9 @@ struct ExactnessSource {
     // A size split's limit in bytes, where two thirds of the file leave a piece no room past what its container
     // keeps for its header and index; 0: two thirds of the file.
     long long splitBytes = 0;
+    // Every output is checked for the source's sound and subtitle tracks (each path keeps all, the sound track a
+    // window chose, or the one its output form holds).
+    bool countsTracks = false;
 
     // Makes the file (once a run, and once a machine while the fixture folder lasts); its path, or "" on failure.
     std::string path() const;

@@ -358,20 +358,49 @@ Outcome joinEncoded(const Cell& cell) {
     return outcome;
 }
 
+// Which of the source's tracks a path's outputs hold.
+enum class Keeps {
+    Every,  // the source's kind of file and codecs: every sound and subtitle track
+    Chosen, // the sound track the window chose (the editor's Audio box), and the subtitles
+    One,    // another form (codecs named, a size limit, an encoded join): one sound track, no subtitles
+};
+
 struct PathCase {
     const char* name;
     Outcome (*run)(const Cell&);
+    Keeps keeps;
 };
 
 const std::vector<PathCase>& paths() {
     static const std::vector<PathCase> table = {
-        {"Convert", convertEncoded},    {"CropKeep", cropKeepOriginal}, {"EditorKeep", editorKeep},
-        {"EditorRemove", editorRemove}, {"SplitTime", splitByTime},     {"SplitParts", splitEqualParts},
-        {"SplitPoints", splitPoints},   {"SplitSize", splitSize},       {"EasyAlone", easyCutAlone},
-        {"EasyMerged", easyCutMerged},  {"BatchKept", batchKept},       {"BatchRemoved", batchRemoved},
-        {"JoinCopy", joinCopy},         {"JoinRemoved", joinRemoved},   {"JoinEncoded", joinEncoded},
+        {"Convert", convertEncoded, Keeps::One},
+        {"CropKeep", cropKeepOriginal, Keeps::Chosen},
+        {"EditorKeep", editorKeep, Keeps::Chosen},
+        {"EditorRemove", editorRemove, Keeps::Chosen},
+        {"SplitTime", splitByTime, Keeps::Every},
+        {"SplitParts", splitEqualParts, Keeps::Every},
+        {"SplitPoints", splitPoints, Keeps::Every},
+        {"SplitSize", splitSize, Keeps::One},
+        {"EasyAlone", easyCutAlone, Keeps::Every},
+        {"EasyMerged", easyCutMerged, Keeps::One},
+        {"BatchKept", batchKept, Keeps::Every},
+        {"BatchRemoved", batchRemoved, Keeps::Every},
+        {"JoinCopy", joinCopy, Keeps::Every},
+        {"JoinRemoved", joinRemoved, Keeps::One}, // the joiner encodes a trimmed clip
+        {"JoinEncoded", joinEncoded, Keeps::One},
     };
     return table;
+}
+
+// Where an output's sound and subtitle tracks differ from what the path keeps of the source's, or "".
+std::string trackMismatch(const std::string& source, const std::string& output, Keeps keeps) {
+    const FfprobeResult from = ffprobe(source), got = ffprobe(output);
+    const int sound = keeps == Keeps::Every ? from.count("audio") : std::min(1, from.count("audio"));
+    const int subtitles = keeps == Keeps::One ? 0 : from.count("subtitle");
+    if (got.count("audio") == sound && got.count("subtitle") == subtitles)
+        return "";
+    return std::to_string(got.count("audio")) + " sound and " + std::to_string(got.count("subtitle")) +
+           " subtitle tracks; wanted " + std::to_string(sound) + " and " + std::to_string(subtitles);
 }
 
 // The ffmpeg program's filter that turns a picture shown with the file's display rotation back as stored, or "".
@@ -595,9 +624,12 @@ TEST_P(ExactnessTable, EveryPictureOnceInOrderWithItsSoundAndSuccessOnlyThen) {
     wantedShape.width -= outcome.lessWidth;
     wantedShape.height -= outcome.lessHeight;
     std::vector<std::vector<int>> got;
-    std::vector<std::string> falling, shapes;
+    std::vector<std::string> falling, shapes, tracks;
     for (const QString& out : outputs) {
         const std::string file = out.toStdString();
+        if (cell.source->countsTracks)
+            if (const std::string where = trackMismatch(cell.path, file, path->keeps); !where.empty())
+                tracks.push_back(QFileInfo(out).fileName().toStdString() + ": " + where);
         // A piece of sound alone has no picture to shape (the pictures say whether one is missing).
         if (const Shape shape = shapeOf(file); shape.width > 0 && shape != wantedShape)
             shapes.push_back(QFileInfo(out).fileName().toStdString() + ": " + shape.text() + "; wanted " +
@@ -625,13 +657,14 @@ TEST_P(ExactnessTable, EveryPictureOnceInOrderWithItsSoundAndSuccessOnlyThen) {
             if (!where.empty())
                 sound.push_back(QFileInfo(files.front()).fileName().toStdString() + ": " + where);
         }
-    const bool right = exact && sound.empty() && falling.empty() && shapes.empty();
+    const bool right = exact && sound.empty() && falling.empty() && shapes.empty() && tracks.empty();
     if (const auto open = openCells().find(sourceName + "/" + pathName); open != openCells().end()) {
         EXPECT_FALSE(right && outcome.success) << name << " is exact now: take it off the open cells";
         GTEST_SKIP() << name << " is open (" << open->second << "): got " << describeAll(got) << "; wanted "
                      << describeAll(wanted) << (sound.empty() ? "" : "; sound: " + sound.front())
                      << (falling.empty() ? "" : "; " + falling.front())
-                     << (shapes.empty() ? "" : "; shape: " + shapes.front()) << "; the job reported "
+                     << (shapes.empty() ? "" : "; shape: " + shapes.front())
+                     << (tracks.empty() ? "" : "; tracks: " + tracks.front()) << "; the job reported "
                      << (outcome.success ? "success" : "failure");
     }
     EXPECT_TRUE(outcome.started) << name << ": the job was not started";
@@ -639,6 +672,7 @@ TEST_P(ExactnessTable, EveryPictureOnceInOrderWithItsSoundAndSuccessOnlyThen) {
     EXPECT_TRUE(sound.empty()) << name << ": sound: " << sound.front();
     EXPECT_TRUE(falling.empty()) << name << ": timestamps do not rise: " << falling.front();
     EXPECT_TRUE(shapes.empty()) << name << ": shape: " << shapes.front();
+    EXPECT_TRUE(tracks.empty()) << name << ": tracks: " << tracks.front();
     EXPECT_EQ(outcome.success, right) << name << ": the job reported " << (outcome.success ? "success" : "failure")
                                       << " (code " << outcome.failedCode << ")";
 }

@@ -4,6 +4,7 @@
 #include "ShellTestEnvironment.h"
 #include "SplitClips.h"
 #include "WindowShots.h"
+#include "support/MultiTrackClip.h"
 
 #include "Alert.h"
 #include "CountStepper.h"
@@ -115,6 +116,14 @@ struct Window {
     void export_() {
         click(controller.startExportBtn());
         ASSERT_TRUE(WindowShots::waitUntil([&] { return idle(); }, 120000));
+    }
+    // Loads the file, plans `count` equal parts and writes them.
+    void splitInParts(const QString& count) {
+        load();
+        click(controller.split_averageBtn());
+        typeCount(count);
+        click(controller.splitBtn());
+        export_();
     }
     QStringList pieces() const {
         QStringList names = QDir(controller.outputPath()).entryList(QDir::Files);
@@ -427,11 +436,7 @@ TEST(SplitterWindow, AFailedStartIsReportedOnceAndNothingIsLeft) {
     FailingStartFactory factory;
     Window w(splitLevelClip(), factory);
     SplitWindowController& c = w.controller;
-    w.load();
-    w.click(c.split_averageBtn());
-    w.typeCount("3");
-    w.click(c.splitBtn());
-    w.export_();
+    w.splitInParts("3");
     EXPECT_EQ(w.alerts, QStringList{ResourceBundle::localizedStringForKey(JobFailureMessage::key(-5))});
     EXPECT_FALSE(w.alerts.join("").contains("error:"));
     EXPECT_EQ(factory.made, 1) << "the run ends with the failed piece";
@@ -841,4 +846,22 @@ TEST(SplitterWindow, ACustomStepLeavesCustomWhereItStood) {
     popUp->hidePopup();
     EXPECT_EQ(clicked.data().toString().toStdString(), "Custom...");
     EXPECT_EQ(customAt(), before);
+}
+
+// A film split in three equal parts: every piece keeps both sound tracks, the subtitles and the chapters of its
+// part (before, each held the video and the first sound track alone).
+TEST(SplitterWindow, EveryPieceOfAFilmKeepsItsTracksAndChapters) {
+    Window w(MultiTrackClip::matroska());
+    w.splitInParts("3");
+    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+    const QStringList pieces = w.pieces();
+    ASSERT_EQ(pieces.size(), 3) << pieces.join(",").toStdString();
+    size_t cues = 0;
+    for (const QString& piece : pieces) {
+        const std::string path = w.piecePath(piece);
+        EXPECT_EQ(MultiTrackClip::tracks(path), MultiTrackClip::kAllTracks) << piece.toStdString();
+        EXPECT_FALSE(MultiTrackClip::chaptersOf(path).empty()) << piece.toStdString();
+        cues += MultiTrackClip::events(path).size();
+    }
+    EXPECT_GE(cues, MultiTrackClip::cues().size()) << "every cue in the piece it shows in";
 }

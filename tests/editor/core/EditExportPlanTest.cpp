@@ -310,4 +310,6 @@ TEST(EditExportSettings, TakeFileCopiesTheRecordAndFallsBackToTheSourceFormat) {
     settings.takeFile(file, 1);
     EXPECT_EQ(settings.audioStreamIndex, 2);
     EXPECT_TRUE(settings.otherAudioTrack) << "not the track a join takes";
+    settings.takeFile(file, 0);
+    EXPECT_TRUE(settings.otherAudioTrack) << "a copy join takes both tracks";
 }

@@ -1,0 +1,144 @@
+// An output in the source's own kind of file keeps the source's codecs, and with them every sound and subtitle track
+// the file holds and the chapters of its range: a film with a second language, subtitles and chapters keeps them
+// through a cut, a copy and a copy join. A job that chooses the sound track, or writes another kind of file, keeps
+// one sound track as before.
+#include "EngineTestSupport.h"
+#include "JoinTestSupport.h"
+#include "libMediaCore.h"
+
+#include "support/Ffprobe.h"
+#include "support/MediaFixtures.h"
+#include "support/MultiTrackClip.h"
+#include "support/PictureNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using MultiTrackClip::Span;
+
+namespace {
+
+// Source ranges of the player's timeline (seconds), each on a picture's start; 0 as an end: the file's end.
+using Ranges = std::vector<std::pair<double, double>>;
+
+// The ranges with the file's end put in for 0.
+Ranges resolved(const Ranges& ranges, double end) {
+    Ranges out = ranges;
+    for (auto& range : out)
+        if (range.second <= 0)
+            range.second = end;
+    return out;
+}
+
+struct Case {
+    const char* name;
+    const char* extension;
+    Ranges ranges;
+    // Writes `output` from `source`'s ranges (resolved); whether the job said it succeeded.
+    std::function<bool(const std::string& source, const std::string& output, const Ranges& ranges)> run;
+    const char* tracks; // what the output holds (MultiTrackClip::tracks)
+    bool timedTracks;   // the subtitles and the chapters of the ranges come along
+};
+
+bool cut(const std::string& source, const std::string& output, double from, double to, int audioIndex = -1) {
+    return enginetest::convert(source, output, [&](CONVERT_HANDLE h) {
+               if (from > 0 || to > 0)
+                   EXPECT_GT(apiMediaConvertSetCutTime(h, int64_t(from * 1e6), int64_t(to * 1e6)), 0);
+               if (audioIndex >= 0)
+                   EXPECT_GT(apiMediaConvertSetAudioIndex(h, audioIndex), 0);
+           }) > 0;
+}
+
+bool cutRange(const std::string& source, const std::string& output, const Ranges& ranges) {
+    return cut(source, output, ranges.front().first, ranges.front().second);
+}
+
+bool joinRanges(const std::string& source, const std::string& output, const Ranges& ranges) {
+    Ranges clips = ranges;
+    for (auto& clip : clips)
+        if (clip.first == 0 && clip.second == ffprobe(source).duration)
+            clip = {0, 0}; // the whole file, as the windows give it
+    return jointest::copyJoin(source, clips, output);
+}
+
+std::vector<Case> cases() {
+    const char* all = MultiTrackClip::kAllTracks;
+    return {
+        {"WholeCopy", "mkv", {{0, 0}}, [](auto& s, auto& o, auto&) { return cut(s, o, 0, 0); }, all, true},
+        // From inside a group of pictures: the head is encoded, the rest copied (SmartCut).
+        {"CutInside", "mkv", {{0.52, 1.92}}, cutRange, all, true},
+        // From a key picture to the end.
+        {"CutFromKey", "mkv", {{1.02, 0}}, cutRange, all, true},
+        // From inside a cue that starts before the key picture the reading starts from.
+        {"CutInsideACue", "mkv", {{1.22, 0}}, cutRange, all, true},
+        {"CopyJoin", "mkv", {{0, 0.82}, {1.62, 0}}, joinRanges, all, true},
+        {"CopyJoinItself", "mkv", {{0, 0}, {0, 0}}, joinRanges, all, true},
+        // The German track chosen: the one sound track stands.
+        {"ChosenSound",
+         "mkv",
+         {{0.52, 1.92}},
+         [](auto& s, auto& o, const Ranges& r) { return cut(s, o, r[0].first, r[0].second, 2); },
+         "h264 ac3/6/ger subrip/eng",
+         true},
+        // Another kind of file: its usual codecs, one sound track.
+        {"OtherContainer", "mp4", {{0.52, 1.92}}, cutRange, "h264 aac/2", false},
+    };
+}
+
+class FurtherTracks : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FurtherTracks, KeepsEveryTrackAndTheChaptersOfItsRanges) {
+    const Case& c = GetParam();
+    const std::string source = MultiTrackClip::matroska();
+    ASSERT_FALSE(source.empty());
+    ASSERT_EQ(MultiTrackClip::tracks(source), MultiTrackClip::kAllTracks);
+    const std::string output =
+        MediaFixtures::freshDir(std::string("further-") + c.name) + "/out." + std::string(c.extension);
+    const double end = ffprobe(source).duration;
+    const Ranges ranges = resolved(c.ranges, end);
+    ASSERT_TRUE(c.run(source, output, ranges)) << c.name;
+
+    EXPECT_EQ(MultiTrackClip::tracks(output), c.tracks) << c.name;
+    const std::vector<Span> cues = MultiTrackClip::events(source), chapters = MultiTrackClip::chaptersOf(source);
+    std::vector<Span> wantedCues, wantedChapters;
+    double at = 0, length = 0;
+    for (const auto& [from, stop] : ranges) {
+        for (Span s : MultiTrackClip::within(cues, from, stop))
+            wantedCues.push_back({s.start + at, s.end + at});
+        for (Span s : MultiTrackClip::within(chapters, from, stop))
+            wantedChapters.push_back({s.start + at, s.end + at});
+        at += stop - from;
+    }
+    length = at;
+    if (c.timedTracks) {
+        const std::vector<Span> gotCues = MultiTrackClip::events(output);
+        EXPECT_TRUE(MultiTrackClip::near(gotCues, wantedCues))
+            << c.name << ": cues " << MultiTrackClip::describe(gotCues) << "; wanted "
+            << MultiTrackClip::describe(wantedCues);
+        const std::vector<Span> gotChapters = MultiTrackClip::chaptersOf(output);
+        EXPECT_TRUE(MultiTrackClip::near(gotChapters, wantedChapters))
+            << c.name << ": chapters " << MultiTrackClip::describe(gotChapters) << "; wanted "
+            << MultiTrackClip::describe(wantedChapters);
+    } else {
+        EXPECT_TRUE(MultiTrackClip::chaptersOf(output).empty()) << c.name;
+    }
+    // Every sound track lasts as long as the pictures, give or take a sound packet at each end of each range.
+    const double slack = 0.05 * double(2 * c.ranges.size());
+    const FfprobeResult probe = ffprobe(output);
+    int sound = 0;
+    for (const FfprobeStream& s : probe.streams) {
+        if (s.codecType != "audio")
+            continue;
+        const double lasts = MultiTrackClip::span(output, "a:" + std::to_string(sound++));
+        EXPECT_NEAR(lasts, length, slack) << c.name << ": sound track " << sound << " (" << s.codecName << ")";
+    }
+    EXPECT_TRUE(ffmpegDecodesCleanly(output)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, FurtherTracks, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
