@@ -1,6 +1,15 @@
 #include "AviStreamHeaders.h"
 
+#include "EngineLog.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <string_view>
 
 namespace mediacore {
 
@@ -47,6 +56,65 @@ std::vector<AviStreamHeaders::Header> AviStreamHeaders::read(const std::string& 
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
     return parse(bytes);
+}
+
+void AviStreamHeaders::mendUnratedSound(AVFormatContext& context, const std::string& path) {
+    AVFormatContext* c = &context;
+    if (!c->iformat || !c->iformat->name || std::string_view(c->iformat->name) != "avi")
+        return;
+    const std::vector<Header> headers = read(path);
+    bool mended = false;
+    for (unsigned i = 0; i < c->nb_streams && i < headers.size(); ++i) {
+        const Header& header = headers[i];
+        AVStream* s = c->streams[i];
+        const AVCodecParameters* par = s->codecpar;
+        if (header.type != "auds" || (header.scale != 0 && header.rate != 0) || par->codec_type != AVMEDIA_TYPE_AUDIO ||
+            par->sample_rate <= 0)
+            continue;
+        // The demuxer counts a tick per block of a stream with a sample size (the format's block where it states
+        // one), else per chunk, each a frame of the codec's samples.
+        int64_t num = 0, den = 0;
+        if (header.sampleSize > 0) {
+            const int64_t bits = av_get_bits_per_sample(par->codec_id);
+            const int64_t bytesASecond =
+                bits > 0 ? bits * par->ch_layout.nb_channels * par->sample_rate / 8 : par->bit_rate / 8;
+            num = par->block_align > 0 ? par->block_align : header.sampleSize;
+            den = bytesASecond;
+        } else {
+            // A codec that does not state its frame's samples tells them from a frame's bytes.
+            const AVIndexEntry* first = avformat_index_get_entry(s, 0);
+            num = par->frame_size > 0 ? par->frame_size
+                  : first             ? av_get_audio_frame_duration2(s->codecpar, first->size)
+                                      : 0;
+            den = par->sample_rate;
+        }
+        AVRational tick{0, 1};
+        if (num <= 0 || den <= 0 || !av_reduce(&tick.num, &tick.den, num, den, INT32_MAX) || tick.num <= 0)
+            continue;
+        s->time_base = tick;
+        mended = true;
+        EngineLog::note(path + ": stream " + std::to_string(i) + " states no rate; its sound is timed in ticks of " +
+                        std::to_string(tick.num) + "/" + std::to_string(tick.den) + " s");
+    }
+    if (!mended)
+        return;
+    // The file's start and length were taken from the stretched times.
+    int64_t start = INT64_MAX, end = INT64_MIN;
+    for (unsigned i = 0; i < c->nb_streams; ++i) {
+        const AVStream* s = c->streams[i];
+        if (s->start_time == AV_NOPTS_VALUE || s->duration == AV_NOPTS_VALUE || s->duration <= 0)
+            continue;
+        start = std::min(start, av_rescale_q(s->start_time, s->time_base, AV_TIME_BASE_Q));
+        end = std::max(end, av_rescale_q(s->start_time + s->duration, s->time_base, AV_TIME_BASE_Q));
+    }
+    if (start < end) {
+        c->start_time = start;
+        c->duration = end - start;
+    }
+    // The demuxer orders the packets of a file it found not interleaved by their times: those the probe read
+    // ahead, queued in the stretched times' order (every picture before the sound), are dropped by going back.
+    if (avformat_seek_file(c, -1, INT64_MIN, 0, 0, 0) < 0)
+        EngineLog::note(path + ": could not go back to the start after mending its sound's times");
 }
 
 } // namespace mediacore

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+struct AVFormatContext;
+
 namespace mediacore {
 
 // The stream headers (strh) of an AVI file as written, in stream order. The demuxer replaces a rate or scale of 0
@@ -23,6 +25,10 @@ public:
     static std::vector<Header> parse(std::string_view bytes);
     // The headers of the AVI file `path`; none when it cannot be read.
     static std::vector<Header> read(const std::string& path);
+
+    // Gives the sound streams of the opened AVI `context` (the file `path`) whose stream header states no rate the
+    // ticks their format shows, and the file the start and length those give.
+    static void mendUnratedSound(AVFormatContext& context, const std::string& path);
 };
 
 } // namespace mediacore

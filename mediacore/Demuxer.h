@@ -129,8 +129,6 @@ private:
     bool hasEditListHidingATrack() const;
     // Gives such tracks the time scale their ticks show.
     void mendTimeScales();
-    // Gives AVI sound whose stream header states no rate the ticks its format shows (see AviStreamHeaders).
-    void mendUnratedAviSound();
     int measureWhereUnbelievable();
     // Where timestamps may jump: whether the declared duration is far longer than the file's bytes last at the rate
     // its first seconds are written at, or a jump shows in them already (a clock that jumps hours ahead halfway
