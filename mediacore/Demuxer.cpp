@@ -799,13 +799,7 @@ int Demuxer::readFailure(int rc) {
 
 int Demuxer::read(AVPacket* packet) {
     _atStart = false;
-    int rc = av_read_frame(_context.get(), packet);
-    // An MP4 whose index places a sample past the file's end (a damaged chunk offset) reports the end of the file
-    // at that sample, and gives the next one when asked again: the samples after it are read, not given up. (The
-    // probe passes over such a sample unseen, so a reading from the first packet that never seeks keeps them too.)
-    if (rc == AVERROR_EOF && _context->iformat && std::string_view(_context->iformat->name).starts_with("mov,"))
-        for (int skipped = 0; rc == AVERROR_EOF && skipped < kSkippedSamples; ++skipped)
-            rc = av_read_frame(_context.get(), packet);
+    int rc = _strayTimes.read(packet, [this](AVPacket* stored) { return readStored(stored); });
     if (rc < 0)
         return readFailure(rc);
     if (packet->stream_index >= static_cast<int>(_openedStreams))
@@ -930,6 +924,17 @@ int Demuxer::read(AVPacket* packet) {
     return rc;
 }
 
+int Demuxer::readStored(AVPacket* packet) {
+    int rc = av_read_frame(_context.get(), packet);
+    // An MP4 whose index places a sample past the file's end (a damaged chunk offset) reports the end of the file
+    // at that sample, and gives the next one when asked again: the samples after it are read, not given up. (The
+    // probe passes over such a sample unseen, so a reading from the first packet that never seeks keeps them too.)
+    if (rc == AVERROR_EOF && _context->iformat && std::string_view(_context->iformat->name).starts_with("mov,"))
+        for (int skipped = 0; rc == AVERROR_EOF && skipped < kSkippedSamples; ++skipped)
+            rc = av_read_frame(_context.get(), packet);
+    return rc;
+}
+
 bool Demuxer::believable(int64_t ticks, AVRational timeBase) {
     if (ticks == AV_NOPTS_VALUE)
         return true;
@@ -990,6 +995,8 @@ void Demuxer::forgetJumps() {
     _streamTakenOutUs.assign(_openedStreams, 0);
     _keysRead.assign(_openedStreams, 0);
     _readStartUs = _originUs;
+    const bool matroska = _context->iformat && std::string_view(_context->iformat->name).starts_with("matroska,");
+    _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
 }
 
 int64_t Demuxer::toTicks(int streamIndex, int64_t timeUs) const {

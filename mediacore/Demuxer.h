@@ -2,6 +2,7 @@
 
 #include "FfmpegOwners.h"
 #include "StalledClock.h"
+#include "StrayBlockTimes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -87,7 +88,8 @@ public:
     // no stream has anything is taken out the same way, unless the packets after it come back to the time before
     // it: then the jump was a damaged packet's, and the rest of the file keeps its times. A picture shown further
     // after its decoding than any jump and than a stream reorders is damaged: its decoding time stands in. A stream
-    // whose timestamps stand still is timed by its rate (see StalledClock).
+    // whose timestamps stand still is timed by its rate (see StalledClock); a Matroska block whose own time strays
+    // from its neighbours' by more than any jump, or is missing, is timed between them (see StrayBlockTimes).
     int read(AVPacket* packet);
     static bool endsReading(int rc);
     // The time taken out by forward jumps since the last seek or rewind.
@@ -108,6 +110,8 @@ private:
     // The stream whose index starts earliest, when that is before the default stream's; -1 when none does.
     int leadingStream() const;
     int readFailure(int rc);
+    // The next packet as the file stores it, before any time is mended.
+    int readStored(AVPacket* packet);
     // Opens the file again, at its start, keeping which streams are discarded.
     int reopen();
     int openContext(const std::string& path, const std::atomic<bool>* stop, bool probeStreams = true);
@@ -185,6 +189,7 @@ private:
     // Per stream: the next packet's time in its ticks while the stream has carried none (AV_NOPTS_VALUE once it has).
     std::vector<int64_t> _untimedNext;
     StalledClock _stalled;                  // found at opening; kept when the file is opened again
+    StrayBlockTimes _strayTimes;            // Matroska blocks whose own time damage moved
     int64_t _measuredUs = 0;                // > 0: the content's measured end, in place of the header's
     bool _headerOnly = false;               // opened by openHeader without reading any packet
     std::vector<AVRational> _measuredRates; // per stream: the average measured at opening ({0, 1}: none)
