@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using faulttest::decodedSoundSeconds;
 
@@ -43,6 +45,11 @@ std::string variableRateMatroska() {
 std::string av1Webm() {
     return numberedClip("damaged_mkv_av1.webm", 6, "",
                         "-c:v libaom-av1 -cpu-used 8 -usage realtime -g 50 -c:a libopus");
+}
+
+// 3 s of VP9 + Opus in WebM.
+std::string vp9Webm() {
+    return numberedClip("damaged_mkv_vp9.webm", 3, "", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus");
 }
 
 // 40 s of H.264 + AAC in Matroska: its late clusters start past 32.767 s, so a block time of -32767 ms places a
@@ -147,4 +154,58 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
     expectSameAsUndamaged(av1Webm(), extreme, "av1",
                           {{Kind::Encoded}, {Kind::KeepOriginal}, {Kind::Copied, 1.0, 4.0}, {Kind::CopyJoin}});
     expectSameAsUndamaged(longMatroska(), extreme, "long", {{Kind::Encoded, 36.01, 39.9}, {Kind::Copied, 36.01, 39.9}});
+}
+
+// A WebM whose readable part ends inside a range: cut short inside the picture at 1 s, or with 4 KB zeroed in its
+// middle (the reader stops there, as the ffmpeg program's does). An encoded cut of 0.73-2.21 s holds the pictures
+// the file still holds from 0.73 s on, and its header and its sound last as long as they do. Before, the last
+// picture was held to the range's end: 7 pictures and 0.29 s of sound under a header of 1.48 s.
+TEST(DamagedMatroska, RangePastTheReadablePartEndsWithIt) {
+    const std::string source = vp9Webm();
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("damaged-mkv-short");
+    const std::string clean = dir + "/clean.mp4";
+    const auto cut = [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 730000, 2210000); };
+    ASSERT_GT(enginetest::convert(source, clean, cut), 0);
+    const std::vector<int> cleanPictures = PictureNumbers::read(clean);
+    ASSERT_GT(cleanPictures.size(), 30u);
+    const struct {
+        const char* name;
+        bool (*damage)(std::string&);
+    } cases[] = {{"ends_inside_a_picture",
+                  [](std::string& bytes) {
+                      // Cut inside the 26th picture's block (1 s in).
+                      int pictures = 0;
+                      for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
+                          if (block.track == 1 && ++pictures == 26) {
+                              bytes.resize(block.at + 100);
+                              return true;
+                          }
+                      return false;
+                  }},
+                 {"zeroed_middle", [](std::string& bytes) {
+                      bytes.replace(bytes.size() / 2, 4096, std::string(4096, '\0'));
+                      return true;
+                  }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string broken =
+            faulttest::damagedCopy(source, std::string("damaged_mkv_") + c.name + ".webm", c.damage);
+        ASSERT_FALSE(broken.empty());
+        // The pictures of the clean cut the ffmpeg program still decodes from the damaged file.
+        const std::vector<int> readable = PictureNumbers::read(broken);
+        std::vector<int> expected;
+        for (int number : cleanPictures)
+            if (std::find(readable.begin(), readable.end(), number) != readable.end())
+                expected.push_back(number);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_LT(expected.size(), cleanPictures.size());
+        const std::string out = dir + "/" + c.name + ".mp4";
+        ASSERT_GT(enginetest::convert(broken, out, cut), 0);
+        const std::vector<int> got = PictureNumbers::read(out);
+        EXPECT_EQ(got, expected) << PictureNumbers::describe(got);
+        const double pictures = static_cast<double>(expected.size()) * 0.04;
+        EXPECT_NEAR(ffprobe(out).duration, pictures, 0.06);
+        EXPECT_NEAR(decodedSoundSeconds(out), pictures, 0.06);
+    }
 }
