@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DecodeTimeRebuilder.h"
 #include "FfmpegOwners.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace mediacore {
@@ -17,8 +19,13 @@ namespace mediacore {
 // A packet of a picture or sound stream that has had a time, whose own time is missing or further than any jump
 // from its stream's last, is looked past: when a later packet of its stream comes back near the last time, the
 // packets between are the damaged ones and share the span between the two evenly (a sound block's start is exact
-// then, a picture's between its neighbours). A stream that goes on from the new time (a damaged cluster time moves
-// every block of a cluster) is left as it is: the reader's jumps take that out.
+// then, a picture's between its neighbours). A stream that goes on from the new time is a run of blocks moved
+// together (a damaged cluster time moves every block of its cluster by as much): each stream's packets of the run
+// are moved back by how far the run's first sound packet lies from where the sound before it ends (sound packets
+// state their lengths; pictures are reordered), until a packet comes back to the timeline before the run. The
+// reader works a reordered picture's decoding time out of the presentation times before it, and after a run it
+// gives up (decoding times equal to presentation times, which a muxer refuses): from a run on they are worked out
+// here, from the times as mended.
 class StrayBlockTimes {
 public:
     using Reader = std::function<int(AVPacket*)>;
@@ -37,13 +44,25 @@ public:
 
 private:
     bool stray(const AVPacket& packet) const;
-    void lookAhead(AVPacket* packet, const Reader& readStored);
+    bool far(int index, int64_t time) const;
+    // Whether the stray packet and those after it were timed between their neighbours; false for a run.
+    bool lookAhead(AVPacket* packet, const Reader& readStored);
+    // The run's shift from the packets read ahead, `packet` the first of the run.
+    void startRun(const AVPacket& packet);
+    void followRun(AVPacket* packet) const;
+    void rebuildDecodeTime(AVPacket* packet);
     static int64_t timeOf(const AVPacket& packet);
 
     bool _enabled = false;
     std::vector<bool> _watched;
-    std::vector<int64_t> _lastTicks; // per stream: the last time given (AV_NOPTS_VALUE: none yet)
-    std::vector<int64_t> _farTicks;  // per stream: a step further than any jump
+    std::vector<int64_t> _lastTicks;    // per stream: the last time given (AV_NOPTS_VALUE: none yet)
+    std::vector<int64_t> _farTicks;     // per stream: a step further than any jump
+    std::vector<int64_t> _lastEndTicks; // per stream: where the last packet given ends (AV_NOPTS_VALUE: unknown)
+    const AVFormatContext* _context = nullptr;
+    // Taken off a time of the last run that lies far from its stream's last while the time less this does not:
+    // the run's packets, and the decoding times the reader worked out from a run's times after it ended.
+    int64_t _runShiftUs = 0;
+    std::vector<std::optional<DecodeTimeRebuilder>> _decodeTimes; // per reordered video stream, fed from the start
     std::deque<PacketPtr> _ahead;
     int _pendingRc = 0; // what reading ahead ended with, given once the packets read before it are
     int _mended = 0;

@@ -47,6 +47,12 @@ std::string av1Webm() {
                         "-c:v libaom-av1 -cpu-used 8 -usage realtime -g 50 -c:a libopus");
 }
 
+// 6 s of H.264 with B-frames + AAC in Matroska, a cluster a second.
+std::string reorderedMatroska() {
+    return numberedClip("damaged_mkv_bframes.mkv", 6, "",
+                        "-c:v libx264 -preset veryfast -bf 2 -c:a aac -cluster_time_limit 1000");
+}
+
 // 3 s of VP9 + Opus in WebM.
 std::string vp9Webm() {
     return numberedClip("damaged_mkv_vp9.webm", 3, "", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus");
@@ -136,6 +142,10 @@ void expectSameAsUndamaged(const std::string& source, int (*damage)(std::string&
     }
 }
 
+int middleClusterTimeAllOnes(std::string& bytes) {
+    return matroskalayout::middleClusterTimeAllOnes(bytes) ? 1 : 0;
+}
+
 } // namespace
 
 // A tenth of the blocks timed at an extreme of their cluster (+-32.767 s): the reader times each such block between
@@ -154,6 +164,16 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
     expectSameAsUndamaged(av1Webm(), extreme, "av1",
                           {{Kind::Encoded}, {Kind::KeepOriginal}, {Kind::Copied, 1.0, 4.0}, {Kind::CopyJoin}});
     expectSameAsUndamaged(longMatroska(), extreme, "long", {{Kind::Encoded, 36.01, 39.9}, {Kind::Copied, 36.01, 39.9}});
+}
+
+// The middle cluster's time all ones (65.535 s where it should say 3 s): its blocks are moved back by as much as
+// its first sound block lies after the sound before it, and the reordered pictures get decoding times worked out
+// from their mended times, so every job keeps what the undamaged file gives. Before (a 10 s file), the encoded file
+// lasted 10.2 s for 10.03 s, and Keep Original failed "write packet failed: Invalid argument" (decoding times equal to
+// the presentation times after the cluster).
+TEST(DamagedMatroska, ClusterTimeAllOnesIsMovedBackToItsPlace) {
+    expectSameAsUndamaged(reorderedMatroska(), middleClusterTimeAllOnes, "cluster",
+                          {{Kind::Encoded}, {Kind::KeepOriginal}, {Kind::Copied, 2.0, 5.0}});
 }
 
 // A WebM whose readable part ends inside a range: cut short inside the picture at 1 s, or with 4 KB zeroed in its
