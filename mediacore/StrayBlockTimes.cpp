@@ -17,7 +17,6 @@ void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bo
         _farTicks[i] = av_rescale_q(farUs, AV_TIME_BASE_Q, context.streams[i]->time_base);
     _ahead.clear();
     _pendingRc = 0;
-    _mended = 0;
     _runShiftUs = 0;
     _decodeTimes.assign(context.nb_streams, std::nullopt);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
@@ -108,7 +107,6 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored) {
         const bool dtsStrays = mended->dts == AV_NOPTS_VALUE || far(index, mended->dts);
         mended->pts = time;
         mended->dts = dtsStrays ? time : std::min(mended->dts, time);
-        ++_mended;
     }
     return true;
 }

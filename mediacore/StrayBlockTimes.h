@@ -11,7 +11,7 @@
 
 namespace mediacore {
 
-// Mends the times of single Matroska blocks that damage moved: a block's time is a 16-bit count of milliseconds
+// Mends the times of Matroska blocks that damage moved: a block's time is a 16-bit count of milliseconds
 // from its cluster's, and one set to an extreme (+-32.767 s) lands half a minute from its neighbours, or before 0,
 // where the reader gives it no time at all. Believed, a picture without a time is dropped by every job, a picture
 // or sound half a minute off is cut away or held over the span, and a copy's muxer refuses the step back.
@@ -34,8 +34,6 @@ public:
     void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, int64_t farUs);
     // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails.
     int read(AVPacket* packet, const Reader& readStored);
-    // Packets given a time since the last reset.
-    int mendedCount() const { return _mended; }
 
     // Packets of one stream looked past before a stray one is taken for a jump of the stream's clock.
     static constexpr int kMostStrays = 16;
@@ -65,7 +63,6 @@ private:
     std::vector<std::optional<DecodeTimeRebuilder>> _decodeTimes; // per reordered video stream, fed from the start
     std::deque<PacketPtr> _ahead;
     int _pendingRc = 0; // what reading ahead ended with, given once the packets read before it are
-    int _mended = 0;
 };
 
 } // namespace mediacore
