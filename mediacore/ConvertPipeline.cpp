@@ -362,6 +362,7 @@ int ConvertPipeline::readAll() {
             // A damaged or truncated file ends where its readable part ends, as it plays; a failed read fails.
             if (!Demuxer::endsReading(rc))
                 return rc;
+            _sourceEnded = true;
             if (rc != AVERROR_EOF)
                 EngineLog::failure("read input (writing what was read)", rc, _source.path());
             return 0;
@@ -554,8 +555,18 @@ int ConvertPipeline::releasePicture(Lane& lane, bool lastOfRange) {
     FramePtr last = std::move(lane.waiting);
     if (!last)
         return 0;
-    if (lastOfRange && lane.stopTicks != INT64_MAX && last->pts != AV_NOPTS_VALUE && last->pts < lane.stopTicks)
-        last->pkt_duration = std::max(last->pkt_duration, lane.stopTicks - last->pts);
+    if (lastOfRange && lane.stopTicks != INT64_MAX && last->pts != AV_NOPTS_VALUE && last->pts < lane.stopTicks) {
+        int64_t until = lane.stopTicks;
+        // A file whose readable part ends inside the range (cut short, or damaged from there on) shows its last
+        // picture for its own length, or while the sound read goes on: held to the range's end, the output would
+        // state a length it holds neither pictures nor sound for.
+        if (_sourceEnded && !lane.cut.finished()) {
+            const int64_t own = last->pts + frameDuration(lane, last.get());
+            const int64_t sound = _soundReadEndUs > 0 ? _source.toTicks(lane.source, _soundReadEndUs) : own;
+            until = std::min(until, std::max(own, sound));
+        }
+        last->pkt_duration = std::max(last->pkt_duration, until - last->pts);
+    }
     return passFrame(lane, last.get());
 }
 

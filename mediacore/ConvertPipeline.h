@@ -142,6 +142,7 @@ private:
     int64_t _soundReadUs = 0;             // the start of the last sound packet read, on the source's timeline
     int64_t _soundReadEndUs = 0;          // the end of the sound packets read so far, on the source's timeline
     bool _pictureInRange = false;         // a picture starting inside the cut was read
+    bool _sourceEnded = false;            // the reading reached the end of the file's readable part
 };
 
 } // namespace mediacore

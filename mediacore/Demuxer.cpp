@@ -802,29 +802,7 @@ int Demuxer::readFailure(int rc) {
 
 int Demuxer::read(AVPacket* packet) {
     _atStart = false;
-    int rc = av_read_frame(_context.get(), packet);
-    // An MP4 whose index places a sample past the file's end (a damaged chunk offset) reports the end of the file
-    // at that sample, and gives the next one when asked again: the samples after it are read, not given up. (The
-    // probe passes over such a sample unseen, so a reading from the first packet that never seeks keeps them too.)
-    if (rc == AVERROR_EOF && _context->iformat && std::string_view(_context->iformat->name).starts_with("mov,"))
-        for (int skipped = 0; rc == AVERROR_EOF && skipped < kSkippedSamples; ++skipped)
-            rc = av_read_frame(_context.get(), packet);
-    // A transport stream's reader looks for the next packet's sync byte over 64 KB at most, and past a longer
-    // stretch without one (a zeroed part of the file) gives up with EAGAIN where it stopped looking: the search
-    // goes on from there, as long as it moves on through the file, so what follows the damage is read too.
-    for (int64_t stoppedAt = -1; rc == AVERROR(EAGAIN) && _context->pb && avio_tell(_context->pb) > stoppedAt;) {
-        stoppedAt = avio_tell(_context->pb);
-        rc = av_read_frame(_context.get(), packet);
-    }
-    // Still nothing: the readable part ends here.
-    if (rc == AVERROR(EAGAIN))
-        rc = AVERROR_INVALIDDATA;
-    const bool fileFailed = _context->pb && _context->pb->error < 0 && _context->pb->error != AVERROR_EOF;
-    if (rc < 0 && _chained && rc != AVERROR_EXIT && !endsReading(rc) && !fileFailed) {
-        // FFmpeg's Ogg reader reads a later link only where it holds one stream of the first link's codec.
-        return EngineLog::failure("read a chained Ogg file", AVERROR_PATCHWELCOME,
-                                  "a later link cannot be read, so the file cannot be read whole: " + _path);
-    }
+    int rc = _strayTimes.read(packet, [this](AVPacket* stored) { return readStored(stored); });
     if (rc < 0)
         return readFailure(rc);
     if (packet->stream_index >= static_cast<int>(_openedStreams))
@@ -951,6 +929,33 @@ int Demuxer::read(AVPacket* packet) {
     return rc;
 }
 
+int Demuxer::readStored(AVPacket* packet) {
+    int rc = av_read_frame(_context.get(), packet);
+    // An MP4 whose index places a sample past the file's end (a damaged chunk offset) reports the end of the file
+    // at that sample, and gives the next one when asked again: the samples after it are read, not given up. (The
+    // probe passes over such a sample unseen, so a reading from the first packet that never seeks keeps them too.)
+    if (rc == AVERROR_EOF && _context->iformat && std::string_view(_context->iformat->name).starts_with("mov,"))
+        for (int skipped = 0; rc == AVERROR_EOF && skipped < kSkippedSamples; ++skipped)
+            rc = av_read_frame(_context.get(), packet);
+    // A transport stream's reader looks for the next packet's sync byte over 64 KB at most, and past a longer
+    // stretch without one (a zeroed part of the file) gives up with EAGAIN where it stopped looking: the search
+    // goes on from there, as long as it moves on through the file, so what follows the damage is read too.
+    for (int64_t stoppedAt = -1; rc == AVERROR(EAGAIN) && _context->pb && avio_tell(_context->pb) > stoppedAt;) {
+        stoppedAt = avio_tell(_context->pb);
+        rc = av_read_frame(_context.get(), packet);
+    }
+    // Still nothing: the readable part ends here.
+    if (rc == AVERROR(EAGAIN))
+        rc = AVERROR_INVALIDDATA;
+    const bool fileFailed = _context->pb && _context->pb->error < 0 && _context->pb->error != AVERROR_EOF;
+    if (rc < 0 && _chained && rc != AVERROR_EXIT && !endsReading(rc) && !fileFailed) {
+        // FFmpeg's Ogg reader reads a later link only where it holds one stream of the first link's codec.
+        return EngineLog::failure("read a chained Ogg file", AVERROR_PATCHWELCOME,
+                                  "a later link cannot be read, so the file cannot be read whole: " + _path);
+    }
+    return rc;
+}
+
 bool Demuxer::believable(int64_t ticks, AVRational timeBase) {
     if (ticks == AV_NOPTS_VALUE)
         return true;
@@ -1011,6 +1016,8 @@ void Demuxer::forgetJumps() {
     _streamTakenOutUs.assign(_openedStreams, 0);
     _keysRead.assign(_openedStreams, 0);
     _readStartUs = _originUs;
+    const bool matroska = _context->iformat && std::string_view(_context->iformat->name).starts_with("matroska,");
+    _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
 }
 
 int64_t Demuxer::toTicks(int streamIndex, int64_t timeUs) const {

@@ -2,6 +2,7 @@
 
 #include "FfmpegOwners.h"
 #include "StalledClock.h"
+#include "StrayBlockTimes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -93,7 +94,8 @@ public:
     // no stream has anything is taken out the same way, unless the packets after it come back to the time before
     // it: then the jump was a damaged packet's, and the rest of the file keeps its times. A picture shown further
     // after its decoding than any jump and than a stream reorders is damaged: its decoding time stands in. A stream
-    // whose timestamps stand still is timed by its rate (see StalledClock).
+    // whose timestamps stand still is timed by its rate (see StalledClock); a Matroska block whose own time strays
+    // from its neighbours' by more than any jump, or is missing, is timed between them (see StrayBlockTimes).
     int read(AVPacket* packet);
     static bool endsReading(int rc);
     // The time taken out by forward jumps since the last seek or rewind.
@@ -114,6 +116,8 @@ private:
     // The stream whose index starts earliest, when that is before the default stream's; -1 when none does.
     int leadingStream() const;
     int readFailure(int rc);
+    // The next packet as the file stores it, before any time is mended.
+    int readStored(AVPacket* packet);
     // Opens the file again, at its start, keeping which streams are discarded.
     int reopen();
     int openContext(const std::string& path, const std::atomic<bool>* stop, bool probeStreams = true);
@@ -193,7 +197,8 @@ private:
     int64_t _readStartUs = 0;               // where reading started (the origin, or a seek's target), in µs
     // Per stream: the next packet's time in its ticks while the stream has carried none (AV_NOPTS_VALUE once it has).
     std::vector<int64_t> _untimedNext;
-    StalledClock _stalled; // found at opening; kept when the file is opened again
+    StalledClock _stalled;       // found at opening; kept when the file is opened again
+    StrayBlockTimes _strayTimes; // Matroska blocks whose own time damage moved
     // Forward jumps taken out of the default stream's timeline while the whole file was read at opening: where each
     // lands on the mended timeline (µs) and how far the file's clock jumped there. A seek to a time of the mended
     // timeline goes to the file's clock by them; kept when the file is opened again.

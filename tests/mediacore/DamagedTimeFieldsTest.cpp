@@ -21,6 +21,7 @@
 #include <string>
 
 using faulttest::countedFrames;
+using faulttest::decodedSoundSeconds;
 
 namespace {
 
@@ -55,13 +56,6 @@ std::vector<size_t> boxes(const std::string& bytes, const std::string& type) {
     for (size_t at = bytes.find(type); at != std::string::npos; at = bytes.find(type, at + 1))
         found.push_back(at);
     return found;
-}
-
-// Seconds of sound the ffmpeg program decodes from the first audio stream (its samples over its rate).
-double decodedSoundSeconds(const std::string& path) {
-    const std::string out = captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
-                                          " -map 0:a:0 -f s16le -ac 1 -ar 8000 - | wc -c");
-    return std::atof(out.c_str()) / 2.0 / 8000.0;
 }
 
 int copyJoin(const std::vector<std::string>& clips, const std::string& output) {

@@ -1,0 +1,167 @@
+#include "StrayBlockTimes.h"
+
+#include <algorithm>
+
+namespace mediacore {
+
+void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled,
+                            int64_t farUs) {
+    _context = &context;
+    _enabled = enabled;
+    _watched = watched;
+    _watched.resize(context.nb_streams, false);
+    _lastTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
+    _lastEndTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
+    _farTicks.assign(context.nb_streams, INT64_MAX);
+    for (unsigned i = 0; i < context.nb_streams; ++i)
+        _farTicks[i] = av_rescale_q(farUs, AV_TIME_BASE_Q, context.streams[i]->time_base);
+    _ahead.clear();
+    _pendingRc = 0;
+    _runShiftUs = 0;
+    _decodeTimes.assign(context.nb_streams, std::nullopt);
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        const AVCodecParameters* par = context.streams[i]->codecpar;
+        if (_watched[i] && par->codec_type == AVMEDIA_TYPE_VIDEO && par->video_delay > 0)
+            _decodeTimes[i].emplace(par->video_delay);
+    }
+}
+
+int64_t StrayBlockTimes::timeOf(const AVPacket& packet) {
+    return packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+}
+
+int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
+    if (!_ahead.empty()) {
+        av_packet_move_ref(packet, _ahead.front().get());
+        _ahead.pop_front();
+    } else if (_pendingRc < 0) {
+        const int rc = _pendingRc;
+        _pendingRc = 0;
+        return rc;
+    } else if (const int rc = readStored(packet); rc < 0) {
+        return rc;
+    }
+    const int index = packet->stream_index;
+    if (!_enabled || index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index])
+        return 0;
+    followRun(packet);
+    if (stray(*packet) && !lookAhead(packet, readStored)) {
+        startRun(*packet);
+        followRun(packet);
+    }
+    rebuildDecodeTime(packet);
+    if (const int64_t time = timeOf(*packet); time != AV_NOPTS_VALUE) {
+        _lastTicks[index] = time;
+        _lastEndTicks[index] = packet->duration > 0 ? time + packet->duration : AV_NOPTS_VALUE;
+    }
+    return 0;
+}
+
+bool StrayBlockTimes::far(int index, int64_t time) const {
+    const int64_t last = _lastTicks[index];
+    return last != AV_NOPTS_VALUE && time != AV_NOPTS_VALUE &&
+           (time - last > _farTicks[index] || last - time > _farTicks[index]);
+}
+
+bool StrayBlockTimes::stray(const AVPacket& packet) const {
+    return _lastTicks[packet.stream_index] != AV_NOPTS_VALUE &&
+           (timeOf(packet) == AV_NOPTS_VALUE || far(packet.stream_index, timeOf(packet)));
+}
+
+bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored) {
+    const int index = packet->stream_index;
+    const int64_t last = _lastTicks[index];
+    std::vector<AVPacket*> strays{packet};
+    int64_t next = AV_NOPTS_VALUE;
+    for (size_t i = 0; next == AV_NOPTS_VALUE; ++i) {
+        if (i == _ahead.size()) {
+            if (_pendingRc < 0 || _ahead.size() >= kMostAhead)
+                return false;
+            PacketPtr read = makePacket();
+            if (!read)
+                return false;
+            if (const int rc = readStored(read.get()); rc < 0) {
+                _pendingRc = rc;
+                return false;
+            }
+            _ahead.push_back(std::move(read));
+        }
+        AVPacket* later = _ahead[i].get();
+        if (later->stream_index != index)
+            continue;
+        const int64_t time = timeOf(*later);
+        if (time != AV_NOPTS_VALUE && !far(index, time))
+            next = time;
+        else if (static_cast<int>(strays.size()) >= kMostStrays)
+            return false;
+        else
+            strays.push_back(later);
+    }
+    // Pictures reordered so that the one after shows first leave no span to share: they keep what they have.
+    if (next <= last)
+        return true;
+    const int64_t count = static_cast<int64_t>(strays.size());
+    for (int64_t k = 0; k < count; ++k) {
+        AVPacket* mended = strays[static_cast<size_t>(k)];
+        const int64_t time = last + av_rescale(next - last, k + 1, count + 1);
+        const bool dtsStrays = mended->dts == AV_NOPTS_VALUE || far(index, mended->dts);
+        mended->pts = time;
+        mended->dts = dtsStrays ? time : std::min(mended->dts, time);
+    }
+    return true;
+}
+
+void StrayBlockTimes::startRun(const AVPacket& packet) {
+    // Where a stream's first packet of the run lies from where its last packet ends: a sound stream's tells the
+    // shift exactly; without one, the packet's own stream's (a picture a frame after the last one).
+    const auto shiftOf = [this](const AVPacket& first) {
+        const int k = first.stream_index;
+        const AVStream* stream = _context->streams[k];
+        int64_t end = _lastEndTicks[k];
+        if (end == AV_NOPTS_VALUE) {
+            const AVRational rate = stream->avg_frame_rate;
+            const bool rated = rate.num > 0 && rate.den > 0;
+            end =
+                _lastTicks[k] + (rated ? std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), stream->time_base)) : 1);
+        }
+        return av_rescale_q(timeOf(first) - end, stream->time_base, AV_TIME_BASE_Q);
+    };
+    _runShiftUs = far(packet.stream_index, timeOf(packet)) ? shiftOf(packet) : 0;
+    std::vector<bool> seen(_watched.size(), false);
+    for (size_t i = 0; i <= _ahead.size(); ++i) {
+        const AVPacket& p = i == 0 ? packet : *_ahead[i - 1];
+        const int k = p.stream_index;
+        if (k < 0 || k >= static_cast<int>(seen.size()) || !_watched[k] || seen[k] || !far(k, timeOf(p)))
+            continue;
+        seen[k] = true;
+        if (_context->streams[k]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && _lastEndTicks[k] != AV_NOPTS_VALUE) {
+            _runShiftUs = shiftOf(p);
+            return;
+        }
+    }
+}
+
+void StrayBlockTimes::followRun(AVPacket* packet) const {
+    if (_runShiftUs == 0)
+        return;
+    const int index = packet->stream_index;
+    const int64_t shift = av_rescale_q(_runShiftUs, AV_TIME_BASE_Q, _context->streams[index]->time_base);
+    for (int64_t* time : {&packet->pts, &packet->dts})
+        if (*time != AV_NOPTS_VALUE && far(index, *time) && !far(index, *time - shift))
+            *time -= shift;
+}
+
+} // namespace mediacore
+
+namespace mediacore {
+
+void StrayBlockTimes::rebuildDecodeTime(AVPacket* packet) {
+    std::optional<DecodeTimeRebuilder>& rebuilder = _decodeTimes[packet->stream_index];
+    if (!rebuilder || packet->pts == AV_NOPTS_VALUE)
+        return;
+    const int64_t dts = rebuilder->next(packet->pts, std::max<int64_t>(1, packet->duration));
+    if (_runShiftUs != 0)
+        packet->dts = dts;
+}
+
+} // namespace mediacore

@@ -1,0 +1,231 @@
+// Matroska and WebM files whose times damage changed: block times set to extremes, a cluster time of all ones.
+// Each job on the damaged file writes what the undamaged file's same job writes (the damage moved times, it took no
+// picture or sound away), as the ffprobe and ffmpeg programs read the outputs.
+
+#include "EngineTestSupport.h"
+#include "FaultTestSupport.h"
+#include "JoinTestSupport.h"
+#include "MatroskaLayout.h"
+#include "libMediaCore.h"
+
+#include "support/Ffprobe.h"
+#include "support/MediaFixtures.h"
+#include "support/NumberedClips.h"
+#include "support/PictureNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using faulttest::decodedSoundSeconds;
+
+namespace {
+
+// Numbered pictures and a tone, `seconds` long, in the given codecs (and filters after the numbered source).
+std::string numberedClip(const std::string& name, double seconds, const std::string& filters,
+                         const std::string& codecs) {
+    const std::string tone =
+        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds) + " ";
+    const std::string pictures =
+        filters.empty() ? PictureNumbers::videoSource("25", seconds) : NumberedClips::videoThen(filters, "25", seconds);
+    return MediaFixtures::make(name, pictures + tone + codecs);
+}
+
+// 10 s of H.264 + AAC in Matroska, pictures 25 to 65 ms apart (the blocks state no length).
+std::string variableRateMatroska() {
+    return numberedClip("damaged_mkv_vfr.mkv", 10,
+                        "settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2)+0.01*mod(floor(N/5)\\,2))/TB'",
+                        "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset ultrafast -c:a aac");
+}
+
+// 6 s of AV1 + Opus in WebM.
+std::string av1Webm() {
+    return numberedClip("damaged_mkv_av1.webm", 6, "",
+                        "-c:v libaom-av1 -cpu-used 8 -usage realtime -g 50 -c:a libopus");
+}
+
+// 6 s of H.264 with B-frames + AAC in Matroska, a cluster a second.
+std::string reorderedMatroska() {
+    return numberedClip("damaged_mkv_bframes.mkv", 6, "",
+                        "-c:v libx264 -preset veryfast -bf 2 -c:a aac -cluster_time_limit 1000");
+}
+
+// 3 s of VP9 + Opus in WebM.
+std::string vp9Webm() {
+    return numberedClip("damaged_mkv_vp9.webm", 3, "", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus");
+}
+
+// 40 s of H.264 + AAC in Matroska: its late clusters start past 32.767 s, so a block time of -32767 ms places a
+// block in the file's past instead of before its start.
+std::string longMatroska() {
+    return numberedClip("damaged_mkv_40s.mkv", 40, "", "-c:v libx264 -preset ultrafast -c:a aac");
+}
+
+enum class Kind {
+    Encoded,      // a conversion into .mp4 (its codecs encoded)
+    KeepOriginal, // a conversion into the source's own container, nothing set
+    Copied,       // a conversion into the source's own container, both codecs "copy"
+    CopyJoin,     // the clip joined by copying to the undamaged file
+};
+
+struct Job {
+    Kind kind;
+    double from = 0, to = 0; // seconds; 0, 0: the whole file
+};
+
+std::string extensionOf(const std::string& path) {
+    return path.substr(path.rfind('.') + 1);
+}
+
+// `job` on `source` into a file of `dir` named after `name`; that file, or "" when the job failed.
+std::string run(const Job& job, const std::string& source, const std::string& undamaged, const std::string& dir,
+                const std::string& name) {
+    const std::string output =
+        dir + "/" + name + "." + (job.kind == Kind::Encoded ? std::string("mp4") : extensionOf(source));
+    if (job.kind == Kind::CopyJoin) {
+        jointest::Join join;
+        EXPECT_NE(join.add(source, job.from, job.to), nullptr);
+        EXPECT_NE(join.add(undamaged), nullptr);
+        EXPECT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+        EXPECT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+        EXPECT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+        return faulttest::joinGuarded(join.h) >= 0 ? output : "";
+    }
+    enginetest::Job convert;
+    EXPECT_GT(apiMediaConvertSetInputMedia(convert.h, source.c_str()), 0) << source;
+    if (job.to > 0) {
+        EXPECT_GT(apiMediaConvertSetCutTime(convert.h, static_cast<int64_t>(job.from * 1e6),
+                                            static_cast<int64_t>(job.to * 1e6)),
+                  0);
+    }
+    if (job.kind == Kind::Encoded) {
+        EXPECT_GT(apiMediaConvertSetVcodec(convert.h, "H264"), 0);
+    }
+    if (job.kind == Kind::Copied) {
+        EXPECT_GT(apiMediaConvertSetVcodec(convert.h, "copy"), 0);
+        EXPECT_GT(apiMediaConvertSetAcodec(convert.h, "copy"), 0);
+    }
+    EXPECT_GT(apiMediaConvertSetOutputPath(convert.h, output.c_str()), 0);
+    return faulttest::convertGuarded(convert.h) > 0 ? output : "";
+}
+
+// `source` with its bytes changed by `damage`, under `name`.
+std::string damaged(const std::string& source, const std::string& name, int (*damage)(std::string&)) {
+    return faulttest::damagedCopy(source, name, [damage](std::string& bytes) { return damage(bytes) > 0; });
+}
+
+// Each job of `jobs` on `source` damaged by `damage` writes what it writes from the undamaged file: the same
+// pictures, as much sound (within a packet), a length in the header as long.
+void expectSameAsUndamaged(const std::string& source, int (*damage)(std::string&), const std::string& label,
+                           const std::vector<Job>& jobs) {
+    ASSERT_FALSE(source.empty()) << label;
+    const std::string broken = damaged(source, label + "_damaged." + extensionOf(source), damage);
+    ASSERT_FALSE(broken.empty()) << label;
+    const std::string dir = MediaFixtures::freshDir("damaged-mkv-" + label);
+    int n = 0;
+    for (const Job& job : jobs) {
+        const std::string name = label + "_job" + std::to_string(n++);
+        SCOPED_TRACE(name + " " + std::to_string(job.from) + "-" + std::to_string(job.to));
+        const std::string clean = run(job, source, source, dir, name + "_clean");
+        ASSERT_FALSE(clean.empty());
+        const std::string out = run(job, broken, source, dir, name + "_damaged");
+        ASSERT_FALSE(out.empty()) << "the job on the damaged file failed";
+        const std::vector<int> expected = PictureNumbers::read(clean);
+        const std::vector<int> got = PictureNumbers::read(out);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(got, expected) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(expected);
+        EXPECT_NEAR(decodedSoundSeconds(out), decodedSoundSeconds(clean), 0.05);
+        EXPECT_NEAR(ffprobe(out).duration, ffprobe(clean).duration, 0.1);
+    }
+}
+
+int middleClusterTimeAllOnes(std::string& bytes) {
+    return matroskalayout::middleClusterTimeAllOnes(bytes) ? 1 : 0;
+}
+
+} // namespace
+
+// A tenth of the blocks timed at an extreme of their cluster (+-32.767 s): the reader times each such block between
+// its neighbours, so every job keeps what the undamaged file gives. Before, an encoded cut of 5.01-9.90 s of the
+// variable-rate file held 113 pictures for 122 (a block before 0 had no time, and its picture was dropped), a cut
+// of the 40 s file held 4.64 s of sound for 4.89 s, and a copy of the WebM (Keep Original) failed "write packet
+// failed: Invalid argument" (a sound block placed after the next one).
+TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
+    const auto extreme = matroskalayout::extremeBlockTimes;
+    expectSameAsUndamaged(variableRateMatroska(), extreme, "vfr",
+                          {{Kind::Encoded, 5.01, 9.90},
+                           {Kind::KeepOriginal},
+                           {Kind::KeepOriginal, 5.01, 9.90},
+                           {Kind::Copied, 5.01, 9.90},
+                           {Kind::CopyJoin}});
+    expectSameAsUndamaged(av1Webm(), extreme, "av1",
+                          {{Kind::Encoded}, {Kind::KeepOriginal}, {Kind::Copied, 1.0, 4.0}, {Kind::CopyJoin}});
+    expectSameAsUndamaged(longMatroska(), extreme, "long", {{Kind::Encoded, 36.01, 39.9}, {Kind::Copied, 36.01, 39.9}});
+}
+
+// The middle cluster's time all ones (65.535 s where it should say 3 s): its blocks are moved back by as much as
+// its first sound block lies after the sound before it, and the reordered pictures get decoding times worked out
+// from their mended times, so every job keeps what the undamaged file gives. Before (a 10 s file), the encoded file
+// lasted 10.2 s for 10.03 s, and Keep Original failed "write packet failed: Invalid argument" (decoding times equal to
+// the presentation times after the cluster).
+TEST(DamagedMatroska, ClusterTimeAllOnesIsMovedBackToItsPlace) {
+    expectSameAsUndamaged(reorderedMatroska(), middleClusterTimeAllOnes, "cluster",
+                          {{Kind::Encoded}, {Kind::KeepOriginal}, {Kind::Copied, 2.0, 5.0}});
+}
+
+// A WebM whose readable part ends inside a range: cut short inside the picture at 1 s, or with 4 KB zeroed in its
+// middle (the reader stops there, as the ffmpeg program's does). An encoded cut of 0.73-2.21 s holds the pictures
+// the file still holds from 0.73 s on, and its header and its sound last as long as they do. Before, the last
+// picture was held to the range's end: 7 pictures and 0.29 s of sound under a header of 1.48 s.
+TEST(DamagedMatroska, RangePastTheReadablePartEndsWithIt) {
+    const std::string source = vp9Webm();
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("damaged-mkv-short");
+    const std::string clean = dir + "/clean.mp4";
+    const auto cut = [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 730000, 2210000); };
+    ASSERT_GT(enginetest::convert(source, clean, cut), 0);
+    const std::vector<int> cleanPictures = PictureNumbers::read(clean);
+    ASSERT_GT(cleanPictures.size(), 30u);
+    const struct {
+        const char* name;
+        bool (*damage)(std::string&);
+    } cases[] = {{"ends_inside_a_picture",
+                  [](std::string& bytes) {
+                      // Cut inside the 26th picture's block (1 s in).
+                      int pictures = 0;
+                      for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
+                          if (block.track == 1 && ++pictures == 26) {
+                              bytes.resize(block.at + 100);
+                              return true;
+                          }
+                      return false;
+                  }},
+                 {"zeroed_middle", [](std::string& bytes) {
+                      bytes.replace(bytes.size() / 2, 4096, std::string(4096, '\0'));
+                      return true;
+                  }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string broken =
+            faulttest::damagedCopy(source, std::string("damaged_mkv_") + c.name + ".webm", c.damage);
+        ASSERT_FALSE(broken.empty());
+        // The pictures of the clean cut the ffmpeg program still decodes from the damaged file.
+        const std::vector<int> readable = PictureNumbers::read(broken);
+        std::vector<int> expected;
+        for (int number : cleanPictures)
+            if (std::find(readable.begin(), readable.end(), number) != readable.end())
+                expected.push_back(number);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_LT(expected.size(), cleanPictures.size());
+        const std::string out = dir + "/" + c.name + ".mp4";
+        ASSERT_GT(enginetest::convert(broken, out, cut), 0);
+        const std::vector<int> got = PictureNumbers::read(out);
+        EXPECT_EQ(got, expected) << PictureNumbers::describe(got);
+        const double pictures = static_cast<double>(expected.size()) * 0.04;
+        EXPECT_NEAR(ffprobe(out).duration, pictures, 0.06);
+        EXPECT_NEAR(decodedSoundSeconds(out), pictures, 0.06);
+    }
+}

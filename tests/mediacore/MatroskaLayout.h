@@ -1,0 +1,124 @@
+#pragma once
+
+// Where a Matroska (or WebM) file keeps its times, found by walking its EBML elements: each cluster's Timecode and
+// each block's time (a signed 16-bit count of the cluster's ticks, after the block's track number). Tests damage
+// those bytes to make the shapes damaged files come in.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace matroskalayout {
+
+struct ClusterTime {
+    size_t at = 0;   // the value's first byte
+    size_t size = 0; // the value's bytes (big-endian, unsigned)
+};
+
+struct BlockTime {
+    size_t at = 0; // the 16-bit relative time's first byte
+    int track = 0;
+    bool key = false; // a SimpleBlock flagged a key frame
+};
+
+struct Layout {
+    std::vector<ClusterTime> clusters;
+    std::vector<BlockTime> blocks; // in file order
+};
+
+namespace detail {
+
+// A variable-length integer at `at`: its bytes (0 when none fits) and its value, the length marker kept for IDs and
+// taken off for sizes. A size of all ones is unknown (~0).
+inline size_t readNumber(const std::string& bytes, size_t at, bool keepMarker, uint64_t& value) {
+    if (at >= bytes.size())
+        return 0;
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    size_t length = 1;
+    while (length <= 8 && !(first & (0x80 >> (length - 1))))
+        ++length;
+    if (length > 8 || at + length > bytes.size())
+        return 0;
+    value = keepMarker ? first : first & (0xff >> length);
+    bool allOnes = value == (0xffu >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[at + i]);
+        value = (value << 8) | byte;
+        allOnes = allOnes && byte == 0xff;
+    }
+    if (!keepMarker && allOnes)
+        value = ~0ULL;
+    return length;
+}
+
+constexpr uint64_t kSegment = 0x18538067, kCluster = 0x1F43B675, kClusterTime = 0xE7, kSimpleBlock = 0xA3,
+                   kBlockGroup = 0xA0, kBlock = 0xA1;
+
+inline void walk(const std::string& bytes, size_t from, size_t to, Layout& layout) {
+    for (size_t at = from; at < to;) {
+        uint64_t id = 0, size = 0;
+        const size_t idLength = readNumber(bytes, at, true, id);
+        const size_t sizeLength = idLength ? readNumber(bytes, at + idLength, false, size) : 0;
+        if (!sizeLength)
+            return;
+        const size_t body = at + idLength + sizeLength;
+        // An element of unknown size (a live recording's segment or cluster) runs to its parent's end.
+        const size_t end = size == ~0ULL || size > to - body ? to : body + size;
+        if (id == kSegment || id == kCluster || id == kBlockGroup) {
+            walk(bytes, body, end, layout);
+            if (size == ~0ULL)
+                return;
+        } else if (id == kClusterTime) {
+            layout.clusters.push_back({body, end - body});
+        } else if (id == kSimpleBlock || id == kBlock) {
+            uint64_t track = 0;
+            const size_t trackLength = readNumber(bytes, body, false, track);
+            if (trackLength && body + trackLength + 3 <= end)
+                layout.blocks.push_back({body + trackLength, static_cast<int>(track),
+                                         id == kSimpleBlock && (bytes[body + trackLength + 2] & 0x80)});
+        }
+        at = end;
+    }
+}
+
+} // namespace detail
+
+inline Layout read(const std::string& bytes) {
+    Layout layout;
+    // The EBML header, then the segment.
+    detail::walk(bytes, 0, bytes.size(), layout);
+    return layout;
+}
+
+inline int16_t blockTime(const std::string& bytes, const BlockTime& block) {
+    return static_cast<int16_t>((static_cast<unsigned char>(bytes[block.at]) << 8) |
+                                static_cast<unsigned char>(bytes[block.at + 1]));
+}
+
+inline void setBlockTime(std::string& bytes, const BlockTime& block, int16_t ticks) {
+    bytes[block.at] = static_cast<char>((static_cast<uint16_t>(ticks) >> 8) & 0xff);
+    bytes[block.at + 1] = static_cast<char>(static_cast<uint16_t>(ticks) & 0xff);
+}
+
+// Every tenth block (the 5th, 15th, ...) timed at an extreme of its cluster: +32767 and -32767 ticks by turns; the
+// number of blocks changed.
+inline int extremeBlockTimes(std::string& bytes) {
+    const Layout layout = read(bytes);
+    int changed = 0;
+    for (size_t i = 5; i < layout.blocks.size(); i += 10, ++changed)
+        setBlockTime(bytes, layout.blocks[i], changed % 2 ? -32767 : 32767);
+    return changed;
+}
+
+// The Timecode of the middle cluster set to all ones (its size kept); whether there was one.
+inline bool middleClusterTimeAllOnes(std::string& bytes) {
+    const Layout layout = read(bytes);
+    if (layout.clusters.size() < 3)
+        return false;
+    const ClusterTime& middle = layout.clusters[layout.clusters.size() / 2];
+    bytes.replace(middle.at, middle.size, std::string(middle.size, '\xff'));
+    return true;
+}
+
+} // namespace matroskalayout
