@@ -101,7 +101,7 @@ void FurtherTracks::setRange(const Demuxer& source, Track& track, int64_t fromUs
     const AVStream* stream = source.stream(track.source);
     track.timeBase = stream->time_base;
     track.copied = RangeCopy(stream, PictureRange::edgeTicks(source, track.source, fromUs),
-                             PictureRange::edgeTicks(source, track.source, toUs), _keepsPriming);
+                             PictureRange::edgeTicks(source, track.source, toUs), _keepsPriming, false);
     track.atTicks = av_rescale_q(atUs, AV_TIME_BASE_Q, stream->time_base);
     track.done = false;
 }
