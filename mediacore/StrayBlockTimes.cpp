@@ -45,7 +45,7 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
     if (!_enabled || index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index])
         return 0;
     followRun(packet);
-    if (stray(*packet) && !lookAhead(packet, readStored)) {
+    if (stray(*packet) && !lookAhead(packet, readStored) && othersJumpToo(*packet)) {
         startRun(*packet);
         followRun(packet);
     }
@@ -107,6 +107,31 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored) {
         const bool dtsStrays = mended->dts == AV_NOPTS_VALUE || far(index, mended->dts);
         mended->pts = time;
         mended->dts = dtsStrays ? time : std::min(mended->dts, time);
+    }
+    return true;
+}
+
+bool StrayBlockTimes::othersJumpToo(const AVPacket& packet) const {
+    // A damaged cluster time moves every block of the cluster; a stream that goes on where it was beside the jump
+    // (sound under a picture held for a pause, pictures over a gap in the sound) shows the jump is the file's own.
+    // So does a stream already read up to about the stray packet's time (sound stored after the pictures of a gap
+    // it leaves).
+    if (const int64_t time = timeOf(packet); time != AV_NOPTS_VALUE) {
+        const AVRational base = _context->streams[packet.stream_index]->time_base;
+        for (size_t k = 0; k < _watched.size(); ++k)
+            if (static_cast<int>(k) != packet.stream_index && _watched[k] && _lastTicks[k] != AV_NOPTS_VALUE &&
+                !far(static_cast<int>(k), av_rescale_q(time, base, _context->streams[k]->time_base)))
+                return false;
+    }
+    std::vector<bool> seen(_watched.size(), false);
+    seen[packet.stream_index] = true;
+    for (const PacketPtr& ahead : _ahead) {
+        const int k = ahead->stream_index;
+        if (k < 0 || k >= static_cast<int>(seen.size()) || !_watched[k] || seen[k] || _lastTicks[k] == AV_NOPTS_VALUE)
+            continue;
+        seen[k] = true;
+        if (const int64_t time = timeOf(*ahead); time != AV_NOPTS_VALUE && !far(k, time))
+            return false;
     }
     return true;
 }

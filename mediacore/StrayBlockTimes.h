@@ -20,7 +20,8 @@ namespace mediacore {
 // from its stream's last, is looked past: when a later packet of its stream comes back near the last time, the
 // packets between are the damaged ones and share the span between the two evenly (a sound block's start is exact
 // then, a picture's between its neighbours). A stream that goes on from the new time is a run of blocks moved
-// together (a damaged cluster time moves every block of its cluster by as much): each stream's packets of the run
+// together (a damaged cluster time moves every block of its cluster by as much, so every stream jumps at once; one
+// that goes on where it was shows a pause the file holds): each stream's packets of the run
 // are moved back by how far the run's first sound packet lies from where the sound before it ends (sound packets
 // state their lengths; pictures are reordered), until a packet comes back to the timeline before the run. The
 // reader works a reordered picture's decoding time out of the presentation times before it, and after a run it
@@ -45,6 +46,9 @@ private:
     bool far(int index, int64_t time) const;
     // Whether the stray packet and those after it were timed between their neighbours; false for a run.
     bool lookAhead(AVPacket* packet, const Reader& readStored);
+    // Whether every other stream read ahead jumps as the stray packet's does: only then is it a run of damaged
+    // blocks rather than a pause or gap the file holds.
+    bool othersJumpToo(const AVPacket& packet) const;
     // The run's shift from the packets read ahead, `packet` the first of the run.
     void startRun(const AVPacket& packet);
     void followRun(AVPacket* packet) const;
