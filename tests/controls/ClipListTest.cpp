@@ -318,8 +318,9 @@ TEST(JoinnerTableView, ReloadKeepsTheRowsOfListedClipsAndPlacesThemAfresh) {
             EXPECT_EQ(rows[i]->selected(), i == c.selectedRow) << c.name << " row " << i;
             EXPECT_EQ(rows[i]->effectBtn()->isHidden(), i == rows.size() - 1) << c.name << " row " << i;
             const auto kept = before.find(item.get());
-            if (kept != before.end())
+            if (kept != before.end()) {
                 EXPECT_EQ(rows[i], kept->second) << c.name << ": the row of a listed clip is kept";
+            }
         }
     }
 }

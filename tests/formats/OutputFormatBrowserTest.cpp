@@ -197,7 +197,7 @@ TEST_F(OutputFormatBrowserTest, JoinerShowsWhatItWritesAfterReopening) {
         QString extension; // what the reopened window writes, and the profile it shows
         int page;
     };
-    for (const Case c : {Case{1, 4, "p3", 0}, Case{1, 9, "p8", 1}, Case{2, 2, "e2", 0}, Case{3, 2, "a2", 0}}) {
+    for (const Case& c : {Case{1, 4, "p3", 0}, Case{1, 9, "p8", 1}, Case{2, 2, "e2", 0}, Case{3, 2, "a2", 0}}) {
         {
             FakeFormatOwner owner(Family::Joiner);
             auto browser = open(owner);

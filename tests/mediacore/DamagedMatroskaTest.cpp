@@ -292,8 +292,9 @@ TEST(DamagedMatroska, SwappedStretchesLeaveACutNoLongerThanItsRange) {
                                         << PictureNumbers::describe(inRange);
         EXPECT_EQ(got.size(), inRange.size());
         const double length = ffprobe(out).duration;
-        if (range.to > 0)
+        if (range.to > 0) {
             EXPECT_LE(length, range.to - range.from + 0.05);
+        }
         EXPECT_NEAR(decodedSoundSeconds(out), length, 0.1);
         if (range.to == 0) {
             // The sound after the gap plays where the source has it: the gap is silent, what follows is not.

@@ -315,8 +315,9 @@ TEST(DamagedTimeFields, SoundOnABillionTicksASecondKeepsItsSound) {
             ASSERT_GT(enginetest::convert(source, out,
                                           [&](CONVERT_HANDLE h) {
                                               EXPECT_GT(apiMediaConvertSetCutTime(h, 500'000, 2'500'000), 0);
-                                              if (cut.videoCodec)
+                                              if (cut.videoCodec) {
                                                   EXPECT_GT(apiMediaConvertSetVcodec(h, cut.videoCodec), 0);
+                                              }
                                           }),
                       0)
                 << cut.name;

@@ -175,7 +175,8 @@ TEST(FileOnly, FilesTheFilterGraphReadsAreFiles) {
         });
         EXPECT_FALSE(watch.touched()) << c.name;
         ASSERT_TRUE(ffprobe(dir + "/" + output).ok) << c.name;
-        if (std::string(c.name).find(".mp3") != std::string::npos)
+        if (std::string(c.name).find(".mp3") != std::string::npos) {
             EXPECT_GT(edits::bandLevel(dir + "/" + output, 1000, 0.5, 1.0), -40) << c.name;
+        }
     }
 }

@@ -172,8 +172,9 @@ TEST(HostileHeader, OggGranuleNearTwoToTheSixtySecondIsPlacedInLine) {
             EXPECT_GT(run.start, 0) << out << "\n" << run.log;
             EXPECT_EQ(countedFrames(out), 100) << out;
             // Matroska states no stream's duration.
-            if (std::string(extension) == "mp4")
+            if (std::string(extension) == "mp4") {
                 EXPECT_NEAR(soundSeconds(out), 4.0, 0.1) << out;
+            }
             EXPECT_NEAR(ffprobe(out).duration, 4.0, 0.1) << out;
         }
     }

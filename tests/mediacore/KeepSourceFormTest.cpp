@@ -123,8 +123,9 @@ void expectSameForm(const std::string& source, const std::string& extension, boo
         const std::map<std::string, std::string> ours = videoForm(output);
         for (const char* entry : {"pix_fmt", "color_transfer", "color_primaries", "codec_tag_string"})
             EXPECT_EQ(ours.at(entry), theirs.at(entry)) << entry;
-        if (job.keepsFields)
+        if (job.keepsFields) {
             EXPECT_EQ(ours.at("field_order"), theirs.at("field_order"));
+        }
         if (alpha) {
             // Opaque on the left, 64 on the right, as the source's first picture; turned clockwise, the left half
             // is the top one.

@@ -257,13 +257,15 @@ TEST(OutputFile, FolderRenamedWhileAJobRuns) {
             ASSERT_NE(apiMediaJoinAddMediaClip(join, source.c_str(), 1'000'000, 5'000'000), nullptr);
             ASSERT_NE(apiMediaJoinAddMediaClip(join, source.c_str(), 5'500'000, 9'500'000), nullptr);
             ASSERT_GT(apiMediaJoinSetVideoCodec(join, c.codec), 0);
-            if (std::string(c.codec) == "copy")
+            if (std::string(c.codec) == "copy") {
                 ASSERT_GT(apiMediaJoinSetAudioCodec(join, "copy"), 0);
+            }
             ASSERT_GT(apiMediaJoinSetOutputPath(join, output.c_str()), 0);
         } else {
             ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
-            if (c.cutStopUs > 0)
+            if (c.cutStopUs > 0) {
                 ASSERT_GT(apiMediaConvertSetCutTime(job.h, c.cutStartUs, c.cutStopUs), 0);
+            }
             ASSERT_GT(apiMediaConvertSetVcodec(job.h, c.codec), 0);
             ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
         }

@@ -162,8 +162,9 @@ void expectSourcePictures(const Frames& source, const Frames& out, int first, in
         sum += difference;
         ++edges;
     }
-    if (edges > 0)
+    if (edges > 0) {
         EXPECT_LT(sum / edges, kMeanEdgeTolerance);
+    }
 }
 
 // The number of pictures that start before `seconds`: the first one at or after it.

@@ -173,7 +173,8 @@ TEST(MediaProbe, EveryRefusalSaysWhy) {
             EXPECT_EQ(usable, c.why == Reason::None);
             EXPECT_EQ(why, c.why);
         }
-        if (c.why != Reason::None)
+        if (c.why != Reason::None) {
             EXPECT_FALSE(MediaRefusal::text(c.why).isEmpty());
+        }
     }
 }
