@@ -258,3 +258,55 @@ TEST(FurtherTracksFilms, TwoFilmsJoinedByCopyKeepEveryTrackTheirCuesAndChapters)
 }
 
 } // namespace
+
+namespace {
+
+// The editor's removal of a middle range with its sound track chosen: each kept range is cut into a piece of its
+// own with that track, then the pieces are joined by copy. A piece's subtitles end with the empty, timeless event
+// the MP4 writer closes them with; the join keeps each event once, its times rising. Before, a .mov or .mp4 film
+// joined so held two events at the first piece's end (0.416 s).
+TEST(FurtherTracksFilms, PiecesWithTheChosenSoundJoinWithTheirCuesOnce) {
+    using MultiTrackClip::Form;
+    for (const Form form : {Form::Mp4, Form::QuickTime}) {
+        const std::string film = MultiTrackClip::film(form, 2.4);
+        ASSERT_FALSE(film.empty());
+        SCOPED_TRACE(film);
+        const std::string extension = film.substr(film.rfind('.'));
+        const std::string dir = MediaFixtures::freshDir("further-pieces");
+        const double end = ffprobe(film).duration;
+        // Both ends inside pictures, as the editor's handles leave them.
+        const Ranges ranges = {{0, 0.416}, {1.416, end}};
+        std::vector<std::string> pieces;
+        for (const auto& [from, to] : ranges) {
+            pieces.push_back(dir + "/piece" + std::to_string(pieces.size()) + extension);
+            ASSERT_TRUE(cut(film, pieces.back(), from, to, 1));
+        }
+        const std::string output = dir + "/joined" + extension;
+        jointest::Join join;
+        for (const std::string& piece : pieces)
+            ASSERT_TRUE(join.add(piece));
+        ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+        ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+        ASSERT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+        ASSERT_GE(apiMediaJoinStart(join.h), 0);
+
+        EXPECT_EQ(MultiTrackClip::tracks(output), "h264 aac/2/eng mov_text/eng bin_data/eng");
+        const std::vector<double> times = ffprobePacketTimes(output, "s:0", "dts_time");
+        ASSERT_FALSE(times.empty());
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_GT(times[i], times[i - 1]) << "subtitle packet " << i;
+        std::vector<Span> wanted;
+        double at = 0;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            for (Span s : MultiTrackClip::within(MultiTrackClip::events(film), ranges[i].first, ranges[i].second))
+                wanted.push_back({s.start + at, s.end + at});
+            at += MultiTrackClip::span(pieces[i], "v:0");
+        }
+        const std::vector<Span> got = MultiTrackClip::events(output);
+        EXPECT_TRUE(MultiTrackClip::near(got, wanted))
+            << "cues " << MultiTrackClip::describe(got) << "; wanted " << MultiTrackClip::describe(wanted);
+        EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
+}
+
+} // namespace
