@@ -232,11 +232,20 @@ int StreamCopyJoin::openFurther(const AVOutputFormat* format, Muxer& muxer) {
     }
     const std::vector<int> streams =
         FurtherTracks::streams(first, format, first.firstVideoStream(), first.firstAudioStream(), true);
+    // Attachments (fonts) carry no packets and follow the tracks: the first clip's go with the header, whatever
+    // the others attach.
+    const auto tracks = [](const Demuxer& input) {
+        unsigned count = 0;
+        for (unsigned k = 0; k < input.context()->nb_streams; ++k)
+            count += input.context()->streams[k]->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT;
+        return count;
+    };
     for (size_t i = 1; i < _furtherSources.size(); ++i) {
         const Demuxer& other = *_furtherSources[i];
-        std::string reason = other.context()->nb_streams != first.context()->nb_streams ? "other streams" : "";
+        std::string reason = tracks(other) != tracks(first) ? "other streams" : "";
         for (size_t k = 0; k < streams.size() && reason.empty(); ++k)
-            if (!sameParameters(first.stream(streams[k]), other.stream(streams[k]), reason))
+            if (first.stream(streams[k])->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT &&
+                !sameParameters(first.stream(streams[k]), other.stream(streams[k]), reason))
                 reason = "stream " + std::to_string(streams[k]) + ": " + reason;
         if (!reason.empty()) {
             EngineLog::note("copy join: " + _settings.clips[i].path + " holds other tracks than " +

@@ -210,8 +210,8 @@ namespace {
 
 // Two films of one kind, each in its own file, joined by copy whole, as the joiner's copy does: the output keeps
 // every track, each film's cues and chapters where the film falls, every track's times rising. Before, two .mp4 or
-// .mov films (whose subtitles' set-up ends with each file's own bit rates) lost their second sound track and their
-// subtitles, and the empty event that closes the first film's subtitles doubled the time of the next.
+// .mov films (whose subtitles' set-up ends with each file's own bit rates) lost their second sound track, their
+// subtitles and their chapters, and so did two Matroska films that attach fonts of their own.
 TEST(FurtherTracksFilms, TwoFilmsJoinedByCopyKeepEveryTrackTheirCuesAndChapters) {
     using MultiTrackClip::Form;
     for (const Form form : {Form::Matroska, Form::Mp4, Form::QuickTime}) {

@@ -93,11 +93,17 @@ inline std::string matroska() {
     return MediaFixtures::make("multitrack.mkv", ffmpegArgs());
 }
 
-// The film in `form`, `seconds` long.
+// The film in `form`, `seconds` long. In Matroska it carries a font of its own, as a film with styled subtitles
+// does: two films' fonts differ.
 inline std::string film(Form form, double seconds) {
+    const std::string length = std::to_string(int(seconds * 1000));
     const char* extension = form == Form::Matroska ? "mkv" : form == Form::Mp4 ? "mp4" : "mov";
-    return MediaFixtures::make("multitrack-" + std::to_string(int(seconds * 1000)) + "." + extension,
-                               ffmpegArgs(seconds, form));
+    std::string args = ffmpegArgs(seconds, form);
+    if (form == Form::Matroska)
+        args += " -attach " +
+                MediaFixtures::quote(sideFile("multitrack-font-" + length + ".ttf", "font of " + length)) +
+                " -metadata:s:t mimetype=application/x-truetype-font";
+    return MediaFixtures::make("multitrack-" + length + (form == Form::Matroska ? "-font." : ".") + extension, args);
 }
 
 inline double number(const std::string& text) {
