@@ -9,6 +9,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
 }
@@ -197,6 +198,14 @@ int FurtherTracks::copy(AVPacket* packet, Muxer& muxer) {
 }
 
 int FurtherTracks::write(Track& track, AVPacket* packet, Muxer& muxer) {
+    // The empty, timeless event an MP4 writer closes a timed-text track with: where it falls inside a join, the
+    // writer fills the gap to the next event with an empty one of its own at the same time; at the end it writes
+    // its own again.
+    if (muxer.stream(track.output)->codecpar->codec_id == AV_CODEC_ID_MOV_TEXT && packet->duration <= 0 &&
+        (packet->size < 2 || AV_RB16(packet->data) == 0)) {
+        av_packet_unref(packet);
+        return 0;
+    }
     // Where two ranges meet (a join), the packet covering the first's end may reach past the second's first:
     // a track's times keep rising.
     const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;

@@ -12,6 +12,7 @@
 #include "StreamRecords.h"
 
 extern "C" {
+#include <libavutil/intreadwrite.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -24,10 +25,25 @@ extern "C" {
 namespace mediacore {
 
 namespace {
+// The length of a stream's set-up that describes its decoding. A timed-text track's set-up, as the MP4 reader gives
+// it, ends with the sample description's bit-rate boxes, which state the rates of the file it was read from (each
+// piece a job writes adds its own): two files of the same subtitles differ there only.
+int decodingSetUpSize(const AVCodecParameters* p) {
+    constexpr int kBitRateBox = 20; // size, type, buffer size, highest and average rate: 32 bits each
+    int size = p->extradata_size;
+    if (p->codec_id != AV_CODEC_ID_MOV_TEXT)
+        return size;
+    while (size >= kBitRateBox && AV_RB32(p->extradata + size - kBitRateBox) == uint32_t(kBitRateBox) &&
+           std::memcmp(p->extradata + size - kBitRateBox + 4, "btrt", 4) == 0)
+        size -= kBitRateBox;
+    return size;
+}
+
 bool sameExtradata(const AVCodecParameters* x, const AVCodecParameters* y) {
-    if (x->extradata_size != y->extradata_size)
+    const int size = decodingSetUpSize(x);
+    if (size != decodingSetUpSize(y))
         return false;
-    return x->extradata_size == 0 || std::memcmp(x->extradata, y->extradata, x->extradata_size) == 0;
+    return size == 0 || std::memcmp(x->extradata, y->extradata, size_t(size)) == 0;
 }
 
 // Copies the display matrix, so a copied portrait clip still shows upright.
@@ -216,11 +232,20 @@ int StreamCopyJoin::openFurther(const AVOutputFormat* format, Muxer& muxer) {
     }
     const std::vector<int> streams =
         FurtherTracks::streams(first, format, first.firstVideoStream(), first.firstAudioStream(), true);
+    // Attachments (fonts) carry no packets and follow the tracks: the first clip's go with the header, whatever
+    // the others attach.
+    const auto tracks = [](const Demuxer& input) {
+        unsigned count = 0;
+        for (unsigned k = 0; k < input.context()->nb_streams; ++k)
+            count += input.context()->streams[k]->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT;
+        return count;
+    };
     for (size_t i = 1; i < _furtherSources.size(); ++i) {
         const Demuxer& other = *_furtherSources[i];
-        std::string reason = other.context()->nb_streams != first.context()->nb_streams ? "other streams" : "";
+        std::string reason = tracks(other) != tracks(first) ? "other streams" : "";
         for (size_t k = 0; k < streams.size() && reason.empty(); ++k)
-            if (!sameParameters(first.stream(streams[k]), other.stream(streams[k]), reason))
+            if (first.stream(streams[k])->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT &&
+                !sameParameters(first.stream(streams[k]), other.stream(streams[k]), reason))
                 reason = "stream " + std::to_string(streams[k]) + ": " + reason;
         if (!reason.empty()) {
             EngineLog::note("copy join: " + _settings.clips[i].path + " holds other tracks than " +

@@ -205,3 +205,108 @@ TEST(FurtherTracksSizeSplit, EveryPieceKeepsEveryTrack) {
 }
 
 } // namespace
+
+namespace {
+
+// Two films of one kind, each in its own file, joined by copy whole, as the joiner's copy does: the output keeps
+// every track, each film's cues and chapters where the film falls, every track's times rising. Before, two .mp4 or
+// .mov films (whose subtitles' set-up ends with each file's own bit rates) lost their second sound track, their
+// subtitles and their chapters, and so did two Matroska films that attach fonts of their own.
+TEST(FurtherTracksFilms, TwoFilmsJoinedByCopyKeepEveryTrackTheirCuesAndChapters) {
+    using MultiTrackClip::Form;
+    for (const Form form : {Form::Matroska, Form::Mp4, Form::QuickTime}) {
+        const std::vector<std::string> films = {MultiTrackClip::film(form, 2.4), MultiTrackClip::film(form, 1.6)};
+        ASSERT_FALSE(films[0].empty() || films[1].empty());
+        const std::string tracks = MultiTrackClip::tracks(films[0]);
+        SCOPED_TRACE(films[0] + ": " + tracks);
+        ASSERT_EQ(MultiTrackClip::tracks(films[1]), tracks);
+        const std::string output =
+            MediaFixtures::freshDir("further-films") + "/joined" + films[0].substr(films[0].rfind('.'));
+        jointest::Join join;
+        for (const std::string& film : films)
+            ASSERT_TRUE(join.add(film));
+        ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+        ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+        ASSERT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+        ASSERT_GE(apiMediaJoinStart(join.h), 0);
+
+        EXPECT_EQ(MultiTrackClip::tracks(output), tracks);
+        std::vector<Span> wantedCues, wantedChapters;
+        double at = 0;
+        for (const std::string& film : films) {
+            const double end = MultiTrackClip::span(film, "v:0");
+            for (Span s : MultiTrackClip::within(MultiTrackClip::events(film), 0, end))
+                wantedCues.push_back({s.start + at, s.end + at});
+            for (Span s : MultiTrackClip::within(MultiTrackClip::chaptersOf(film), 0, end))
+                wantedChapters.push_back({s.start + at, s.end + at});
+            at += end;
+        }
+        const std::vector<Span> gotCues = MultiTrackClip::events(output);
+        EXPECT_TRUE(MultiTrackClip::near(gotCues, wantedCues))
+            << "cues " << MultiTrackClip::describe(gotCues) << "; wanted " << MultiTrackClip::describe(wantedCues);
+        const std::vector<Span> gotChapters = MultiTrackClip::chaptersOf(output);
+        EXPECT_TRUE(MultiTrackClip::near(gotChapters, wantedChapters))
+            << "chapters " << MultiTrackClip::describe(gotChapters) << "; wanted "
+            << MultiTrackClip::describe(wantedChapters);
+        const std::vector<double> times = ffprobePacketTimes(output, "s:0", "dts_time");
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_GT(times[i], times[i - 1]) << "subtitle packet " << i;
+        for (const char* sound : {"a:0", "a:1"})
+            EXPECT_NEAR(MultiTrackClip::span(output, sound), at, 0.1) << sound;
+        EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The editor's removal of a middle range with its sound track chosen: each kept range is cut into a piece of its
+// own with that track, then the pieces are joined by copy. A piece's subtitles end with the empty, timeless event
+// the MP4 writer closes them with; the join keeps each event once, its times rising. Before, a .mov or .mp4 film
+// joined so held two events at the first piece's end (0.416 s).
+TEST(FurtherTracksFilms, PiecesWithTheChosenSoundJoinWithTheirCuesOnce) {
+    using MultiTrackClip::Form;
+    for (const Form form : {Form::Mp4, Form::QuickTime}) {
+        const std::string film = MultiTrackClip::film(form, 2.4);
+        ASSERT_FALSE(film.empty());
+        SCOPED_TRACE(film);
+        const std::string extension = film.substr(film.rfind('.'));
+        const std::string dir = MediaFixtures::freshDir("further-pieces");
+        const double end = ffprobe(film).duration;
+        // Both ends inside pictures, as the editor's handles leave them.
+        const Ranges ranges = {{0, 0.416}, {1.416, end}};
+        std::vector<std::string> pieces;
+        for (const auto& [from, to] : ranges) {
+            pieces.push_back(dir + "/piece" + std::to_string(pieces.size()) + extension);
+            ASSERT_TRUE(cut(film, pieces.back(), from, to, 1));
+        }
+        const std::string output = dir + "/joined" + extension;
+        jointest::Join join;
+        for (const std::string& piece : pieces)
+            ASSERT_TRUE(join.add(piece));
+        ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+        ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+        ASSERT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+        ASSERT_GE(apiMediaJoinStart(join.h), 0);
+
+        EXPECT_EQ(MultiTrackClip::tracks(output), "h264 aac/2/eng mov_text/eng bin_data/eng");
+        const std::vector<double> times = ffprobePacketTimes(output, "s:0", "dts_time");
+        ASSERT_FALSE(times.empty());
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_GT(times[i], times[i - 1]) << "subtitle packet " << i;
+        std::vector<Span> wanted;
+        double at = 0;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            for (Span s : MultiTrackClip::within(MultiTrackClip::events(film), ranges[i].first, ranges[i].second))
+                wanted.push_back({s.start + at, s.end + at});
+            at += MultiTrackClip::span(pieces[i], "v:0");
+        }
+        const std::vector<Span> got = MultiTrackClip::events(output);
+        EXPECT_TRUE(MultiTrackClip::near(got, wanted))
+            << "cues " << MultiTrackClip::describe(got) << "; wanted " << MultiTrackClip::describe(wanted);
+        EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
+}
+
+} // namespace

@@ -54,15 +54,23 @@ inline std::string clock(double seconds, char comma) {
     return text;
 }
 
+// The kinds of file the film is made in: Matroska as above; MP4 and QuickTime hold the German track as AAC and the
+// subtitles as timed text (mov_text), and write the chapters as a text track of their own.
+enum class Form { Matroska, Mp4, QuickTime };
+
 // The ffmpeg program's arguments that make the clip, `seconds` long.
-inline std::string ffmpegArgs(double seconds = kSeconds) {
+inline std::string ffmpegArgs(double seconds = kSeconds, Form form = Form::Matroska) {
     std::string srt, meta = ";FFMETADATA1\n";
     int n = 0;
     for (const Span& cue : cues()) {
+        if (cue.start >= seconds)
+            break; // a shorter film's subtitles end with its pictures
         ++n;
         srt += std::to_string(n) + "\n" + clock(cue.start, ',') + " --> " + clock(cue.end, ',') + "\nLine " +
                std::to_string(n) + "\n\n";
     }
+    const std::string cueFile =
+        "multitrack-cues" + (n < int(cues().size()) ? std::to_string(n) : std::string()) + ".srt";
     n = 0;
     for (const Span& chapter : chapters())
         meta += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(int(chapter.start * 1000 + 0.5)) +
@@ -72,15 +80,30 @@ inline std::string ffmpegArgs(double seconds = kSeconds) {
     return PictureNumbers::videoSource("25", seconds) +
            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + length +
            " -f lavfi -i sine=frequency=880:sample_rate=48000:duration=" + length + " -i " +
-           MediaFixtures::quote(sideFile("multitrack-cues.srt", srt)) + " -i " +
+           MediaFixtures::quote(sideFile(cueFile, srt)) + " -i " +
            MediaFixtures::quote(sideFile("multitrack-chapters-" + std::to_string(int(seconds * 1000)) + ".txt", meta)) +
            " -map 0:v -map 1:a -map 2:a -map 3:s -map_chapters 4 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
-           "-g 25 -c:a:0 aac -ac:a:0 2 -c:a:1 ac3 -ac:a:1 6 -c:s srt -metadata:s:a:0 language=eng "
+           "-g 25 -c:a:0 aac -ac:a:0 2 " +
+           (form == Form::Matroska ? "-c:a:1 ac3 -ac:a:1 6 -c:s srt " : "-c:a:1 aac -ac:a:1 2 -c:s mov_text ") +
+           "-metadata:s:a:0 language=eng "
            "-metadata:s:a:1 language=ger -metadata:s:s:0 language=eng";
 }
 
 inline std::string matroska() {
     return MediaFixtures::make("multitrack.mkv", ffmpegArgs());
+}
+
+// The film in `form`, `seconds` long. In Matroska it carries a font of its own, as a film with styled subtitles
+// does: two films' fonts differ.
+inline std::string film(Form form, double seconds) {
+    const std::string length = std::to_string(int(seconds * 1000));
+    const char* extension = form == Form::Matroska ? "mkv" : form == Form::Mp4 ? "mp4" : "mov";
+    std::string args = ffmpegArgs(seconds, form);
+    if (form == Form::Matroska)
+        args += " -attach " +
+                MediaFixtures::quote(sideFile("multitrack-font-" + length + ".ttf", "font of " + length)) +
+                " -metadata:s:t mimetype=application/x-truetype-font";
+    return MediaFixtures::make("multitrack-" + length + (form == Form::Matroska ? "-font." : ".") + extension, args);
 }
 
 inline double number(const std::string& text) {
@@ -102,17 +125,23 @@ inline double origin(const std::string& path) {
                                 MediaFixtures::quote(path) + " 2>/dev/null"));
 }
 
-// The subtitle events of the first subtitle stream, on the player's timeline.
+// The subtitle events of the first subtitle stream that show a text, on the player's timeline (timed text marks
+// where a text goes away with an empty event: its length field alone).
 inline std::vector<Span> events(const std::string& path) {
     std::vector<Span> spans;
     const double zero = origin(path);
     for (const std::string& line :
-         lines(captureOutput("ffprobe -v error -select_streams s:0 -show_entries packet=pts_time,duration_time "
+         lines(captureOutput("ffprobe -v error -select_streams s:0 -show_entries packet=pts_time,duration_time,size "
                              "-of csv=p=0 " +
                              MediaFixtures::quote(path) + " 2>/dev/null"))) {
-        const size_t comma = line.find(',');
-        const double start = number(line.substr(0, comma)) - zero;
-        spans.push_back({start, start + number(comma == std::string::npos ? "" : line.substr(comma + 1))});
+        double start = 0, length = 0, size = 0;
+        std::istringstream fields(line);
+        std::string field;
+        for (double* value : {&start, &length, &size})
+            if (std::getline(fields, field, ','))
+                *value = number(field);
+        if (size > 2)
+            spans.push_back({start - zero, start - zero + length});
     }
     return spans;
 }
