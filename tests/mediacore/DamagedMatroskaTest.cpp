@@ -255,6 +255,17 @@ TEST(DamagedMatroska, SwappedStretchesLeaveACutNoLongerThanItsRange) {
         ++after;
     ASSERT_LT(after, packets.size()) << "the damage left no gap in the sound";
     const double gapFrom = packets[after - 1] + 0.1, gapTo = packets[after];
+    // Where the sound comes back for good after that gap: the encoder's speed (and with it where the swapped bytes
+    // fall) depends on the machine, and a shorter hole can follow closely, leaving an island of sound between them.
+    size_t back = after;
+    for (size_t i = after + 1; i < packets.size(); ++i) {
+        if (packets[i] - packets[i - 1] > 0.1)
+            back = i;
+        else if (packets[i] - packets[back] >= 0.7)
+            break;
+    }
+    ASSERT_LT(packets[back] + 0.7, packets.back()) << "the sound never comes back for long after the gap";
+    const double soundBack = packets[back];
     const std::string dir = MediaFixtures::freshDir("damaged-mkv-swapped");
     // The whole file, a range over both gaps, one that ends inside the first.
     const struct { double from, to; } ranges[] = {{0, 0}, {6.12, 21.04}, {gapFrom - 2.0, (gapFrom + gapTo) / 2}};
@@ -299,7 +310,7 @@ TEST(DamagedMatroska, SwappedStretchesLeaveACutNoLongerThanItsRange) {
         if (range.to == 0) {
             // The sound after the gap plays where the source has it: the gap is silent, what follows is not.
             EXPECT_LT(ffmpegMeanVolume(out, gapFrom + 0.1, gapTo - gapFrom - 0.3), -60.0);
-            EXPECT_GT(ffmpegMeanVolume(out, gapTo + 0.1, 0.5), -30.0);
+            EXPECT_GT(ffmpegMeanVolume(out, soundBack + 0.1, 0.5), -30.0);
         }
     }
 }
