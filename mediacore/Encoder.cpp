@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DnxhdProfile.h"
 #include "EngineLog.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -19,15 +19,6 @@ namespace mediacore {
 
 namespace {
 // Speed settings: exports should finish in reasonable time on a desktop machine.
-// DNxHD's encoder takes any picture size only in its DNxHR profiles (the older ones fix a size and a bit rate each):
-// the one that holds the pixel format's depth and chroma.
-const char* dnxhrProfile(AVPixelFormat format) {
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-    if (!descriptor || descriptor->comp[0].depth <= 8)
-        return "dnxhr_sq";
-    return descriptor->log2_chroma_w == 0 ? "dnxhr_444" : "dnxhr_hqx";
-}
-
 void addSpeedOptions(const AVCodec* codec, bool fastest, const std::string& profile, AVDictionary** options) {
     std::string name = codec->name;
     if (name == "libx264") {
@@ -125,7 +116,15 @@ int Encoder::open(const Video& video) {
     context->colorspace = video.form.colorSpace;
     context->chroma_sample_location = video.form.chromaLocation;
     context->field_order = video.form.fieldOrder;
-    if (video.form.interlaced())
+    bool fieldsApart = video.form.interlaced();
+    DnxhdProfile::Choice dnxhd;
+    if (video.codec->id == AV_CODEC_ID_DNXHD && video.profile.empty()) {
+        dnxhd = DnxhdProfile::choose(video.width, video.height, video.pixelFormat, fieldsApart, video.bitRate);
+        fieldsApart = dnxhd.fieldCoded;
+        if (dnxhd.fieldCoded)
+            context->bit_rate = dnxhd.bitRate;
+    }
+    if (fieldsApart)
         context->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
     AVDictionary* options = nullptr;
     addSpeedOptions(video.codec, video.fastest, video.profile, &options);
@@ -136,8 +135,8 @@ int Encoder::open(const Video& video) {
     }
     if (!video.profile.empty())
         av_dict_set(&options, "profile", video.profile.c_str(), 0);
-    else if (video.codec->id == AV_CODEC_ID_DNXHD)
-        av_dict_set(&options, "profile", dnxhrProfile(video.pixelFormat), 0);
+    else if (dnxhd.profile)
+        av_dict_set(&options, "profile", dnxhd.profile, 0);
     return finishOpen(std::move(context), video.codec, &options);
 }
 

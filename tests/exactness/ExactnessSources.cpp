@@ -159,6 +159,12 @@ std::vector<ExactnessSource> makeSources() {
          PictureNumbers::videoSource("25", t, 384, 192) + tone(t) +
              " -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -c:a pcm_s16le",
          ""},
+        // Shaped like a 1080i recording kept as DNxHD: its fields coded apart, which only the older DNxHD forms of
+        // fixed sizes and bit rates do (the numbered pictures drawn small and scaled up, bars whole).
+        {"DnxhdInterlaced", "1080i DNxHD 120 4:2:2, top field first + PCM .mxf", "exact_dnxhd1080i.mxf",
+         numberedThrough("25", t, "scale=1920:1080:flags=neighbor,setfield=tff") + tone(t) +
+             " -c:v dnxhd -b:v 120M -flags +ildct -pix_fmt yuv422p -c:a pcm_s16le",
+         "", 0, false, true},
         {"DvdVob", "MPEG-2 720x576 16:9, key every 12 + AC-3 .vob (DVD form)", "exact_dvd.vob",
          PictureNumbers::videoSource("25", t, 720, 576) + tone(t) +
              " -c:v mpeg2video -aspect 16:9 -g 12 -b:v 4M -c:a ac3 -f dvd",

@@ -18,6 +18,9 @@ struct ExactnessSource {
     // Every output is checked for the source's sound and subtitle tracks (each path keeps all, the sound track a
     // window chose, or the one its output form holds).
     bool countsTracks = false;
+    // The outputs a path writes in the source's codec with its pictures whole keep its profile and field order, as
+    // ffprobe reads them.
+    bool keepsFields = false;
 
     // Makes the file (once a run, and once a machine while the fixture folder lasts); its path, or "" on failure.
     std::string path() const;

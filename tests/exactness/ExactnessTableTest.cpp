@@ -369,12 +369,14 @@ struct PathCase {
     const char* name;
     Outcome (*run)(const Cell&);
     Keeps keeps;
+    // The outputs are in the source's codec, its pictures whole: no codec named, no crop.
+    bool ownCodec = true;
 };
 
 const std::vector<PathCase>& paths() {
     static const std::vector<PathCase> table = {
-        {"Convert", convertEncoded, Keeps::One},
-        {"CropKeep", cropKeepOriginal, Keeps::Chosen},
+        {"Convert", convertEncoded, Keeps::One, false},
+        {"CropKeep", cropKeepOriginal, Keeps::Chosen, false},
         {"EditorKeep", editorKeep, Keeps::Chosen},
         {"EditorRemove", editorRemove, Keeps::Chosen},
         {"SplitTime", splitByTime, Keeps::Every},
@@ -387,7 +389,7 @@ const std::vector<PathCase>& paths() {
         {"BatchRemoved", batchRemoved, Keeps::Every},
         {"JoinCopy", joinCopy, Keeps::Every},
         {"JoinRemoved", joinRemoved, Keeps::One}, // the joiner encodes a trimmed clip
-        {"JoinEncoded", joinEncoded, Keeps::One},
+        {"JoinEncoded", joinEncoded, Keeps::One, false},
     };
     return table;
 }
@@ -401,6 +403,16 @@ std::string trackMismatch(const std::string& source, const std::string& output, 
         return "";
     return std::to_string(got.count("audio")) + " sound and " + std::to_string(got.count("subtitle")) +
            " subtitle tracks; wanted " + std::to_string(sound) + " and " + std::to_string(subtitles);
+}
+
+// The first video stream's codec, profile and field order as ffprobe reads them ("dnxhd,DNXHD,tt").
+std::string codecAndFields(const std::string& path) {
+    std::string text = captureOutput("ffprobe -v error -select_streams v:0 "
+                                     "-show_entries stream=codec_name,profile,field_order -of csv=p=0 " +
+                                     MediaFixtures::quote(path) + " 2>/dev/null");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
 }
 
 // The ffmpeg program's filter that turns a picture shown with the file's display rotation back as stored, or "".
@@ -613,8 +625,12 @@ TEST_P(ExactnessTable, EveryPictureOnceInOrderWithItsSoundAndSuccessOnlyThen) {
     wantedShape.height -= outcome.lessHeight;
     std::vector<std::vector<int>> got;
     std::vector<std::string> falling, shapes, tracks;
+    const std::string sourceForm = cell.source->keepsFields && path->ownCodec ? codecAndFields(cell.path) : "";
     for (const QString& out : outputs) {
         const std::string file = out.toStdString();
+        if (!sourceForm.empty())
+            if (const std::string form = codecAndFields(file); form != sourceForm)
+                shapes.push_back(QFileInfo(out).fileName().toStdString() + ": " + form + "; wanted " + sourceForm);
         if (cell.source->countsTracks)
             if (const std::string where = trackMismatch(cell.path, file, path->keeps); !where.empty())
                 tracks.push_back(QFileInfo(out).fileName().toStdString() + ": " + where);
