@@ -424,6 +424,11 @@ int Demuxer::openFormat(AVFormatContext*& raw, MxfViewPtr& view, bool withoutEdi
     av_dict_free(&options);
     if (rc < 0) {
         raw = nullptr;
+        // A header that runs past the file's end, or whose table asks for more entries than any reader allocates
+        // (an MP4 chunk table of 2^31 entries), is damaged: it is neither the end of the data nor a lack of memory.
+        if (rc == AVERROR_EOF || rc == AVERROR(ENOMEM))
+            return EngineLog::failure("open input", AVERROR_INVALIDDATA,
+                                      "the header cannot be read (" + EngineLog::reason(rc) + "): " + _path);
         return EngineLog::failure("open input", rc, _path);
     }
     return 0;
