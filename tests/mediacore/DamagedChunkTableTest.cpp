@@ -176,3 +176,50 @@ TEST(DamagedChunkTable, TableNoPictureCanBeReadThroughFailsEveryJobAsDamaged) {
         }
     }
 }
+
+// The second half of the pictures' chunk offsets (or of every track's) past the file's end: the pictures end at
+// the first of them, as the ffmpeg program reads the file. With the sound whole, Keep Original wrote 1.56 s of
+// pictures under 3 s of sound, and a join held the last readable picture 1.44 s over it. Every job holds the
+// readable pictures once, its sound ends with them and its header states their length.
+TEST(DamagedChunkTable, PicturesPastTheFilesEndEndItsSoundToo) {
+    const std::string clean = numberedM4v();
+    const auto pastEnd = [](uint32_t i, size_t size) { return uint32_t(size + 1000 + 5000 * i); };
+    const struct {
+        std::string name;
+        std::function<bool(std::string&)> damage;
+    } sources[] = {
+        {"pictures_half_past_end", offsets(0, pastEnd, true)},
+        {"tracks_half_past_end", offsets(-1, pastEnd, true)},
+    };
+    for (const auto& source : sources) {
+        const std::string damaged = damagedCopy(clean, "damaged_chunks_" + source.name + ".m4v", source.damage);
+        ASSERT_FALSE(damaged.empty()) << source.name;
+        const std::vector<int> readable = PictureNumbers::read(damaged);
+        ASSERT_GT(readable.size(), 25u) << PictureNumbers::describe(readable);
+        ASSERT_LT(readable.size(), 60u) << PictureNumbers::describe(readable);
+        std::vector<int> joined = readable;
+        for (int n = 0; n < 75; ++n)
+            joined.push_back(n);
+        const std::string dir = MediaFixtures::freshDir("damaged-chunks-readable");
+        for (const Job& job : jobs()) {
+            if (job.name != "keep original" && job.name != "encoded" && job.name.find("join") == std::string::npos)
+                continue;
+            SCOPED_TRACE(source.name + ": " + job.name);
+            const std::string output = dir + "/" + std::to_string(&job - jobs().data()) + "." + job.extension;
+            ASSERT_GT(job.run(damaged, output, clean), 0);
+            const std::vector<int> numbers = PictureNumbers::read(output);
+            const bool joins = job.name.find("join") != std::string::npos;
+            EXPECT_EQ(numbers, joins ? joined : readable) << PictureNumbers::describe(numbers);
+            // Where the last picture ends: a picture shown after one whose chunk is lost keeps its time.
+            const std::vector<double> times = PictureNumbers::times(output);
+            ASSERT_FALSE(times.empty());
+            const double pictures = times.back() + 1 / 25.0;
+            EXPECT_NEAR(ffprobe(output).duration, pictures, 0.05);
+            // The sound ends with the last picture whose chunk is readable; the pictures reordered after it are
+            // shown a few hundredths of a second longer.
+            const double sound = faulttest::decodedSoundSeconds(output);
+            EXPECT_LE(sound, pictures + 0.05);
+            EXPECT_GE(sound, pictures - 0.2);
+        }
+    }
+}
