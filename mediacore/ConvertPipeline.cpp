@@ -119,7 +119,8 @@ int ConvertPipeline::run(const std::string& outputFile) {
         // A piece of the sound that leads the first picture: its pictures are the next piece's.
         if (lane->type == AVMEDIA_TYPE_VIDEO && _leadingSoundEndUs > 0)
             continue;
-        if (_budget.enabled())
+        // Only a limit that refused a frame left the stream empty; otherwise the file held nothing readable.
+        if (_budget.enabled() && _limitReached)
             return EngineLog::failure("convert", AVERROR(EFBIG), "the size limit leaves no room for a frame");
         // A stream the file promised but nothing of which was written: nothing in the range could be read.
         return EngineLog::failure("convert", AVERROR_INVALIDDATA,

@@ -3,6 +3,7 @@
 #include "AviStreamHeaders.h"
 #include "EngineLog.h"
 #include "FileAccess.h"
+#include "Mp4ReadablePictures.h"
 #include "Mp4TrackClocks.h"
 #include "MxfEditRates.h"
 #include "OggLinks.h"
@@ -372,6 +373,10 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         return EngineLog::failure("read stream info", rc, path);
     }
     _openedStreams = raw->nb_streams;
+    _readablePicturesEndUs = Mp4ReadablePictures::endUs(*raw, _openedSize);
+    if (_readablePicturesEndUs != AV_NOPTS_VALUE)
+        EngineLog::note(path + ": pictures after " + std::to_string(_readablePicturesEndUs) +
+                        " µs lie past the file's end; its sound ends there too");
     AviStreamHeaders::mendUnratedSound(*raw, path);
     SoundClocks::mend(*raw, _openedStreams, path);
     MxfEditRates::mend(*raw, _openedStreams, path);
@@ -424,6 +429,11 @@ int Demuxer::openFormat(AVFormatContext*& raw, MxfViewPtr& view, bool withoutEdi
     av_dict_free(&options);
     if (rc < 0) {
         raw = nullptr;
+        // A header that runs past the file's end, or whose table asks for more entries than any reader allocates
+        // (an MP4 chunk table of 2^31 entries), is damaged: it is neither the end of the data nor a lack of memory.
+        if (rc == AVERROR_EOF || rc == AVERROR(ENOMEM))
+            return EngineLog::failure("open input", AVERROR_INVALIDDATA,
+                                      "the header cannot be read (" + EngineLog::reason(rc) + "): " + _path);
         return EngineLog::failure("open input", rc, _path);
     }
     return 0;
@@ -881,13 +891,22 @@ int Demuxer::read(AVPacket* packet) {
 }
 
 int Demuxer::readStored(AVPacket* packet) {
-    int rc = av_read_frame(_context.get(), packet);
-    // An MP4 whose index places a sample past the file's end (a damaged chunk offset) reports the end of the file
-    // at that sample, and gives the next one when asked again: the samples after it are read, not given up. (The
-    // probe passes over such a sample unseen, so a reading from the first packet that never seeks keeps them too.)
-    if (rc == AVERROR_EOF && _context->iformat && std::string_view(_context->iformat->name).starts_with("mov,"))
-        for (int skipped = 0; rc == AVERROR_EOF && skipped < kSkippedSamples; ++skipped)
-            rc = av_read_frame(_context.get(), packet);
+    const auto next = [&] {
+        int rc = av_read_frame(_context.get(), packet);
+        // An MP4 whose index places a sample past the file's end (a damaged chunk offset) reports the end of the
+        // file at that sample, and gives the next one when asked again: the samples after it are read, not given
+        // up. (The probe passes over such a sample unseen, so a reading from the first packet that never seeks
+        // keeps them too.)
+        if (rc == AVERROR_EOF && _context->iformat && std::string_view(_context->iformat->name).starts_with("mov,"))
+            for (int skipped = 0; rc == AVERROR_EOF && skipped < kSkippedSamples; ++skipped)
+                rc = av_read_frame(_context.get(), packet);
+        return rc;
+    };
+    int rc = next();
+    while (rc >= 0 && Mp4ReadablePictures::pastEnd(*_context, *packet, _readablePicturesEndUs)) {
+        av_packet_unref(packet);
+        rc = next();
+    }
     // A transport stream's reader looks for the next packet's sync byte over 64 KB at most, and past a longer
     // stretch without one (a zeroed part of the file) gives up with EAGAIN where it stopped looking: the search
     // goes on from there, as long as it moves on through the file, so what follows the damage is read too.

@@ -223,6 +223,8 @@ private:
     unsigned _openedStreams = 0; // the streams the file had once opened and probed
     int64_t _openedSize = 0;     // the file's size when it was opened
     bool _atStart = false;       // nothing read since the file was opened or rewound
+    // Where an MP4's readable pictures end for good, on the file's own clock (see Mp4ReadablePictures).
+    int64_t _readablePicturesEndUs = AV_NOPTS_VALUE;
 };
 
 } // namespace mediacore

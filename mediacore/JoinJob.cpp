@@ -5,6 +5,7 @@
 #include "EncodingJoin.h"
 #include "EngineLog.h"
 #include "ExactCopyPieces.h"
+#include "FirstPicture.h"
 #include "JoinError.h"
 #include "OutputSettingChecks.h"
 #include "SourceDamage.h"
@@ -68,6 +69,16 @@ JoinClip* JoinJob::addClip(const std::string& path, int64_t startUs, int64_t sto
     // Joined as sound alone it would lose what the file holds.
     if (input.firstVideoStream() < 0 && input.hasUnreadableVideo())
         return refused(refuse("add clip", "the video cannot be read: " + path, AVERROR_INVALIDDATA));
+    // A picture stream the probe decoded nothing of may hold no picture at all (an MP4 whose chunk table points past
+    // its end or at other bytes): joined, its sound would play over pictures the join made up, and a copy would
+    // be refused as if the clips differed.
+    if (const int video = input.firstVideoStream(); video >= 0 && input.stream(video)->codecpar->format < 0) {
+        const int decodes = FirstPicture::decodes(input, video);
+        if (decodes < 0)
+            return refused(decodes);
+        if (decodes == 0)
+            return refused(refuse("add clip", "no picture of the video can be decoded: " + path, AVERROR_INVALIDDATA));
+    }
     if (input.timingDamaged())
         return refused(
             refuse("add clip", std::to_string(input.durationUs()) + " µs for the bytes of " + path, kTimingDamaged));
@@ -243,7 +254,7 @@ int JoinJob::measureWholeClips() {
         if (end < 0)
             return static_cast<int>(end);
         if (end <= 0)
-            return refuse("start", "nothing readable in " + clip.path, kJoinNothingToWrite);
+            return refuse("start", "nothing readable in " + clip.path, AVERROR_INVALIDDATA);
         if (clip.fileDurationUs <= 0 || std::llabs(end - clip.fileDurationUs) > kRangeSlackUs)
             EngineLog::note(clip.path + " declares " + std::to_string(clip.fileDurationUs) + " µs and holds " +
                             std::to_string(end) + " µs: joined as it holds");

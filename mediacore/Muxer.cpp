@@ -264,6 +264,11 @@ int Muxer::pass(AVPacket* packet) {
         _flacSamples += av_rescale_q(packet->duration, stream->time_base, AVRational{1, stream->codecpar->sample_rate});
     }
     int rc = av_interleaved_write_frame(_context.get(), packet);
+    // A writer refuses a packet that is not what its stream states with -1, EPERM as an error code, while the file
+    // itself was written without fault (MXF's: a DNxHD picture shorter than the stream's fixed picture size, one cut
+    // short in a damaged source): the source is damaged, not the folder's permissions.
+    if (rc == AVERROR(EPERM) && !(_context->pb && _context->pb->error < 0))
+        return EngineLog::failure("write packet", AVERROR_INVALIDDATA, "the writer refused a damaged packet: " + _path);
     if (rc < 0)
         return EngineLog::failure("write packet", rc, _path);
     return 0;

@@ -13,11 +13,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavutil/error.h>
+}
 
 using faulttest::damagedCopy;
 using faulttest::IsolatedRun;
@@ -284,6 +289,97 @@ TEST(DamagedMxf, EssenceLengthPastTheFileIsReadToTheNextKey) {
                                          << PictureNumbers::describe(expected);
             EXPECT_NEAR(ffprobe(output).duration, expectedSeconds, 0.05);
             EXPECT_NEAR(faulttest::decodedSoundSeconds(output), std::min(expectedSeconds, numbers.size() / 25.0), 0.05);
+        }
+    }
+}
+
+// A DNxHR file (2 s, 25 pictures a second, PCM) whose picture 20 is cut short: its essence KLV shortened with its
+// bytes, its bytes removed under the length it states, or the file cut off inside it. The MXF writer takes DNxHD
+// pictures of one size only and refused the short one with EPERM, so Keep Original and the copy join failed saying
+// the folder could not be written to. Each either writes the readable pictures once with sound as long as they are,
+// or fails saying the file is damaged, leaving no file.
+TEST(DamagedMxf, DnxhdPictureCutShortIsWrittenAsReadOrCalledDamaged) {
+    const std::string clean = MediaFixtures::make(
+        "damaged_mxf_dnxhr.mxf", PictureNumbers::videoSource("25", 2, 384, 192) +
+                                     " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -pix_fmt yuv422p "
+                                     "-c:v dnxhd -profile:v dnxhr_lb -c:a pcm_s16le -f mxf");
+    ASSERT_EQ(PictureNumbers::read(clean), PictureNumbers::range(0, 49));
+    constexpr int kDamaged = 20;
+    constexpr size_t kCut = 3000;
+    std::vector<int> allButDamaged = PictureNumbers::range(0, kDamaged - 1);
+    const std::vector<int> after = PictureNumbers::range(kDamaged + 1, 49);
+    allButDamaged.insert(allButDamaged.end(), after.begin(), after.end());
+    // Each edit gets picture kDamaged's essence KLV: where its key starts, where its value starts, its length.
+    using Edit = std::function<void(std::string&, size_t, size_t, uint64_t)>;
+    const struct {
+        std::string name;
+        Edit edit;
+        std::vector<int> readable; // the pictures a job that writes the readable part holds
+    } sources[] = {
+        {"shortened",
+         [](std::string& bytes, size_t at, size_t valueAt, uint64_t length) {
+             bytes.erase(valueAt + length - kCut, kCut);
+             const int lengthBytes = static_cast<int>(valueAt - at - 17);
+             bytes.replace(at + 17, lengthBytes, bigEndian(length - kCut, lengthBytes));
+         },
+         allButDamaged},
+        {"bytes_removed",
+         [](std::string& bytes, size_t, size_t valueAt, uint64_t length) {
+             bytes.erase(valueAt + length - kCut, kCut);
+         },
+         allButDamaged},
+        {"truncated",
+         [](std::string& bytes, size_t, size_t valueAt, uint64_t length) { bytes.resize(valueAt + length / 2); },
+         PictureNumbers::range(0, kDamaged - 1)},
+    };
+    const auto damage = [](const Edit& edit) {
+        return [edit](std::string& bytes) {
+            const std::string prefix("\x06\x0e\x2b\x34\x01\x02\x01\x01\x0d\x01\x03\x01", 12);
+            int seen = 0;
+            for (size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at + 16)) {
+                uint64_t length = 0;
+                size_t valueAt = 0;
+                if (static_cast<unsigned char>(bytes[at + 12]) != 0x15 || seen++ != kDamaged)
+                    continue;
+                if (!klvLength(bytes, at, length, valueAt) || valueAt + length > bytes.size() || length <= kCut)
+                    return false;
+                edit(bytes, at, valueAt, length);
+                return true;
+            }
+            return false;
+        };
+    };
+    const std::string temporary = MediaFixtures::freshDir("damaged-mxf-dnxhd-tmp");
+    for (const auto& source : sources) {
+        const std::string damaged =
+            damagedCopy(clean, "damaged_mxf_dnxhr_" + source.name + ".mxf", damage(source.edit));
+        ASSERT_FALSE(damaged.empty()) << source.name;
+        const std::string dir = MediaFixtures::freshDir("damaged-mxf-dnxhd");
+        std::vector<int> joined = source.readable;
+        const std::vector<int> whole = PictureNumbers::range(0, 49);
+        joined.insert(joined.end(), whole.begin(), whole.end());
+        const struct {
+            std::vector<std::string> job;
+            std::vector<int> readable;
+        } jobs[] = {
+            {{"convert", damaged, dir + "/kept.mxf"}, source.readable},
+            {{"copyjoin", dir + "/joined.mxf", "0", "0", damaged, clean}, joined},
+        };
+        for (const auto& job : jobs) {
+            const std::string& output = job.job[0] == "convert" ? job.job[2] : job.job[1];
+            SCOPED_TRACE(source.name + " " + job.job[0]);
+            const IsolatedRun run = runIsolated(job.job, temporary);
+            ASSERT_TRUE(run.ended) << run.log;
+            if (run.start <= 0) {
+                EXPECT_EQ(run.start, AVERROR_INVALIDDATA) << run.log;
+                EXPECT_FALSE(std::filesystem::exists(output));
+                continue;
+            }
+            const std::vector<int> numbers = PictureNumbers::read(output);
+            EXPECT_EQ(numbers, job.readable) << PictureNumbers::describe(numbers);
+            const double seconds = numbers.size() / 25.0;
+            EXPECT_NEAR(ffprobe(output).duration, seconds, 0.05);
+            EXPECT_NEAR(faulttest::decodedSoundSeconds(output), seconds, 0.05);
         }
     }
 }
