@@ -3,6 +3,7 @@
 #include "support/MediaFixtures.h"
 #include "support/MultiTrackClip.h"
 #include "support/PictureNumbers.h"
+#include "support/SoftTelecine.h"
 
 #include <map>
 #include <mutex>
@@ -189,6 +190,11 @@ std::vector<ExactnessSource> makeSources() {
          twoSeconds("-c:v libx264 -preset veryfast -bf 2 -g 50 -pix_fmt yuv420p -c:a libmp3lame"), ""},
         {"MultiTrack", "H.264 .mkv with AAC and AC-3 5.1 tracks, SRT subtitles and two chapters",
          "exact_multitrack.mkv", MultiTrackClip::ffmpegArgs(t), "", 0, true},
+        // Film as DVDs carry it: 48 pictures coded once each, shown over 2.002 s at 29.97 by 3:2 pull-down flags.
+        {"SoftTelecine", "MPEG-2 film 720x480 soft-telecined to 29.97 (pull-down flags), B-frames + AC-3 .vob",
+         "exact_telecine.vob",
+         "-fflags +genpts -i {}" + tone(2.002) + " -map 0:v -map 1:a -c:v copy -c:a ac3 -shortest -f dvd",
+         "FilmPulledDown"},
     };
 }
 
@@ -205,6 +211,11 @@ const std::vector<ExactnessSource>& madeFromSources() {
              " -c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=30:min-keyint=30 -pix_fmt yuv420p "
              "-tag:v hvc1 -c:a aac -shortest -timecode 01:00:00:00",
          ""},
+        {"FilmPulledDown", "", "exact_film_plain.m2v",
+         PictureNumbers::videoSource("24000/1001", 2.0, 720, 480) +
+             " -c:v mpeg2video -b:v 4M -g 12 -bf 2 -aspect 4:3 -f mpeg2video",
+         "", 0, false, false,
+         [](const std::string& made) { return SoftTelecine::pullDown(made, "exact_film_pulldown.m2v"); }},
     };
     return sources;
 }
@@ -228,7 +239,9 @@ std::string ExactnessSource::path() const {
             return "";
         args.replace(args.find("{}"), 2, MediaFixtures::quote(from));
     }
-    const std::string result = MediaFixtures::make(fileName, args);
+    std::string result = MediaFixtures::make(fileName, args);
+    if (edited && !result.empty())
+        result = edited(result);
     std::lock_guard<std::mutex> guard(lock);
     made[name] = result;
     return result;

@@ -21,6 +21,9 @@ struct ExactnessSource {
     // The outputs a path writes in the source's codec with its pictures whole keep its profile and field order, as
     // ffprobe reads them.
     bool keepsFields = false;
+    // Turns the file the ffmpeg program made into the source (bits no encoder of its sets), returning the new
+    // file's path or "" on failure; null: the made file is the source.
+    std::string (*edited)(const std::string& made) = nullptr;
 
     // Makes the file (once a run, and once a machine while the fixture folder lasts); its path, or "" on failure.
     std::string path() const;

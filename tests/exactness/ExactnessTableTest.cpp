@@ -589,6 +589,8 @@ const std::map<std::string, std::string>& openCells() {
         {"DvdVob/CropKeep", "a DVD's .vob holds MPEG-1 and MPEG-2 video only, and MPEG-2 states square pixels or a "
                             "picture's shape of 4:3, 16:9 or 2.21:1: 720x544 of 64:45 pixels (1.88:1) is stored as "
                             "16:9, of 544:405 pixels"},
+        {"SoftTelecine/CropKeep", "MPEG-2 states square pixels or a picture's shape of 4:3, 16:9 or 2.21:1: 720x448 "
+                                  "of 8:9 pixels (1.43:1) is stored as 4:3, of 112:135 pixels"},
     };
     return open;
 }

@@ -1,11 +1,13 @@
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureNumbers.h"
+#include "support/SoftTelecine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 // The fixtures are what every media test stands on: check each is what its name promises, read by ffprobe.
 TEST(MediaFixtures, EachFixtureIsWhatItsNameSays) {
@@ -89,4 +91,45 @@ TEST(PictureNumbersTest, EveryPictureReadsAsItsOwnNumber) {
               0);
     const std::vector<int> numbers = PictureNumbers::read(cut);
     EXPECT_EQ(numbers, PictureNumbers::range(25, 49)) << PictureNumbers::describe(numbers);
+}
+
+// Soft-telecined film as the decoder sees it: 48 pictures at 29.97 whose every other one repeats a field
+// (repeat_pict 1, a frame and a half), top and bottom fields first by the 2:3 pattern, each decoded once, and a
+// program stream of them as long as the film (2.002 s), not as 48 frames of 29.97 (1.6 s).
+TEST(SoftTelecineTest, PulledDownFilmRepeatsFieldsAndDecodesEveryPictureOnce) {
+    const std::string plain =
+        MediaFixtures::make("telecine_plain.m2v", PictureNumbers::videoSource("24000/1001", 2.0, 360, 240) +
+                                                      " -c:v mpeg2video -q:v 4 -g 12 -bf 2 -f mpeg2video");
+    ASSERT_FALSE(plain.empty());
+    const std::string pulled = SoftTelecine::pullDown(plain, "telecine_pulled.m2v");
+    ASSERT_FALSE(pulled.empty());
+    const std::string vob = MediaFixtures::make(
+        "telecine_pulled.vob", "-fflags +genpts -i " + MediaFixtures::quote(pulled) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2.002 -c:v copy "
+                                   "-c:a mp2 -shortest -f vob");
+    ASSERT_FALSE(vob.empty());
+    for (const std::string& file : {plain, pulled, vob}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(PictureNumbers::read(file), PictureNumbers::range(0, 47));
+    }
+    EXPECT_EQ(
+        captureOutput("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of default=nw=1:nk=1 " +
+                      MediaFixtures::quote(plain)),
+        "24000/1001\n");
+    // Frames as ffprobe gives them, in display order: "top_field_first repeat_pict".
+    std::istringstream lines(captureOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                           "frame=top_field_first,repeat_pict -of default=nw=1:nk=1 " +
+                                           MediaFixtures::quote(vob)));
+    std::string flags, value;
+    for (int i = 0; std::getline(lines, value); ++i)
+        flags += value + (i % 2 ? " " : "");
+    std::string wanted;
+    for (int i = 0; i < 12; ++i)
+        wanted += "11 00 01 10 ";
+    EXPECT_EQ(flags, wanted);
+    const std::vector<double> times = PictureNumbers::times(vob);
+    ASSERT_EQ(times.size(), 48u);
+    // 24 pictures of three fields and 23 of two before the last: 59 frames of 29.97, where 47 frames would be 1.57 s
+    // (within a frame: the program stream times some pictures only, and the rest are read as following on).
+    EXPECT_NEAR(times.back() - times.front(), 59 * 1001.0 / 30000.0, 1001.0 / 30000.0);
 }
