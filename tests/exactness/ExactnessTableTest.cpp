@@ -8,10 +8,12 @@
 #include "EditExportRun.h"
 #include "EngineJobFactory.h"
 #include "ExactnessSources.h"
+#include "FileReadings.h"
 #include "JobRunner.h"
 #include "JoinPlan.h"
 #include "MediaProbe.h"
 #include "Pictures.h"
+#include "ProbeCache.h"
 #include "SegmentExportPlan.h"
 #include "SimpleData.h"
 #include "Sounds.h"
@@ -395,8 +397,7 @@ const std::vector<PathCase>& paths() {
 }
 
 // Where an output's sound and subtitle tracks differ from what the path keeps of the source's, or "".
-std::string trackMismatch(const std::string& source, const std::string& output, Keeps keeps) {
-    const FfprobeResult from = ffprobe(source), got = ffprobe(output);
+std::string trackMismatch(const FfprobeResult& from, const FfprobeResult& got, Keeps keeps) {
     const int sound = keeps == Keeps::Every ? from.count("audio") : std::min(1, from.count("audio"));
     const int subtitles = keeps == Keeps::One ? 0 : from.count("subtitle");
     if (got.count("audio") == sound && got.count("subtitle") == subtitles)
@@ -416,8 +417,7 @@ std::string codecAndFields(const std::string& path) {
 }
 
 // The ffmpeg program's filter that turns a picture shown with the file's display rotation back as stored, or "".
-std::string turnBackFilter(const std::string& path) {
-    const FfprobeResult probe = ffprobe(path);
+std::string turnBackFilter(const FfprobeResult& probe) {
     const FfprobeStream* video = probe.firstVideo();
     switch (video ? ((video->rotation % 360) + 360) % 360 : 0) {
     case 90:
@@ -431,8 +431,7 @@ std::string turnBackFilter(const std::string& path) {
     }
 }
 
-Shape shapeOf(const std::string& path) {
-    const FfprobeResult probe = ffprobe(path);
+Shape shapeOf(const FfprobeResult& probe) {
     const FfprobeStream* video = probe.firstVideo();
     if (!video)
         return {};
@@ -456,10 +455,11 @@ Cell cellOf(const std::string& sourceName) {
         Cell cell;
         cell.source = exactnessSource(sourceName);
         cell.path = cell.source ? cell.source->path() : "";
-        cell.pictures = std::make_shared<Pictures>(cell.path);
-        cell.sounds = std::make_shared<Sounds>(cell.path);
-        cell.turnBack = turnBackFilter(cell.path);
-        cell.shape = shapeOf(cell.path);
+        const FileReadings readings(cell.path, "");
+        cell.pictures = std::make_shared<Pictures>(cell.path, readings.numbers());
+        cell.sounds = std::make_shared<Sounds>(readings.sounds());
+        cell.turnBack = turnBackFilter(readings.streams());
+        cell.shape = shapeOf(readings.streams());
         if (const auto record = MediaProbe::getVideoInfomation(cell.qpath(), MediaProbe::Variant::Plain))
             cell.durationUs = qint64(std::llround(double(record->sourceData()->duration()) * 1e6));
         it = cells.emplace(sourceName, cell).first;
@@ -535,7 +535,8 @@ std::string secondsText(qint64 us) {
 // the sound, as the source plays). Each end of a range may fall one sound packet off, each boundary between outputs
 // that hold a range together one packet, and an encoder's start one packet more late (its priming, which not every
 // container records).
-std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges, const QStringList& files) {
+std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges,
+                          const std::vector<const FileReadings*>& files) {
     const Sounds& source = *cell.sounds;
     const Pictures& pictures = *cell.pictures;
     qint64 shortest = 0, longest = 0;
@@ -545,15 +546,15 @@ std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges, co
         longest += source.lengthIn(start.first, end.second);
     }
     qint64 gotLength = 0, packetUs = source.packetUs(), gotFirst = -1;
-    for (const QString& file : files) {
-        const Sounds output(file.toStdString());
+    for (const FileReadings* file : files) {
+        const Sounds output = file->sounds();
         gotLength += output.length();
         packetUs = std::max(packetUs, output.packetUs());
         if (file == files.front())
             gotFirst = output.first();
     }
     std::string text;
-    const auto ends = qint64(2 * ranges.size()) + std::max<qint64>(0, files.size() - qsizetype(ranges.size()));
+    const auto ends = qint64(2 * ranges.size()) + std::max<qint64>(0, qint64(files.size()) - qint64(ranges.size()));
     const qint64 lengthSlack = (ends + 1) * packetUs + 2 * Sounds::kStepUs;
     if (gotLength < shortest - lengthSlack || gotLength > longest + lengthSlack)
         text = "the tone sounds " + secondsText(gotLength) + "; wanted " + secondsText(shortest) +
@@ -564,7 +565,7 @@ std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges, co
     const qint64 firstPicture = pictures.firstStart(first.first, first.second);
     const qint64 soundFrom = source.firstIn(start.first, first.second),
                  soundLater = source.firstIn(start.second, first.second);
-    const std::string front = files.empty() ? std::string() : files.front().toStdString();
+    const std::string front = files.empty() ? std::string() : files.front()->path();
     const std::vector<double> times = front.empty() ? std::vector<double>() : PictureNumbers::times(front);
     if (soundFrom >= 0 && firstPicture >= 0 && !times.empty()) {
         const qint64 earliest = soundFrom - firstPicture;
@@ -628,20 +629,24 @@ TEST_P(ExactnessTable, EveryPictureOnceInOrderWithItsSoundAndSuccessOnlyThen) {
     std::vector<std::vector<int>> got;
     std::vector<std::string> falling, shapes, tracks;
     const std::string sourceForm = cell.source->keepsFields && path->ownCodec ? codecAndFields(cell.path) : "";
+    std::vector<FileReadings> readings;
+    readings.reserve(size_t(outputs.size()));
     for (const QString& out : outputs) {
         const std::string file = out.toStdString();
         if (!sourceForm.empty())
             if (const std::string form = codecAndFields(file); form != sourceForm)
                 shapes.push_back(QFileInfo(out).fileName().toStdString() + ": " + form + "; wanted " + sourceForm);
+        // A turned source's outputs may keep the turn as a rotation or in their pixels: read as a player shows them.
+        const FileReadings& reading = readings.emplace_back(file, cell.turnBack);
         if (cell.source->countsTracks)
-            if (const std::string where = trackMismatch(cell.path, file, path->keeps); !where.empty())
+            if (const std::string where = trackMismatch(ProbeCache::of(cell.path), reading.streams(), path->keeps);
+                !where.empty())
                 tracks.push_back(QFileInfo(out).fileName().toStdString() + ": " + where);
         // A piece of sound alone has no picture to shape (the pictures say whether one is missing).
-        if (const Shape shape = shapeOf(file); shape.width > 0 && shape != wantedShape)
+        if (const Shape shape = shapeOf(reading.streams()); shape.width > 0 && shape != wantedShape)
             shapes.push_back(QFileInfo(out).fileName().toStdString() + ": " + shape.text() + "; wanted " +
                              wantedShape.text());
-        // A turned source's outputs may keep the turn as a rotation or in their pixels: read as a player shows them.
-        got.push_back(PictureNumbers::read(file, cell.turnBack));
+        got.push_back(reading.numbers());
         const std::string where = fallingTimes(file);
         if (!where.empty())
             falling.push_back(QFileInfo(out).fileName().toStdString() + ": " + where);
@@ -658,10 +663,14 @@ TEST_P(ExactnessTable, EveryPictureOnceInOrderWithItsSoundAndSuccessOnlyThen) {
     std::vector<std::string> sound;
     if (exact) // only where the pictures are right is it plain which output holds which range
         for (size_t i = 0; i < outcome.ranges.size(); ++i) {
-            const QStringList files = together ? outputs : QStringList{outputs[qsizetype(i)]};
+            std::vector<const FileReadings*> files;
+            for (size_t k = 0; k < readings.size(); ++k)
+                if (together || k == i)
+                    files.push_back(&readings[k]);
             const std::string where = soundMismatch(cell, outcome.ranges[i], files);
             if (!where.empty())
-                sound.push_back(QFileInfo(files.front()).fileName().toStdString() + ": " + where);
+                sound.push_back(QFileInfo(QString::fromStdString(files.front()->path())).fileName().toStdString() +
+                                ": " + where);
         }
     const bool right = exact && sound.empty() && falling.empty() && shapes.empty() && tracks.empty();
     if (const auto open = openCells().find(sourceName + "/" + pathName); open != openCells().end()) {

@@ -1,23 +1,20 @@
 #include "Pictures.h"
 
-#include "support/Ffprobe.h"
-#include "support/MediaFixtures.h"
+#include "ProbeCache.h"
 #include "support/PictureNumbers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <utility>
 
-Pictures::Pictures(const std::string& path) : _numbers(PictureNumbers::read(path)) {
+Pictures::Pictures(const std::string& path, std::vector<int> numbers) : _numbers(std::move(numbers)) {
     const double start = origin(path);
     for (double t : PictureNumbers::times(path))
         _startsUs.push_back(std::llround((t - start) * 1e6));
 }
 
 double Pictures::origin(const std::string& path) {
-    const std::string out = captureOutput("ffprobe -v error -show_entries format=start_time -of csv=p=0 " +
-                                          MediaFixtures::quote(path) + " 2>/dev/null");
-    return std::atof(out.c_str());
+    return ProbeCache::of(path).startTime;
 }
 
 std::vector<int> Pictures::in(qint64 startUs, qint64 endUs) const {

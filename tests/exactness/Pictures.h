@@ -14,7 +14,8 @@ class Pictures {
 public:
     static constexpr qint64 kToTheEnd = std::numeric_limits<qint64>::max();
 
-    explicit Pictures(const std::string& path);
+    // `numbers`: what PictureNumbers::read(path) gives (FileReadings).
+    Pictures(const std::string& path, std::vector<int> numbers);
 
     bool ok() const { return !_numbers.empty() && _numbers.size() == _startsUs.size(); }
     size_t count() const { return _numbers.size(); }
@@ -30,7 +31,7 @@ public:
     qint64 on(double fraction) const;
     qint64 inside(double fraction) const;
 
-    // The file's start time on its own timeline (seconds): the tools' 0.
+    // The file's start time on its own timeline (seconds): the tools' 0. ProbeCache's reading.
     static double origin(const std::string& path);
 
 private:

@@ -16,25 +16,38 @@ constexpr int kAudible = 1000; // the tone peaks near 4096 (an eighth of full sc
 
 } // namespace
 
-Sounds::Sounds(const std::string& path) {
-    const std::string quoted = MediaFixtures::quote(path);
+Sounds::Sounds(const std::string& path) : _packetUs(packetLength(path)) {
+    if (_packetUs > 0)
+        takeSamples(captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) + " " + decodeOptions() +
+                                  " - 2>/dev/null"));
+}
+
+Sounds::Sounds(qint64 packetUs, const std::string& decoded) : _packetUs(packetUs) {
+    if (_packetUs > 0)
+        takeSamples(decoded);
+}
+
+qint64 Sounds::packetLength(const std::string& path) {
     const std::string packets = captureOutput("ffprobe -v error -select_streams a:0 -read_intervals %+#8 "
                                               "-show_entries packet=duration_time -of csv=p=0 " +
-                                              quoted + " 2>/dev/null");
+                                              MediaFixtures::quote(path) + " 2>/dev/null");
+    qint64 longest = 0;
     std::istringstream lines(packets);
     for (std::string line; std::getline(lines, line);)
-        _packetUs = std::max(_packetUs, qint64(std::atof(line.c_str()) * 1e6 + 0.5));
-    if (_packetUs == 0)
-        return;
+        longest = std::max(longest, qint64(std::atof(line.c_str()) * 1e6 + 0.5));
+    return longest;
+}
 
+std::string Sounds::decodeOptions() {
     // first_pts=0 pads from the file's start time, which the ffmpeg program takes as 0; async fills gaps between
     // packets (and drops overlaps) wider than 10 ms.
-    const std::string raw =
-        captureOutput("ffmpeg -v error -nostdin -i " + quoted +
-                      " -map 0:a:0 -af aresample=async=1:min_hard_comp=0.01:first_pts=0 -ac 1 -ar " +
-                      std::to_string(kRate) + " -f s16le -acodec pcm_s16le - 2>/dev/null");
-    const auto* samples = reinterpret_cast<const qint16*>(raw.data());
-    const size_t count = raw.size() / 2;
+    return "-map 0:a:0 -af aresample=async=1:min_hard_comp=0.01:first_pts=0 -ac 1 -ar " + std::to_string(kRate) +
+           " -f s16le -acodec pcm_s16le";
+}
+
+void Sounds::takeSamples(const std::string& decoded) {
+    const auto* samples = reinterpret_cast<const qint16*>(decoded.data());
+    const size_t count = decoded.size() / 2;
     for (size_t at = 0; at + kStepSamples <= count; at += kStepSamples) {
         int peak = 0;
         for (int i = 0; i < kStepSamples; ++i)

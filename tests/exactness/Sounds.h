@@ -17,6 +17,13 @@ public:
     static constexpr qint64 kStepUs = 2500;
 
     explicit Sounds(const std::string& path);
+    // From the parts the constructor above reads: the packets' length and the bytes the decoding writes.
+    Sounds(qint64 packetUs, const std::string& decoded);
+
+    // The longest of the first sound packets of the first sound stream, as ffprobe reads them (0 without sound).
+    static qint64 packetLength(const std::string& path);
+    // The ffmpeg program's options of an output of the sound as read here (its file follows them).
+    static std::string decodeOptions();
 
     bool hasStream() const { return _packetUs > 0; }
     const std::vector<Span>& spans() const { return _spans; }
@@ -32,6 +39,8 @@ public:
     qint64 first() const; // -1 when silent throughout
 
 private:
+    void takeSamples(const std::string& decoded); // mono s16le at kRate, from the file's start time
+
     std::vector<Span> _spans;
     qint64 _packetUs = 0;
 };

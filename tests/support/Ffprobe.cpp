@@ -81,6 +81,7 @@ FfprobeResult ffprobe(const std::string& path) {
     QJsonObject format = doc.object().value("format").toObject();
     result.formatName = format.value("format_name").toString().toStdString();
     result.duration = format.value("duration").toString().toDouble();
+    result.startTime = format.value("start_time").toString().toDouble();
     result.size = number(format.value("size"));
     result.bitRate = number(format.value("bit_rate"));
     for (const QJsonValue& value : doc.object().value("streams").toArray()) {

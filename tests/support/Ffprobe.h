@@ -28,6 +28,7 @@ struct FfprobeResult {
     bool ok = false;
     std::string formatName;
     double duration = 0;     // seconds
+    double startTime = 0;    // seconds on the file's own timeline; 0 where ffprobe states none
     long long size = 0;      // bytes
     long long bitRate = 0;
     std::vector<FfprobeStream> streams;

@@ -20,12 +20,22 @@ std::string videoSource(const std::string& rate, double seconds, int width, int 
 }
 
 std::vector<int> read(const std::string& path, const std::string& turnBack) {
+    return fromBarBytes(captureOutput("ffmpeg -v error -nostdin " + readInputOptions(turnBack) + "-i " +
+                                      MediaFixtures::quote(path) + " " + readOutputOptions(turnBack) +
+                                      " - 2>/dev/null"));
+}
+
+std::string readInputOptions(const std::string& turnBack) {
+    return turnBack.empty() ? "-noautorotate " : "";
+}
+
+std::string readOutputOptions(const std::string& turnBack) {
     // Each bar averaged to one grey pixel: twelve bytes a picture.
-    const std::string raw =
-        captureOutput("ffmpeg -v error -nostdin " + std::string(turnBack.empty() ? "-noautorotate " : "") + "-i " +
-                      MediaFixtures::quote(path) + " -map 0:v:0 -fps_mode passthrough -vf " +
-                      (turnBack.empty() ? std::string() : turnBack + ",") + "scale=" + std::to_string(kBars) +
-                      ":1:flags=area -pix_fmt gray -f rawvideo - 2>/dev/null");
+    return "-map 0:v:0 -fps_mode passthrough -vf " + (turnBack.empty() ? std::string() : turnBack + ",") +
+           "scale=" + std::to_string(kBars) + ":1:flags=area -pix_fmt gray -f rawvideo";
+}
+
+std::vector<int> fromBarBytes(const std::string& raw) {
     std::vector<int> numbers;
     for (size_t at = 0; at + kBars <= raw.size(); at += kBars) {
         int levels[kBars];

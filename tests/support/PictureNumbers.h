@@ -21,6 +21,12 @@ std::string videoSource(const std::string& rate, double seconds, int width = 192
 // how a file made from a turned clip is read whether it keeps the turn as a rotation or in its pixels.
 std::vector<int> read(const std::string& path, const std::string& turnBack = std::string());
 
+// read() in parts, for a run of the ffmpeg program that writes more than the bars: the options before the input,
+// those of the bars' output (its file follows them), and the numbers that output's bytes read as.
+std::string readInputOptions(const std::string& turnBack);
+std::string readOutputOptions(const std::string& turnBack);
+std::vector<int> fromBarBytes(const std::string& raw);
+
 // The number twelve bar levels (0-255 grey, bar 0 first) read as; -1 when a bar is neither white nor black.
 int fromBars(const int* levels);
 // The number a picture of B,G,R,A pixels (width x height, as a player's snapshot gives it) shows; -1 unreadable.
