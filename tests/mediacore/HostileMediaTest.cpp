@@ -260,7 +260,7 @@ TEST(HostileMedia, SoundGapInAJoinIsSilenceWithoutTheMemory) {
                                   "-pix_fmt yuv420p -c:a flac");
     const std::string dir = MediaFixtures::freshDir("hostile-soundgap");
     const std::string out = dir + "/joined.mp4";
-    const long before = peakMemoryKiB();
+    [[maybe_unused]] const long before = peakMemoryKiB(); // read only where no sanitizer keeps memory
     JOIN_HANDLE join = apiMediaJoinCreate();
     ASSERT_NE(apiMediaJoinAddMediaClip(join, gap.c_str(), 0, 0), nullptr);
     ASSERT_GT(apiMediaJoinSetOutputPath(join, out.c_str()), 0);
