@@ -75,6 +75,8 @@ int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
     if (rc >= 0)
         rc = findStalledStreams();
     if (rc >= 0)
+        rc = findUntimedPictures();
+    if (rc >= 0)
         rc = measureFrameRates();
     return rc < 0 ? rc : measureWhereUnbelievable();
 }
@@ -85,6 +87,8 @@ int Demuxer::openHeader(const std::string& path) {
     int rc = openContext(path, nullptr, false);
     if (rc >= 0)
         rc = findStalledStreams();
+    if (rc >= 0)
+        rc = findUntimedPictures();
     return rc < 0 ? rc : measureWhereUnbelievable();
 }
 
@@ -110,8 +114,9 @@ int Demuxer::measureWhereUnbelievable() {
     if (!absurd && _discontinuous && declared > kForwardJumpUs && size > 0 && size <= kMeasurableBytes)
         absurd = outlastsItsBytes(declared, size);
     // A chained Ogg file's stated length is its last link's: it is measured whatever its size, or a job would end
-    // with its first link.
-    if ((absurd || declared <= 0 || _chained) && size > 0 && (size <= kMeasurableBytes || _chained)) {
+    // with its first link. FFmpeg estimates a program stream's length from the last times it finds, which leave out
+    // pictures that carry none: one of untimed key pictures is measured too.
+    if ((absurd || declared <= 0 || _chained || _untimedPictures) && size > 0 && (size <= kMeasurableBytes || _chained)) {
         _timelineJumps.clear();
         _jumpsOfStream = _discontinuous ? av_find_default_stream_index(_context.get()) : -1;
         const int64_t measured = measureContentEndUs();
@@ -169,6 +174,22 @@ int64_t Demuxer::jumpedBeforeUs(int64_t timeUs) const {
         if (jump.atUs <= timeUs)
             jumped += jump.jumpUs;
     return jumped;
+}
+
+int Demuxer::findUntimedPictures() {
+    _untimedPictures = false;
+    _untimedKeys.reset();
+    if (!_discontinuous || !PictureOutputTimes::mayLeavePicturesUntimed(*_context))
+        return 0;
+    _atStart = false;
+    const int rc = PictureOutputTimes::leavesPicturesUntimed(*_context);
+    if (rc == AVERROR_EXIT)
+        return rc;
+    if (rc > 0) {
+        _untimedPictures = true;
+        EngineLog::note(_path + ": pictures without a time of their own; a seek reads from the file's start");
+    }
+    return rewind();
 }
 
 int Demuxer::findStalledStreams() {
@@ -579,6 +600,11 @@ int Demuxer::seek(int64_t timeUs) {
     // A chained Ogg file's pages state times within their own link, so a seek by time lands in the wrong one.
     if (_stalled.any() || _chained)
         return rewind();
+    if (_untimedPictures) {
+        const int rc = _untimedKeys.seek(*this, timeUs, _heldPacket);
+        _readStartUs = timeUs + _originUs;
+        return rc;
+    }
     // Past a jump of the file's clock the target lies that much later on it; the streams' times are brought back by
     // as much, as they were when the file was read from its start.
     const int64_t jumped = jumpedBeforeUs(timeUs);
@@ -608,8 +634,9 @@ int Demuxer::rewind() {
     if (_atStart)
         return 0;
     // A seek to a time every packet of a stream shares lands on any of them; in a chained Ogg file the reader has
-    // taken the later links' stream set-ups for the first's.
-    if (_stalled.any() || _chained)
+    // taken the later links' stream set-ups for the first's; a program stream of untimed key pictures read again
+    // from its first byte loses the times of every picture (FFmpeg's reader knows them only as it first read them).
+    if (_stalled.any() || _chained || _untimedPictures)
         return reopen();
     // A seek by time lands on a key frame at or before the start time; a program or transport stream starts
     // anywhere, often with pictures shown before its first key frame's time, and such a seek misses them (or
@@ -761,6 +788,12 @@ int Demuxer::readFailure(int rc) {
 
 int Demuxer::read(AVPacket* packet) {
     _atStart = false;
+    if (_heldPacket) {
+        // Read already, by a seek that read up to it (see UntimedKeyPictures).
+        av_packet_move_ref(packet, _heldPacket.get());
+        _heldPacket.reset();
+        return 0;
+    }
     int rc = _strayTimes.read(packet, [this](AVPacket* stored) {
         return _outputTimes.read(stored, [this](AVPacket* timed) { return readStored(timed); });
     });
@@ -1035,6 +1068,7 @@ void Demuxer::forgetJumps() {
     _streamTakenOutUs.assign(_openedStreams, 0);
     _keysRead.assign(_openedStreams, 0);
     _readStartUs = _originUs;
+    _heldPacket.reset();
     const bool matroska = _context->iformat && std::string_view(_context->iformat->name).starts_with("matroska,");
     _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
     _outputTimes.reset(*_context);

@@ -5,6 +5,7 @@
 #include "PictureOutputTimes.h"
 #include "StalledClock.h"
 #include "StrayBlockTimes.h"
+#include "UntimedKeyPictures.h"
 
 #include <atomic>
 #include <cstdint>
@@ -141,6 +142,9 @@ private:
     // Finds the streams whose timestamps stand still (see StalledClock): from an MP4's index, or from the first
     // packets of a format that states a time per packet and has no index (FLV, Ogg).
     int findStalledStreams();
+    // Finds whether an MPEG-1/2 stream's key pictures come without a time of their own (see PictureOutputTimes),
+    // which a seek by time cannot land on. Reads from the start and rewinds.
+    int findUntimedPictures();
     void setOrigin();
     // Whether a fragmented MP4's stated length ends with the fragment indexed at opening while the file holds more.
     bool fragmentsOutlastDuration() const;
@@ -189,6 +193,7 @@ private:
     std::atomic<const std::atomic<bool>*> _stop{nullptr}; // looked at by the reader's interrupt callback
     bool _discontinuous = false;                          // the format's timestamps may jump (AVFMT_TS_DISCONT)
     bool _chained = false;                                // an Ogg file of several links (OggLinks)
+    bool _untimedPictures = false; // MPEG-1/2 key pictures without times of their own: seeks read from the start
     int64_t _jumpOffsetUs = 0; // added to every timestamp after the jumps taken out so far (formats without jumps)
     int64_t _takenOutUs = 0;   // the forward jumps taken out so far
     int64_t _lastJumpUs = 0;   // the last forward jump taken out, until the timeline comes back from it
@@ -203,6 +208,8 @@ private:
     StalledClock _stalled;           // found at opening; kept when the file is opened again
     StrayBlockTimes _strayTimes;     // Matroska blocks whose own time damage moved
     PictureOutputTimes _outputTimes; // H.264 pictures of an AVI, stored with decoding times alone
+    UntimedKeyPictures _untimedKeys; // where a seek lands while _untimedPictures
+    PacketPtr _heldPacket;           // the packet read() gives next, read by such a seek
     // Forward jumps taken out of the default stream's timeline while the whole file was read at opening: where each
     // lands on the mended timeline (µs) and how far the file's clock jumped there. A seek to a time of the mended
     // timeline goes to the file's clock by them; kept when the file is opened again.

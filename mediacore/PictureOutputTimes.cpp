@@ -6,6 +6,13 @@
 
 namespace mediacore {
 
+namespace {
+bool mpegVideo(const AVCodecParameters& par) {
+    return par.codec_type == AVMEDIA_TYPE_VIDEO &&
+           (par.codec_id == AV_CODEC_ID_MPEG2VIDEO || par.codec_id == AV_CODEC_ID_MPEG1VIDEO);
+}
+} // namespace
+
 void PictureOutputTimes::ParserDeleter::operator()(AVCodecParserContext* parser) const {
     av_parser_close(parser);
 }
@@ -18,6 +25,18 @@ void PictureOutputTimes::reset(const AVFormatContext& context) {
     _pendingRc = 0;
     _streams.clear();
     _streams.resize(context.nb_streams);
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        const AVCodecParameters* par = context.streams[i]->codecpar;
+        if (mpegVideo(*par)) {
+            _streams[i] = std::make_unique<Stream>();
+            _streams[i]->mpeg = true;
+            _streams[i]->delay = 1;
+            const AVRational rate = context.streams[i]->avg_frame_rate.num > 0 ? context.streams[i]->avg_frame_rate
+                                                                                : context.streams[i]->r_frame_rate;
+            if (rate.num > 0 && rate.den > 0)
+                _streams[i]->frameTicks = av_rescale_q(1, av_inv_q(rate), context.streams[i]->time_base);
+        }
+    }
     // Other containers store presentation times, or (MPEG-4 Part 2 in an AVI) the reader works them out itself.
     if (!context.iformat || std::string_view(context.iformat->name) != "avi")
         return;
@@ -34,6 +53,36 @@ void PictureOutputTimes::reset(const AVFormatContext& context) {
         stream->parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
         _streams[i] = std::move(stream);
     }
+}
+
+bool PictureOutputTimes::mayLeavePicturesUntimed(const AVFormatContext& context) {
+    for (unsigned i = 0; i < context.nb_streams; ++i)
+        if (mpegVideo(*context.streams[i]->codecpar))
+            return true;
+    return false;
+}
+
+int PictureOutputTimes::leavesPicturesUntimed(AVFormatContext& context) {
+    PacketPtr packet = makePacket();
+    if (!packet)
+        return AVERROR(ENOMEM);
+    // A stream times its key pictures where it is written to be sought in, and any picture at least every 0.7 s.
+    // The first picture read is passed over: a recording may start inside a packet whose time came before it.
+    int rc = 0, pictures = 0, keys = 0;
+    while (keys < kUntimedWatchedKeys && pictures < kUntimedWatchedPictures &&
+           (rc = av_read_frame(&context, packet.get())) >= 0) {
+        const int index = packet->stream_index;
+        if (index >= 0 && static_cast<unsigned>(index) < context.nb_streams &&
+            mpegVideo(*context.streams[index]->codecpar) && pictures++ > 0 && mpegPictureType(*packet) == 1) {
+            ++keys;
+            if (packet->pts == AV_NOPTS_VALUE) {
+                av_packet_unref(packet.get());
+                return 1;
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    return rc == AVERROR_EXIT ? rc : 0;
 }
 
 int PictureOutputTimes::read(AVPacket* packet, const Reader& readStored) {
@@ -87,6 +136,10 @@ bool PictureOutputTimes::pictureOrder(Stream& stream, const AVPacket& packet, in
 void PictureOutputTimes::take(PacketPtr packet) {
     const int index = packet->stream_index;
     Stream* stream = index >= 0 && static_cast<size_t>(index) < _streams.size() ? _streams[index].get() : nullptr;
+    if (stream && stream->mpeg) {
+        takeMpeg(*stream, std::move(packet));
+        return;
+    }
     if (stream && packet->pts != AV_NOPTS_VALUE) {
         // The file times its pictures itself after all.
         while (!stream->held.empty())
@@ -110,6 +163,44 @@ void PictureOutputTimes::take(PacketPtr packet) {
         letOut(*stream, dts);
 }
 
+void PictureOutputTimes::takeMpeg(Stream& stream, PacketPtr packet) {
+    const int type = packet->dts != AV_NOPTS_VALUE ? mpegPictureType(*packet) : 0;
+    if (type == 0) {
+        _ahead.push_back({std::move(packet), false});
+        return;
+    }
+    if (type == 3) {
+        if (packet->pts == AV_NOPTS_VALUE)
+            packet->pts = packet->dts;
+        shown(stream, *packet);
+        _ahead.push_back({std::move(packet), false});
+        return;
+    }
+    // The held picture is shown as this one is decoded.
+    if (!stream.held.empty())
+        letOut(stream, packet->dts);
+    const bool timed = packet->pts != AV_NOPTS_VALUE;
+    if (timed)
+        shown(stream, *packet);
+    const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+    _ahead.push_back({std::move(packet), !timed});
+    if (!timed)
+        stream.held.push_back({&_ahead.back(), 0, key});
+}
+
+void PictureOutputTimes::shown(Stream& stream, const AVPacket& packet) {
+    stream.lastPts = stream.lastPts == AV_NOPTS_VALUE ? packet.pts : std::max(stream.lastPts, packet.pts);
+    stream.lastDuration = packet.duration > 0 ? packet.duration : stream.frameTicks;
+}
+
+int PictureOutputTimes::mpegPictureType(const AVPacket& packet) {
+    // A picture header: start code 00 00 01 00, ten bits of temporal reference, three of the coding type.
+    for (int i = 0; i + 5 < packet.size; ++i)
+        if (packet.data[i] == 0 && packet.data[i + 1] == 0 && packet.data[i + 2] == 1 && packet.data[i + 3] == 0)
+            return (packet.data[i + 5] >> 3) & 7;
+    return 0;
+}
+
 void PictureOutputTimes::letOut(Stream& stream, int64_t pts) {
     // As FFmpeg's H.264 decoder chooses: the lowest count held, looking no further than the next key picture, whose
     // counts start again.
@@ -125,7 +216,7 @@ void PictureOutputTimes::letOut(Stream& stream, int64_t pts) {
     // Never shown before it is decoded, which no muxer takes.
     packet->pts = std::max(pts, packet->dts);
     stream.lastPts = packet->pts;
-    stream.lastDuration = packet->duration;
+    stream.lastDuration = packet->duration > 0 ? packet->duration : stream.frameTicks;
     entry.waiting = false;
     stream.held.erase(stream.held.begin() + static_cast<std::ptrdiff_t>(out));
 }

@@ -22,6 +22,10 @@ namespace mediacore {
 // 25 fps file that reorders by two starts at 0.04 (k + 2), where its packet may be decoded from 0.04 (k - 2) on.
 // That is done here on the packets, from each one's picture order count as FFmpeg's parser reads it: a packet waits
 // until its picture is let out, and everything read after it waits behind it, so the file's order stays.
+//
+// MPEG-1/2 pictures whose packets carry no presentation time (a program or transport stream need not time every
+// picture; a raw stream muxed by copy times only its B-pictures) are timed the same way: a B-picture is shown as it
+// is decoded, and a key or forward-predicted picture when the next one of those is decoded (a decoder holds one).
 class PictureOutputTimes {
 public:
     using Reader = std::function<int(AVPacket*)>;
@@ -36,8 +40,17 @@ public:
     // The next packet, timed; `readStored`'s result where that fails, once the packets read before it are given.
     int read(AVPacket* packet, const Reader& readStored);
 
+    // Whether the file may hold MPEG-1/2 pictures without a time of their own (a program or transport stream of them).
+    static bool mayLeavePicturesUntimed(const AVFormatContext& context);
+    // Reads the file's first packets as it stores them: 1 where a key MPEG-1/2 picture comes without a presentation
+    // time, 0 where none does, or what a failed read gave (AVERROR_EXIT: stopped). The caller goes back to the start.
+    static int leavesPicturesUntimed(AVFormatContext& context);
+
     // Packets read ahead at most: past that the first waiting picture is taken as shown when it is decoded.
     static constexpr size_t kMostAhead = 512;
+    // What leavesPicturesUntimed() looks at: up to so many key pictures, within so many pictures.
+    static constexpr int kUntimedWatchedKeys = 3;
+    static constexpr int kUntimedWatchedPictures = 300;
 
 private:
     struct Entry {
@@ -53,7 +66,9 @@ private:
         void operator()(AVCodecParserContext* parser) const;
     };
     struct Stream {
+        bool mpeg = false; // MPEG-1/2: only key and forward-predicted pictures without a time are held
         int delay = 0;
+        int64_t frameTicks = 0; // one picture at the stream's rate, where packets state no duration
         CodecContextPtr codec; // what the parser reads the parameter sets into
         std::unique_ptr<AVCodecParserContext, ParserDeleter> parser;
         std::vector<Held> held; // in decoding order
@@ -64,6 +79,11 @@ private:
     // Reads the packet's picture order count; false when it holds no picture.
     static bool pictureOrder(Stream& stream, const AVPacket& packet, int& order, bool& key);
     void take(PacketPtr packet);
+    void takeMpeg(Stream& stream, PacketPtr packet);
+    // Notes where a timed picture shows, for the time of a held picture the stream ends with.
+    static void shown(Stream& stream, const AVPacket& packet);
+    // The MPEG-1/2 picture coding type of the packet's first picture (1 I, 2 P, 3 B, 4 D); 0 when it holds none.
+    static int mpegPictureType(const AVPacket& packet);
     // Lets out the picture a decoder gives next, at `pts` (AV_NOPTS_VALUE: a frame after the one before).
     void letOut(Stream& stream, int64_t pts);
     void flush();

@@ -213,12 +213,13 @@ TEST(BatchCutterWindow, CancelDuringTheSecondFileStartsNoOtherAndSaysNothing) {
 // Adding files leaves what is listed as it was: the rows already there are the same rows, the first stays selected
 // with its range, and the preview of that clip is not bound again (it keeps playing) until another row is chosen.
 TEST(BatchCutterWindow, AddingFilesKeepsTheListedRowsAndThePreviewOfTheSameClip) {
-    const QStringList files = copies(batchClip("more.mp4", 2), "batch-more", 4, "more");
+    // A range far longer than adding files takes on a loaded machine: the preview is still playing it after.
+    const QStringList files = copies(batchClip("more_long.mp4", 20), "batch-more", 4, "more");
     Window w(files.mid(0, 2));
     BatchCutterWindowController& c = w.controller;
     ASSERT_NO_FATAL_FAILURE(w.add(2));
     w.clip(0)->setCutTimeRange_start(500000);
-    w.clip(0)->setCutTimeRange_stop(1500000);
+    w.clip(0)->setCutTimeRange_stop(19500000);
     const QList<JoinnerCell*> rowsBefore = c.fileListTableView()->cells();
     ASSERT_NE(c.previewBar()->player(), nullptr);
     // The player's view goes with the player: a pointer to it tells a new player from the old one.
@@ -235,9 +236,9 @@ TEST(BatchCutterWindow, AddingFilesKeepsTheListedRowsAndThePreviewOfTheSameClip)
     for (int i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i]->fileData(), w.clip(i)) << i;
     EXPECT_EQ(selectedRows(c), QList<int>{0});
-    EXPECT_EQ(rows[0]->cuttedTimeLabel()->text(), "00:00:01.00") << "a kept row shows its clip as it is now";
+    EXPECT_EQ(rows[0]->cuttedTimeLabel()->text(), "00:00:19.00") << "a kept row shows its clip as it is now";
     EXPECT_EQ(w.clip(0)->cutTimeRange_start(), 500000);
-    EXPECT_EQ(w.clip(0)->cutTimeRange_stop(), 1500000);
+    EXPECT_EQ(w.clip(0)->cutTimeRange_stop(), 19500000);
     ASSERT_NE(c.previewBar()->player(), nullptr);
     EXPECT_EQ(c.previewBar()->player()->view(), shown.data()) << "the clip shown is still the one chosen";
     EXPECT_TRUE(c.previewBar()->isPlaying());

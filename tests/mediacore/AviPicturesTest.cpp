@@ -42,15 +42,8 @@ std::string sparseAvi() {
 
 using Range = std::pair<double, double>; // seconds on the file's timeline; a stop of 0: to the file's end
 
-// The numbers of the source's pictures that start in the ranges, range after range.
 std::vector<int> wanted(const std::string& clip, const std::vector<Range>& ranges) {
-    const std::vector<double> starts = NumberedClips::pictureStarts(clip);
-    const std::vector<int> source = PictureNumbers::read(clip);
-    std::vector<int> numbers;
-    for (const auto& [from, to] : ranges)
-        for (int index : NumberedClips::picturesIn(starts, from, to > 0 ? to : 1e9))
-            numbers.push_back(index < int(source.size()) ? source[size_t(index)] : -1);
-    return numbers;
+    return NumberedClips::picturesOfRanges(clip, ranges);
 }
 
 } // namespace

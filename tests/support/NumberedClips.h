@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Small clips made from PictureNumbers the way real files come: video starting at 0, after the sound, later in
@@ -124,6 +125,18 @@ inline std::vector<int> picturesIn(const std::vector<double>& starts, double sta
     for (size_t n = 0; n < starts.size(); ++n)
         if (starts[n] >= start - 1e-7 && starts[n] < stop - 1e-7)
             numbers.push_back(int(n));
+    return numbers;
+}
+
+// The numbers of the source's pictures that start in the ranges [from, to) of its timeline (seconds; a stop of 0:
+// to the file's end), range after range: what a job that keeps those ranges holds.
+inline std::vector<int> picturesOfRanges(const std::string& clip, const std::vector<std::pair<double, double>>& ranges) {
+    const std::vector<double> starts = pictureStarts(clip);
+    const std::vector<int> source = PictureNumbers::read(clip);
+    std::vector<int> numbers;
+    for (const auto& [from, to] : ranges)
+        for (int index : picturesIn(starts, from, to > 0 ? to : 1e9))
+            numbers.push_back(index < int(source.size()) ? source[size_t(index)] : -1);
     return numbers;
 }
 
