@@ -116,7 +116,8 @@ int Demuxer::measureWhereUnbelievable() {
     // A chained Ogg file's stated length is its last link's: it is measured whatever its size, or a job would end
     // with its first link. FFmpeg estimates a program stream's length from the last times it finds, which leave out
     // pictures that carry none: one of untimed key pictures is measured too.
-    if ((absurd || declared <= 0 || _chained || _untimedPictures) && size > 0 && (size <= kMeasurableBytes || _chained)) {
+    if ((absurd || declared <= 0 || _chained || _untimedPictures) && size > 0 &&
+        (size <= kMeasurableBytes || _chained)) {
         _timelineJumps.clear();
         _jumpsOfStream = _discontinuous ? av_find_default_stream_index(_context.get()) : -1;
         const int64_t measured = measureContentEndUs();

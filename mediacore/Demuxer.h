@@ -194,9 +194,9 @@ private:
     bool _discontinuous = false;                          // the format's timestamps may jump (AVFMT_TS_DISCONT)
     bool _chained = false;                                // an Ogg file of several links (OggLinks)
     bool _untimedPictures = false; // MPEG-1/2 key pictures without times of their own: seeks read from the start
-    int64_t _jumpOffsetUs = 0; // added to every timestamp after the jumps taken out so far (formats without jumps)
-    int64_t _takenOutUs = 0;   // the forward jumps taken out so far
-    int64_t _lastJumpUs = 0;   // the last forward jump taken out, until the timeline comes back from it
+    int64_t _jumpOffsetUs = 0;     // added to every timestamp after the jumps taken out so far (formats without jumps)
+    int64_t _takenOutUs = 0;       // the forward jumps taken out so far
+    int64_t _lastJumpUs = 0;       // the last forward jump taken out, until the timeline comes back from it
     int64_t _frontierUs = INT64_MIN;        // the furthest end of any packet read (AV_NOPTS_VALUE: none yet)
     std::vector<int64_t> _nextDtsUs;        // per stream: where its next packet is expected (AV_NOPTS_VALUE: unknown)
     std::vector<int64_t> _streamShiftUs;    // per stream, where timestamps may jump: added to its timestamps

@@ -26,16 +26,16 @@ void PictureOutputTimes::reset(const AVFormatContext& context) {
     _streams.clear();
     _streams.resize(context.nb_streams);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
-        const AVCodecParameters* par = context.streams[i]->codecpar;
-        if (mpegVideo(*par)) {
-            _streams[i] = std::make_unique<Stream>();
-            _streams[i]->mpeg = true;
-            _streams[i]->delay = 1;
-            const AVRational rate = context.streams[i]->avg_frame_rate.num > 0 ? context.streams[i]->avg_frame_rate
-                                                                                : context.streams[i]->r_frame_rate;
-            if (rate.num > 0 && rate.den > 0)
-                _streams[i]->frameTicks = av_rescale_q(1, av_inv_q(rate), context.streams[i]->time_base);
-        }
+        const AVStream* source = context.streams[i];
+        if (!mpegVideo(*source->codecpar))
+            continue;
+        auto stream = std::make_unique<Stream>();
+        stream->mpeg = true;
+        stream->delay = 1;
+        const AVRational rate = source->avg_frame_rate.num > 0 ? source->avg_frame_rate : source->r_frame_rate;
+        if (rate.num > 0 && rate.den > 0)
+            stream->frameTicks = av_rescale_q(1, av_inv_q(rate), source->time_base);
+        _streams[i] = std::move(stream);
     }
     // Other containers store presentation times, or (MPEG-4 Part 2 in an AVI) the reader works them out itself.
     if (!context.iformat || std::string_view(context.iformat->name) != "avi")

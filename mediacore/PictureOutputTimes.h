@@ -69,7 +69,7 @@ private:
         bool mpeg = false; // MPEG-1/2: only key and forward-predicted pictures without a time are held
         int delay = 0;
         int64_t frameTicks = 0; // one picture at the stream's rate, where packets state no duration
-        CodecContextPtr codec; // what the parser reads the parameter sets into
+        CodecContextPtr codec;  // what the parser reads the parameter sets into
         std::unique_ptr<AVCodecParserContext, ParserDeleter> parser;
         std::vector<Held> held; // in decoding order
         int64_t lastPts = AV_NOPTS_VALUE;

@@ -18,9 +18,9 @@ namespace {
 // 2 s of numbered pictures at 25 a second, key pictures every 12 with two B-pictures between references, and MP2
 // sound; the video stream's key and P-pictures carry no presentation time.
 std::string untimedMpg() {
-    const std::string plain = MediaFixtures::make(
-        "untimed_plain.m2v",
-        PictureNumbers::videoSource("25", 2) + " -c:v mpeg2video -b:v 2M -g 12 -bf 2 -f mpeg2video");
+    const std::string plain =
+        MediaFixtures::make("untimed_plain.m2v", PictureNumbers::videoSource("25", 2) +
+                                                     " -c:v mpeg2video -b:v 2M -g 12 -bf 2 -f mpeg2video");
     if (plain.empty())
         return "";
     return MediaFixtures::make("untimed_anchors.mpg", "-i " + MediaFixtures::quote(plain) +
@@ -29,10 +29,6 @@ std::string untimedMpg() {
 }
 
 using Range = std::pair<double, double>; // seconds on the file's timeline; a stop of 0: to the file's end
-
-std::vector<int> wanted(const std::string& clip, const std::vector<Range>& ranges) {
-    return NumberedClips::picturesOfRanges(clip, ranges);
-}
 
 // Where a file's pictures and sound start and end (s, on its own clock).
 struct Edges {
@@ -117,7 +113,8 @@ TEST(UntimedMpegPictures, CutsAndConvertsHoldEachPictureOfTheirRangeOnce) {
                                       }),
                   0);
         const std::vector<int> got = PictureNumbers::read(output);
-        const std::vector<int> want = whole ? PictureNumbers::range(0, 49) : wanted(clip, {c.range});
+        const std::vector<int> want =
+            whole ? PictureNumbers::range(0, 49) : NumberedClips::picturesOfRanges(clip, {c.range});
         if (c.codec && !whole) {
             // A copy starts at a key picture: it may hold the pictures from there, in order, before its range.
             const auto first = std::find(got.begin(), got.end(), want.front());
@@ -152,6 +149,6 @@ TEST(UntimedMpegPictures, ARemovedRangeLeavesEveryPictureAroundIt) {
     const std::string output = MediaFixtures::freshDir("untimed-mpeg-removed") + "/removed.mpg";
     ASSERT_TRUE(copyJoin(clip, kept, output));
     const std::vector<int> got = PictureNumbers::read(output);
-    const std::vector<int> want = wanted(clip, kept);
+    const std::vector<int> want = NumberedClips::picturesOfRanges(clip, kept);
     EXPECT_EQ(got, want) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(want);
 }

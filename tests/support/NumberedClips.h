@@ -130,7 +130,8 @@ inline std::vector<int> picturesIn(const std::vector<double>& starts, double sta
 
 // The numbers of the source's pictures that start in the ranges [from, to) of its timeline (seconds; a stop of 0:
 // to the file's end), range after range: what a job that keeps those ranges holds.
-inline std::vector<int> picturesOfRanges(const std::string& clip, const std::vector<std::pair<double, double>>& ranges) {
+inline std::vector<int> picturesOfRanges(const std::string& clip,
+                                         const std::vector<std::pair<double, double>>& ranges) {
     const std::vector<double> starts = pictureStarts(clip);
     const std::vector<int> source = PictureNumbers::read(clip);
     std::vector<int> numbers;
