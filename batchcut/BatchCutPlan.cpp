@@ -1,5 +1,6 @@
 #include "BatchCutPlan.h"
 
+#include "ClipRangeWords.h"
 #include "ClipTimes.h"
 #include "JobFailureMessage.h"
 #include "JoinError.h"
@@ -35,12 +36,19 @@ QString BatchCutPlan::extension(const SimpleData& file) {
     return ext.isEmpty() ? QStringLiteral("mp4") : ext;
 }
 
+bool BatchCutPlan::addsNothing(const SimpleData& file) {
+    if (file.isTrimFanxuan())
+        return invertedParts(file).empty();
+    // A stop of 0 is no range set: the whole file.
+    return file.cutTimeRange_stop() != 0 && ClipTimes::holdsNothing(file);
+}
+
 BatchCutPlan::Range BatchCutPlan::keptRange(const SimpleData& file) {
     if (file.cutTimeRange_stop() == 0)
         return {0, 0};
     const auto [start, stop] = ClipTimes::clampedRange(file);
     const qint64 total = durationUs(file);
-    if (stop <= start || (start <= kEdgeSlackUs && stop >= total - kEdgeSlackUs))
+    if (stop > start && start <= kEdgeSlackUs && stop >= total - kEdgeSlackUs)
         return {0, 0};
     return {start, stop};
 }
@@ -63,6 +71,15 @@ JobStep BatchCutPlan::jobStep(const SimpleData& file, const QString& folder) {
     step.independent = true;
     step.output = {JobStep::Output::Naming::Unique, folder, baseName(file.name()), extension(file), {}};
     const QString path = file.path();
+    if (addsNothing(file)) {
+        // Nothing is written for it; the window names it with its range.
+        step.kind = MediaJob::Kind::Join;
+        step.configure = [path](MediaJob&) {
+            qCInfo(lcShell).noquote() << QStringLiteral("nothing to write of %1: its range holds nothing").arg(path);
+            return int(mediacore::kJoinNothingToWrite);
+        };
+        return step;
+    }
     if (!file.isTrimFanxuan()) {
         step.kind = MediaJob::Kind::Conversion;
         step.inputPath = path;
@@ -77,10 +94,6 @@ JobStep BatchCutPlan::jobStep(const SimpleData& file, const QString& folder) {
     step.kind = MediaJob::Kind::Join;
     const std::vector<Range> parts = invertedParts(file);
     step.configure = [path, parts](MediaJob& job) {
-        if (parts.empty()) {
-            qCInfo(lcShell).noquote() << QStringLiteral("nothing is left of %1 once its range is cut out").arg(path);
-            return int(mediacore::kJoinNothingToWrite);
-        }
         const QByteArray utf8 = path.toUtf8();
         for (const Range& part : parts) {
             if (apiMediaJoinAddMediaClip(job.handle(), utf8.constData(), part.first, part.second) == nullptr)
@@ -101,6 +114,12 @@ float BatchCutPlan::overallProgress(int index, int count, double percent) {
     const double p = std::clamp(percent / 100.0, 0.0, 1.0);
     // Below 1 while the batch runs: only its successful end fills the bar.
     return float(std::min((double(index) + p) / double(count), 0.999));
+}
+
+QString BatchCutPlan::failureLine(const SimpleData& file, int code) {
+    if (code == mediacore::kJoinNothingToWrite && addsNothing(file))
+        return ClipRangeWords::addsNothingLine(file);
+    return failureLine(file.name(), code);
 }
 
 QString BatchCutPlan::failureLine(const QString& name, int code) {

@@ -191,7 +191,7 @@ void BatchCutterWindowController::fileFailed(int index, int code) {
     if (index < 0 || index >= _batchFiles.size())
         return;
     const std::shared_ptr<SimpleData>& file = _batchFiles[index];
-    const QString line = BatchCutPlan::failureLine(file->name(), code);
+    const QString line = BatchCutPlan::failureLine(*file, code);
     qCInfo(lcShell).noquote() << QStringLiteral("not written: %1 error:%2 (%3)")
                                      .arg(file->name())
                                      .arg(code)

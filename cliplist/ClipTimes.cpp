@@ -63,9 +63,13 @@ std::pair<qint64, qint64> ClipTimes::clampedRange(const SimpleData& clip) {
     qint64 stop = clip.cutTimeRange_stop();
     if (stop == 0 && start == 0)
         return {0, total};
-    if (start > stop)
-        std::swap(start, stop);
     start = std::clamp<qint64>(start, 0, total);
-    stop = std::clamp<qint64>(stop, 0, total);
+    // An end typed at or before the start leaves the range empty: it holds nothing, as the clip's row says.
+    stop = std::clamp<qint64>(stop, start, total);
     return {start, stop};
+}
+
+bool ClipTimes::holdsNothing(const SimpleData& clip) {
+    const auto [start, stop] = clampedRange(clip);
+    return stop <= start;
 }

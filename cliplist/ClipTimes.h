@@ -38,8 +38,11 @@ public:
     // that ends inside the range gets a range of the same length that ends at its end.
     static std::pair<qint64, qint64> appliedRange(float selected, float lower, float upper, float duration);
 
-    // A clip's trim range in microseconds, clamped to its file and ordered; a stop of 0 gives the whole file.
+    // A clip's trim range in microseconds, clamped to its file; a stop of 0 (with a start of 0) gives the whole
+    // file, a stop at or before the start an empty range at the start.
     static std::pair<qint64, qint64> clampedRange(const SimpleData& clip);
+    // Whether the clamped range is empty (its start at or past its end, or both past the file's end).
+    static bool holdsNothing(const SimpleData& clip);
 
     // Seconds (float) as microseconds, truncated.
     static qint64 microseconds(double seconds) { return qint64(seconds * 1000000.0); }

@@ -23,7 +23,7 @@ class QLabel;
 // player's time through the preview bar.
 //
 // The fields are not held to their units or to the file here (75 minutes count 75 minutes, a start may pass the
-// end): the join plan clamps and orders the range before a job is built.
+// end): the plans clamp the range before a job is built, and leave out a clip whose range holds nothing.
 class ClipTrimEditor : public QObject,
                        public LQCutProgressViewDelegate,
                        public LQTextFieldDelegate,

@@ -117,7 +117,8 @@ QString JoinnerCell::sizeText(float megabytes) {
 }
 
 float JoinnerCell::trimmedSeconds(const SimpleData& clip) {
-    const float range = float(clip.cutTimeRange_stop() - clip.cutTimeRange_start()) / 1000000.0f;
+    // An end at or before the start is a range that holds nothing (not a negative length).
+    const float range = std::max(0.0f, float(clip.cutTimeRange_stop() - clip.cutTimeRange_start()) / 1000000.0f);
     if (!clip.isTrimFanxuan())
         return range;
     const float duration = clip.sourceData() ? clip.sourceData()->duration() : 0.0f;

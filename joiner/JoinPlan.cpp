@@ -64,9 +64,15 @@ double JoinPlan::keptSeconds(const SimpleData& clip) {
     const auto [start, stop] = ClipTimes::clampedRange(clip);
     if (clip.isTrimFanxuan())
         return double(clip.sourceData()->duration()) - double(stop - start) / 1000000.0;
-    if (stop <= start)
-        return double(clip.sourceData()->duration());
     return double(stop - start) / 1000000.0;
+}
+
+bool JoinPlan::addsNothing(const SimpleData& clip) {
+    if (!clip.isTrimFanxuan())
+        return ClipTimes::holdsNothing(clip);
+    // Cut out, the parts before and after the range are what it adds.
+    const auto [start, stop] = ClipTimes::clampedRange(clip);
+    return start <= 0 && stop >= durationUs(clip);
 }
 
 qint64 JoinPlan::transitionLengthUs(double seconds, double nextSeconds) {
@@ -156,10 +162,17 @@ JoinPlan JoinPlan::make(const QList<std::shared_ptr<SimpleData>>& clips, const O
     plan.hasClips = !clips.isEmpty();
     if (clips.isEmpty())
         return plan;
+    QList<std::shared_ptr<SimpleData>> joined;
+    for (qsizetype i = 0; i < clips.size(); ++i) {
+        if (addsNothing(*clips[i]))
+            plan.leftOut << int(i);
+        else
+            joined << clips[i];
+    }
 
     plan.extension = trimmed(titles.extNameSelectTitle());
     if (plan.extension.isEmpty())
-        plan.extension = ownContainer(clips);
+        plan.extension = ownContainer(joined.isEmpty() ? clips : joined);
     if (plan.extension.isEmpty())
         plan.extension = fallbackExtension.trimmed();
     if (plan.extension.isEmpty())
@@ -173,25 +186,25 @@ JoinPlan JoinPlan::make(const QList<std::shared_ptr<SimpleData>>& clips, const O
         }
     }
     plan.encoder = encoderFrom(titles, reference, custom);
-    plan.copy = copyable(clips, plan.encoder, plan.extension);
+    plan.copy = !joined.isEmpty() && copyable(joined, plan.encoder, plan.extension);
     if (plan.copy) {
         plan.encoder.videoCodec = QStringLiteral("copy");
         plan.encoder.audioCodec = QStringLiteral("copy");
     }
 
-    for (qsizetype i = 0; i < clips.size(); ++i) {
-        const SimpleData& clip = *clips[i];
-        const bool last = i + 1 == clips.size();
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        const SimpleData& clip = *joined[i];
+        const bool last = i + 1 == joined.size();
         const int kind = last ? 0 : clip.transitionEffect();
         const auto [start, stop] = ClipTimes::clampedRange(clip);
         const qint64 total = durationUs(clip);
         if (!clip.isTrimFanxuan()) {
             Part part{clip.path(), start, stop, clip.volume(), 0, 0, false};
-            // An empty kept range, and (for a copy) a range that is the whole file, are the whole file.
-            if (stop <= start || (plan.copy && start <= kWholeFileSlackUs && stop >= total - kWholeFileSlackUs))
+            // For a copy, a range that is the whole file is the whole file.
+            if (plan.copy && start <= kWholeFileSlackUs && stop >= total - kWholeFileSlackUs)
                 part.startUs = part.stopUs = 0;
             if (kind > 0) {
-                const qint64 length = transitionLengthUs(keptSeconds(clip), keptSeconds(*clips[i + 1]));
+                const qint64 length = transitionLengthUs(keptSeconds(clip), keptSeconds(*joined[i + 1]));
                 if (length > 0) {
                     part.transition = kind;
                     part.transitionUs = length;

@@ -17,9 +17,10 @@ class SimpleData;
 // part, an inverted clip the parts before and after its range that are not empty), each with its volume and its
 // transition into the next part, and the encoder values taken from the output choices.
 //
-// Ranges are clamped to each file and put in order before anything else is derived from them: a stop of 0 means
-// the whole file, a kept range that is empty after clamping stands for the whole file too. With no container
-// chosen the output takes the first clip's, or where that clip has no pictures, the first clip's that has them. A join
+// Ranges are clamped to each file before anything else is derived from them: a stop of 0 means the whole file. A
+// clip that adds nothing (a kept range that holds nothing, its start at or past its end; a removed range that
+// covers the whole clip) is left out and listed in leftOut, for the window to say so. With no container chosen the
+// output takes the first joined clip's, or where that clip has no pictures, the first one's that has them. A join
 // is copied (stream copy, no decoding) when no encoder value is chosen and every clip is a whole file of the same shape
 // (codecs, frame size, frame rate, sound format) in the output's container, with no transition and no volume
 // change; otherwise it is encoded.
@@ -66,6 +67,8 @@ public:
 
     // A clip's length in the join, seconds: the range, or for an inverted clip what lies outside it.
     static double keptSeconds(const SimpleData& clip);
+    // Whether a clip adds nothing to a join (see the class comment).
+    static bool addsNothing(const SimpleData& clip);
     // The transition between two kept lengths (seconds): a third of the shorter one, at most 3 s; 0 when that is
     // 0.5 s or less.
     static qint64 transitionLengthUs(double seconds, double nextSeconds);
@@ -85,8 +88,10 @@ public:
     Encoder encoder;
     bool copy = false;
     QString extension;
-    // Whether some clip was given to the plan (parts may still be empty when every clip cut out all of itself).
+    // Whether some clip was given to the plan (parts may still be empty when every clip adds nothing).
     bool hasClips = false;
+    // The list positions of the clips left out because they add nothing, in list order.
+    QList<int> leftOut;
 
 private:
     static Encoder encoderFrom(const OutputSelection& titles, const SimpleData* reference, const CustomValues& custom);

@@ -1,6 +1,8 @@
 #include "JoinnerWindowController.h"
 
+#include "Alert.h"
 #include "ClipPreviewBar.h"
+#include "ClipRangeWords.h"
 #include "ClipSelection.h"
 #include "ClipTrimActions.h"
 #include "ClipTrimEditor.h"
@@ -212,10 +214,36 @@ void JoinnerWindowController::startJoinnerAction() {
                        {OutputCustomValues::width(), OutputCustomValues::height(), OutputCustomValues::bitRate()},
                        fallbackExtension());
     if (plan.parts.empty()) {
-        showSimpleAlert(localized(QStringLiteral("joinNothingLeftstringValue")), 2);
+        showSimpleAlert(localized(QStringLiteral("joinNothingLeftstringValue")) + QLatin1Char('\n') +
+                            leftOutLines(plan).join(QLatin1Char('\n')),
+                        2);
         return;
     }
+    if (!plan.leftOut.isEmpty() && !joinWithoutLeftOut(plan))
+        return;
     runJoin(plan);
+}
+
+QStringList JoinnerWindowController::leftOutLines(const JoinPlan& plan) const {
+    QStringList lines;
+    for (int row : plan.leftOut)
+        lines << ClipRangeWords::addsNothingLine(*fileList()->at(row));
+    return lines;
+}
+
+bool JoinnerWindowController::joinWithoutLeftOut(const JoinPlan& plan) {
+    // Their ranges stay as set (the time fields are not held to anything); the join says it leaves them out and
+    // lets the user set them right first.
+    const bool one = plan.leftOut.size() == 1;
+    AlertRequest request;
+    request.style = AlertRequest::Style::Warning;
+    request.messageText = window()->windowTitle();
+    request.informativeText =
+        localized(one ? QStringLiteral("JoinLeavesOutQuestionOne") : QStringLiteral("JoinLeavesOutQuestion")) +
+        QLatin1Char('\n') + leftOutLines(plan).join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+        localized(one ? QStringLiteral("JoinLeavesOutJoinRestOne") : QStringLiteral("JoinLeavesOutJoinRest"));
+    request.buttons = {localized(QStringLiteral("JoinLeavesOutJoinButton")), localized(QStringLiteral("CancelBtn"))};
+    return Alert::run(request, window()) == 0;
 }
 
 void JoinnerWindowController::runJoin(const JoinPlan& plan) {

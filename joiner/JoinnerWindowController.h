@@ -6,6 +6,7 @@
 #include "OutputSelection.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -81,6 +82,9 @@ private:
     void runJoinWhenIdle(const JoinPlan& plan);
     bool joinUnderWay() const { return isRunning(); }
     void joinFailed(int code);
+    // What the join leaves out, a line a clip; whether the user wants the others joined without them.
+    QStringList leftOutLines(const JoinPlan& plan) const;
+    bool joinWithoutLeftOut(const JoinPlan& plan);
 
     OutputSelection _selection;
     OutputFormatBrowser* _browser = nullptr;

@@ -57,13 +57,42 @@ TEST(BatchCutPlan, KeptRanges) {
     const Case cases[] = {
         {"no range set: the whole file, start ignored", 1500000, 0, {0, 0}},
         {"a range inside", 1000000, 2500000, {1000000, 2500000}},
-        {"reversed ends are put in order", 2500000, 1000000, {1000000, 2500000}},
+        {"reversed ends hold nothing", 2500000, 1000000, {2500000, 2500000}},
         {"an end past the file is held to it", 1000000, 9000000, {1000000, 4000000}},
-        {"an empty range is the whole file", 2000000, 2000000, {0, 0}},
+        {"an empty range holds nothing", 2000000, 2000000, {2000000, 2000000}},
         {"a range within a frame of both ends is the whole file", 40000, 3960000, {0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BatchCutPlan::keptRange(*file("a.mp4", 4, c.start, c.stop, false)), c.expected) << c.what;
+}
+
+TEST(BatchCutPlan, FilesThatAddNothingAreLeftOut) {
+    struct Case {
+        const char* what;
+        qint64 start, stop;
+        bool inverted;
+        bool nothing;
+    };
+    const Case cases[] = {
+        {"kept: a range inside", 1000000, 2500000, false, false},
+        {"kept: no range set", 1500000, 0, false, false},
+        {"kept: the start at the end", 2000000, 2000000, false, true},
+        {"kept: the start after the end", 3000000, 1000000, false, true},
+        {"kept: both ends past the file's end", 5000000, 6000000, false, true},
+        {"removed: a range inside", 1000000, 2500000, true, false},
+        {"removed: the start at the end, nothing cut out", 2000000, 2000000, true, false},
+        {"removed: the whole file", 0, 4000000, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<SimpleData> f = file("a.mp4", 4, c.start, c.stop, c.inverted);
+        EXPECT_EQ(BatchCutPlan::addsNothing(*f), c.nothing);
+        const QString line = BatchCutPlan::failureLine(*f, mediacore::kJoinNothingToWrite);
+        EXPECT_TRUE(line.startsWith("a.mp4: "));
+        // Left out, the line says what its range is rather than what the engine would.
+        EXPECT_EQ(line == BatchCutPlan::failureLine("a.mp4", mediacore::kJoinNothingToWrite), !c.nothing)
+            << line.toStdString();
+    }
 }
 
 TEST(BatchCutPlan, InvertedPartsLeaveOutEmptyOnes) {
@@ -79,7 +108,7 @@ TEST(BatchCutPlan, InvertedPartsLeaveOutEmptyOnes) {
         {"to the end: no empty trailing part", 3000000, 4000000, {{0, 3000000}}},
         {"past the end", 3000000, 7000000, {{0, 3000000}}},
         {"the whole file: nothing left", 0, 4000000, {}},
-        {"reversed ends", 2000000, 1000000, {{0, 1000000}, {2000000, 4000000}}},
+        {"reversed ends cut out nothing: the whole file", 2000000, 1000000, {{0, 4000000}}},
         {"nothing cut out: the whole file", 2000000, 2000000, {{0, 4000000}}},
     };
     for (const Case& c : cases)

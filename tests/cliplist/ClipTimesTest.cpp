@@ -74,7 +74,7 @@ TEST(ClipTimes, ApplyToAllFitsTheRangeToEachClip) {
     }
 }
 
-TEST(ClipTimes, ClampedRangeStaysInsideTheFileAndInOrder) {
+TEST(ClipTimes, ClampedRangeStaysInsideTheFileAndAnEndBeforeTheStartHoldsNothing) {
     struct Case {
         double start, stop; // seconds, as the trim editor stores them
         qint64 expectedStart, expectedStop;
@@ -82,7 +82,8 @@ TEST(ClipTimes, ClampedRangeStaysInsideTheFileAndInOrder) {
     // A clip of 10 s.
     for (const Case& c : std::vector<Case>{{0, 0, 0, 10000000}, // no range: the whole file
                                            {2, 5, 2000000, 5000000},
-                                           {5, 2, 2000000, 5000000},   // reversed: put in order
+                                           {5, 2, 5000000, 5000000},   // reversed: empty, as its row shows
+                                           {4, 4, 4000000, 4000000},   // the start at the end
                                            {-1, 4, 0, 4000000},        // before the start
                                            {3, 12, 3000000, 10000000}, // past the end
                                            {11, 14, 10000000, 10000000}}) {
@@ -94,5 +95,6 @@ TEST(ClipTimes, ClampedRangeStaysInsideTheFileAndInOrder) {
         const auto [start, stop] = ClipTimes::clampedRange(clip);
         EXPECT_EQ(start, c.expectedStart);
         EXPECT_EQ(stop, c.expectedStop);
+        EXPECT_EQ(ClipTimes::holdsNothing(clip), c.expectedStop <= c.expectedStart);
     }
 }

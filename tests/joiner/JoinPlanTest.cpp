@@ -110,9 +110,12 @@ TEST(JoinPlan, TransitionLengthsAndPartsOfKeptAndInvertedClips) {
         {"volumes below 1 and between the steps are kept",
          {{4, 0, 4, false, 0, 0.9}, {4, 0, 4, false, 0, 1.5}, {4, 1, 2, true, 0, 0.25}},
          {{0, 4000000, 0, 0, 0.9}, {0, 4000000, 0, 0, 1.5}, {0, 1000000, 0, 0, 0.25}, {2000000, 4000000, 0, 0, 0.25}}},
-        {"typed times are ordered and clamped to the file",
+        {"typed times are clamped to the file; a start at or past the end leaves nothing to join",
          {{10, 7, 3, false, 0}, {10, -2, 14, false, 0}, {10, 12, 15, false, 0}},
-         {{3000000, 7000000, 0, 0, 1}, {0, 10000000, 0, 0, 1}, {0, 0, 0, 0, 1}}},
+         {{0, 10000000, 0, 0, 1}}},
+        {"a transition into a clip that adds nothing goes into the next clip joined",
+         {{8, 0, 8, false, 3}, {10, 5, 5}, {10, 0, 10, true}, {20}},
+         {{0, 8000000, 3, 3000000, 1}, {0, 20000000, 0, 0, 1}}},
         {"an unset range is the whole file",
          {{10, 0, 0, false, 3}, {12}},
          {{0, 10000000, 3, 3000000, 1}, {0, 12000000, 0, 0, 1}}},
@@ -134,6 +137,28 @@ TEST(JoinPlan, TransitionLengthsAndPartsOfKeptAndInvertedClips) {
             EXPECT_NEAR(double(p.parts[i].transitionUs), double(c.parts[i].transitionUs), 2.0);
             EXPECT_DOUBLE_EQ(p.parts[i].volume, c.parts[i].volume);
         }
+    }
+}
+
+TEST(JoinPlan, ClipsThatAddNothingAreListedInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<ClipSpec> clips;
+        QList<int> leftOut;
+    };
+    const std::vector<Case> cases = {
+        {"every clip adds something", {{10, 2, 5}, {10, 2, 5, true}, {10, 5, 5, true}, {10}}, {}},
+        {"the start at the end", {{10}, {10, 5, 5}}, {1}},
+        {"the start after the end", {{10, 7, 3}, {10}}, {0}},
+        {"both ends past the file's end", {{10}, {10, 12, 15}}, {1}},
+        {"a removed range over the whole clip", {{10, 0, 10, true}, {10}}, {0}},
+        {"all of them", {{10, 3, 3}, {10, 0, 12, true}}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JoinPlan p = plan(c.clips);
+        EXPECT_EQ(p.leftOut, c.leftOut);
+        EXPECT_EQ(p.parts.empty(), c.leftOut.size() == qsizetype(c.clips.size()));
     }
 }
 

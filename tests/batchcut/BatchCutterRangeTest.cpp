@@ -1,0 +1,90 @@
+// The batch cutter writes the ranges it shows and says where they are not what was set: a file whose kept range
+// holds nothing is left out and named beside every other file that failed, and Apply to all names the files
+// whose range it moved or shortened to fit them. Real windows offscreen, outputs checked with ffprobe.
+#include "BatchCutterWindowController.h"
+
+#include "BatchClips.h"
+#include "ClipWindowDriver.h"
+#include "WindowShots.h"
+#include "support/Ffprobe.h"
+
+#include "ClipTrimActions.h"
+#include "ClipTrimEditor.h"
+#include "JoinnerCell.h"
+#include "LQCutProgressView.h"
+#include "LQTextField.h"
+#include "LabelField.h"
+#include "ResourceBundle.h"
+#include "SimpleData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Window = ClipWindowDriver<BatchCutterWindowController>;
+
+// Copies of `clip` named `names`, in a folder of their own.
+QStringList named(const std::string& clip, const QString& folderName, const QStringList& names) {
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir(folderName.toStdString()));
+    QStringList list;
+    for (const QString& name : names) {
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(clip), folder + "/" + name));
+        list << folder + "/" + name;
+    }
+    return list;
+}
+
+std::string soundFile(double seconds) {
+    return MediaFixtures::make("batch_range_sine_" + std::to_string(int(seconds * 10)) + ".wav",
+                               "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds) +
+                                   " -ac 2 -c:a pcm_s16le");
+}
+
+} // namespace
+
+TEST(BatchCutterRange, AKeptRangeThatHoldsNothingLeavesItsFileOutAndEveryFailedFileIsNamed) {
+    struct Case {
+        const char* what;
+        const char* start; // seconds typed into the start, then the end
+        const char* stop;
+    };
+    for (const Case& c : {Case{"the start after the end", "3", "1"}, Case{"the start at the end", "2", "2"}}) {
+        SCOPED_TRACE(c.what);
+        QStringList files = named(soundFile(4), QStringLiteral("batch-range-empty"), {"tone.wav"});
+        files << named(batchClip("batch_range_video.mp4", 2), QStringLiteral("batch-range-others"),
+                       {"good.mp4", "spoilt.mp4"});
+        Window w(files);
+        BatchCutterWindowController& b = w.controller;
+        ASSERT_NO_FATAL_FAILURE(w.add(3));
+        {
+            QFile spoilt(files[2]);
+            ASSERT_TRUE(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            spoilt.write("gone bad since it was added");
+        }
+        ClipTrimEditor* e = b.editArea()->editor();
+        w.selectRow(0);
+        // The end first, then the start: each stored as typed.
+        w.type(e->stopFields()[2], c.stop);
+        w.type(e->startFields()[2], c.start);
+        ASSERT_GE(w.clip(0)->cutTimeRange_start(), w.clip(0)->cutTimeRange_stop());
+        EXPECT_EQ(b.fileListTableView()->cells().at(0)->cuttedTimeLabel()->text(), "00:00:00.00");
+
+        w.click(b.startJoinnerBtn());
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle() && !w.alerts.isEmpty(); }, 60000));
+        ASSERT_EQ(w.alerts.size(), 1) << w.alerts.join("|").toStdString();
+        const QString said = w.alerts.first();
+        EXPECT_TRUE(said.contains("tone.wav: ")) << said.toStdString();
+        EXPECT_TRUE(said.contains("spoilt.mp4: ")) << said.toStdString();
+        EXPECT_FALSE(said.contains("good.mp4")) << said.toStdString();
+        EXPECT_EQ(w.finishedDialogs, 0) << "never a success";
+        const QStringList written = QDir(b.outputPath()).entryList(QDir::Files);
+        EXPECT_EQ(written, QStringList{"good.mp4"}) << "no tone.wav of the whole file";
+        const FfprobeResult probe = ffprobe((b.outputPath() + "/good.mp4").toStdString());
+        EXPECT_NEAR(probe.duration, 2.0, 0.15);
+    }
+}

@@ -1,0 +1,134 @@
+// The joiner shows each clip's own state and joins what it shows: a clip whose range holds nothing is left out and
+// named, a clip's format goes with the clip, each volume slider shows its own clip's volume, and Reset leaves
+// labels that agree with the list and the preview. Real windows offscreen, joins checked with ffprobe and ffmpeg.
+#include "JoinnerWindowController.h"
+
+#include "ClipWindowDriver.h"
+#include "JoinClips.h"
+#include "WindowShots.h"
+#include "support/Ffprobe.h"
+
+#include "ClipPreviewBar.h"
+#include "ClipTrimActions.h"
+#include "ClipTrimEditor.h"
+#include "JoinnerCell.h"
+#include "LQCutProgressView.h"
+#include "LQProgressSlider.h"
+#include "LQTextField.h"
+#include "LabelField.h"
+#include "MOQButton.h"
+#include "OutputFormatBrowser.h"
+#include "OutputSelection.h"
+#include "ResourceBundle.h"
+#include "ShownTime.h"
+#include "SimpleData.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+using Window = ClipWindowDriver<JoinnerWindowController>;
+
+QStringList writtenFiles(const JoinnerWindowController& c) {
+    return QDir(c.outputPath()).entryList(QDir::Files);
+}
+
+// Presses Start and waits for the window to be idle again with `files` files in its output folder.
+void joinAndWait(Window& w, int files) {
+    w.click(w.controller.startJoinnerBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle() && writtenFiles(w.controller).size() >= files; }, 60000))
+        << writtenFiles(w.controller).size() << " files written";
+    w.settle();
+}
+
+// The picture's centre pixel (R, G, B) at `seconds` into a file.
+std::array<int, 3> centre(const QString& path, double seconds) {
+    int width = 0, height = 0;
+    const std::vector<unsigned char> rgb = ffmpegFrameRgb(path.toStdString(), seconds, &width, &height);
+    if (rgb.size() != size_t(width * height * 3) || rgb.empty())
+        return {-1, -1, -1};
+    const size_t at = size_t((height / 2 * width + width / 2) * 3);
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+} // namespace
+
+TEST(JoinerClipState, AClipWhoseRangeHoldsNothingIsLeftOutOfTheJoinAndNamed) {
+    const QString red = QString::fromStdString(colourClip("red", 160, 120, 2));
+    const QString green = QString::fromStdString(colourClip("green", 160, 120, 2));
+    struct Case {
+        const char* what;
+        std::function<void(Window&, ClipTrimEditor&)> set;
+        QString startShown; // the start's seconds field afterwards
+    };
+    const Case cases[] = {
+        {"the start at the end",
+         [](Window& w, ClipTrimEditor& e) {
+             w.type(e.stopFields()[2], "1");
+             w.type(e.startFields()[2], "1");
+         },
+         "1"},
+        // The typed value stays as typed: the fields are not held to their units or to the clip.
+        {"a typed start past the end", [](Window& w, ClipTrimEditor& e) { w.type(e.startFields()[2], "137"); }, "137"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w({red, green});
+        JoinnerWindowController& j = w.controller;
+        ASSERT_NO_FATAL_FAILURE(w.add(2));
+        c.set(w, *j.trimEditor());
+        EXPECT_EQ(j.trimEditor()->startFields()[2]->stringValue(), c.startShown);
+        EXPECT_EQ(j.fileListTableView()->cells().at(0)->cuttedTimeLabel()->text(), "00:00:00.00");
+        EXPECT_EQ(j.trimEditor()->cutDurationValueLabel()->text(), "00:00:00.00");
+
+        // Asked first, answered Cancel: nothing is written.
+        w.answer = 1;
+        w.click(j.startJoinnerBtn());
+        ASSERT_EQ(w.questions.size(), 1u) << "the join says it leaves the red clip out";
+        const QString asked = w.questions.front().informativeText;
+        EXPECT_TRUE(asked.contains(QFileInfo(red).fileName())) << asked.toStdString();
+        EXPECT_FALSE(asked.contains(QFileInfo(green).fileName())) << asked.toStdString();
+        EXPECT_EQ(w.questions.front().buttons.size(), 2);
+        EXPECT_FALSE(j.isRunning());
+        EXPECT_TRUE(writtenFiles(j).isEmpty());
+
+        // Answered with the first button: the join holds the green clip alone.
+        w.answer = 0;
+        w.questions.clear();
+        w.alerts.clear();
+        ASSERT_NO_FATAL_FAILURE(joinAndWait(w, 1));
+        EXPECT_EQ(w.finishedDialogs, 1);
+        ASSERT_EQ(writtenFiles(j).size(), 1);
+        const QString out = j.outputPath() + "/" + writtenFiles(j).first();
+        const FfprobeResult probe = ffprobe(out.toStdString());
+        ASSERT_TRUE(probe.ok);
+        EXPECT_NEAR(probe.duration, 2.0, 0.15) << "the green clip's 2 s, without the red clip's";
+        const std::array<int, 3> first = centre(out, 0.1);
+        EXPECT_LT(first[0], 60) << "the first picture is green, not red";
+        EXPECT_GT(first[1], 90);
+
+        // Every clip holding nothing: said, and nothing is written.
+        w.selectRow(1);
+        w.type(j.trimEditor()->startFields()[2], "2");
+        w.type(j.trimEditor()->stopFields()[2], "2");
+        w.questions.clear();
+        w.alerts.clear();
+        const int finished = w.finishedDialogs;
+        w.click(j.startJoinnerBtn());
+        ASSERT_EQ(w.alerts.size(), 1);
+        EXPECT_TRUE(w.alerts.first().contains(QFileInfo(red).fileName())) << w.alerts.first().toStdString();
+        EXPECT_TRUE(w.alerts.first().contains(QFileInfo(green).fileName())) << w.alerts.first().toStdString();
+        EXPECT_FALSE(j.isRunning());
+        EXPECT_EQ(w.finishedDialogs, finished);
+        EXPECT_EQ(writtenFiles(j).size(), 1);
+    }
+}
