@@ -495,6 +495,11 @@ void OutputFormatBrowser::setdefaultFormat(const SimpleData& clip) {
     setItemsEnabled(!clip.defaultFormat(), true);
 }
 
+void OutputFormatBrowser::forgetClipFormat() {
+    _owner->outputSelection().forgetClipFormat();
+    setItemsEnabled(true, true);
+}
+
 void OutputFormatBrowser::enableEdit(bool enabled) {
     setItemsEnabled(enabled, false);
 }

@@ -72,6 +72,9 @@ public:
     void actionEditsetting(QAbstractButton* sender);
     // Joiner: a clip's "use this format" check changed (the list cleared it on every other clip).
     void setdefaultFormat(const SimpleData& clip);
+    // Joiner: the clip whose format the output took has left the list (Clear, Remove): the output goes back to the
+    // profile shown, which can be chosen again.
+    void forgetClipFormat();
     // Joiner: the owner's edit lock enables or disables every category button and every profile item.
     void enableEdit(bool enabled);
 

@@ -67,6 +67,7 @@ void OutputSelection::setViewChildesPf(const QString& profilePath, const QString
     const QString path = QFileInfo(profilePath).isFile() ? profilePath : root.defaultProfilePath();
     const bool keepOriginal = root.isKeepOriginalPath(path);
     const bool audioCategory = category == ProfileRoot::kAudioCategory;
+    _clipFormat = ClipFormat::None;
     const OutputProfile profile = keepOriginal ? OutputProfile() : OutputProfile::read(path, audioCategory);
 
     if (!audioCategory) {
@@ -107,8 +108,12 @@ void OutputSelection::restoreProfile(const QString& profilePath, const QString& 
 }
 
 void OutputSelection::setdefaultFormat(const SimpleData& clip) {
-    if (!clip.defaultFormat())
+    if (!clip.defaultFormat()) {
+        if (_clipFormat == ClipFormat::Marked)
+            _clipFormat = ClipFormat::Kept;
         return;
+    }
+    _clipFormat = ClipFormat::Marked;
     const FileData& source = *clip.sourceData();
     const auto text = [](const QString& value) -> std::optional<QString> {
         return value.isNull() ? std::nullopt : std::optional<QString>(value);
@@ -203,7 +208,13 @@ void OutputSelection::applySettingDefaults(const ClipList& clips) {
         applyChange(bit, clips, false);
 }
 
+void OutputSelection::forgetClipFormat() {
+    if (_clipFormat != ClipFormat::None)
+        readStoredTitles();
+}
+
 void OutputSelection::clear() {
+    _clipFormat = ClipFormat::None;
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     for (int t = 0; t < TitleCount; ++t) {
         _titles[t] = std::nullopt;
@@ -213,6 +224,7 @@ void OutputSelection::clear() {
 }
 
 void OutputSelection::readStoredTitles() {
+    _clipFormat = ClipFormat::None;
     for (int t = 0; t < TitleCount; ++t)
         reread(static_cast<Title>(t));
 }

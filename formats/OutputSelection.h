@@ -84,8 +84,14 @@ public:
                           const ClipList& clips);
 
     // The joiner's "use this clip's format": when the clip is marked, eight titles (all but the extension) take the
-    // clip's source values. Stored keys and targets stay as they are.
+    // clip's source values. Stored keys and targets stay as they are. Unmarked, the titles keep those values until
+    // a profile is applied or the clip leaves the list (forgetClipFormat).
     void setdefaultFormat(const SimpleData& clip);
+    // Whether the titles hold a marked clip's values (the clip's check is still on).
+    bool clipFormatMarked() const { return _clipFormat == ClipFormat::Marked; }
+    // The titles go back to the stored ones (the profile shown) when they hold a clip's values, marked or not: the
+    // clip they came from has left the list.
+    void forgetClipFormat();
 
     // One change reported by the settings dialog (one SettingChangeMask bit): re-reads the titles it concerns and
     // refreshes the matching target fields of every clip. Titles are re-read even without clips, so a change made
@@ -120,6 +126,11 @@ private:
     void applyResolutionChange(const ClipList& clips);
     void applyChange(int changeBit, const ClipList& clips, bool customBitRate);
 
+    // Where the titles came from: the profile and the settings dialog (None), a clip whose check is on (Marked), or
+    // one whose check was turned off since (Kept).
+    enum class ClipFormat { None, Marked, Kept };
+
     Family _family;
     std::array<std::optional<QString>, TitleCount> _titles;
+    ClipFormat _clipFormat = ClipFormat::None;
 };

@@ -27,6 +27,8 @@
 #include "SimpleData.h"
 #include "ViewFrame.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWindowWidth = 1200;
@@ -146,9 +148,16 @@ void JoinnerWindowController::addListBlocks(JoinnerTableView* view) {
 void JoinnerWindowController::clipRemoved(bool empty) {
     if (empty)
         joinnerProgressView()->setProgress(0);
+    // The clip whose format the output took went with its check on: its format goes with it.
+    if (_browser && _selection.clipFormatMarked() &&
+        std::none_of(fileList()->cbegin(), fileList()->cend(),
+                     [](const std::shared_ptr<SimpleData>& clip) { return clip->defaultFormat(); }))
+        _browser->forgetClipFormat();
 }
 
 void JoinnerWindowController::listCleared() {
+    if (_browser)
+        _browser->forgetClipFormat();
     previewBar()->volumeSlider()->setDisable(true);
     cutProgressView()->setProgress(0);
     joinnerProgressView()->setProgress(0);

@@ -132,3 +132,49 @@ TEST(JoinerClipState, AClipWhoseRangeHoldsNothingIsLeftOutOfTheJoinAndNamed) {
         EXPECT_EQ(writtenFiles(j).size(), 1);
     }
 }
+
+TEST(JoinerClipState, AClipsFormatGoesWhenTheClipGoes) {
+    const QString large = QString::fromStdString(colourClip("red", 320, 240, 1));
+    const QString small = QString::fromStdString(colourClip("green", 160, 120, 1));
+    struct Case {
+        const char* what;
+        std::function<void(Window&)> forget;
+    };
+    const Case cases[] = {
+        {"Clear",
+         [&](Window& w) {
+             w.answer = 0; // "Clear List"
+             w.click(w.controller.clearBtn());
+             ASSERT_TRUE(w.controller.fileList()->isEmpty());
+             w.paths = {large};
+             ASSERT_NO_FATAL_FAILURE(w.add(1));
+         }},
+        {"removing the clip",
+         [](Window& w) {
+             w.selectRow(1);
+             w.click(w.controller.removeBtn());
+             ASSERT_EQ(w.controller.fileList()->size(), 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w({large, small});
+        JoinnerWindowController& j = w.controller;
+        ASSERT_NO_FATAL_FAILURE(w.add(2));
+        ASSERT_FALSE(OutputSelection::isChosen(j.outputSelection().resolutionSelectTitle()))
+            << "the window starts keeping the clips' own size";
+        w.click(j.fileListTableView()->cells().at(1)->defaultoutputformat());
+        ASSERT_TRUE(w.clip(1)->defaultFormat());
+        ASSERT_EQ(j.outputSelection().resolutionSelectTitle().value_or(QString()), "160x120");
+
+        ASSERT_NO_FATAL_FAILURE(c.forget(w));
+        EXPECT_FALSE(OutputSelection::isChosen(j.outputSelection().resolutionSelectTitle()));
+        for (MOQButton* profile : j.formatBrowser()->functionItemBtn_Childs())
+            EXPECT_TRUE(profile->isEnabled()) << "a profile can be chosen again";
+        ASSERT_NO_FATAL_FAILURE(joinAndWait(w, 1));
+        const FfprobeResult probe = ffprobe((j.outputPath() + "/" + writtenFiles(j).first()).toStdString());
+        ASSERT_NE(probe.firstVideo(), nullptr);
+        EXPECT_EQ(probe.firstVideo()->width, 320) << "the clip joined keeps its own size";
+        EXPECT_EQ(probe.firstVideo()->height, 240);
+    }
+}
