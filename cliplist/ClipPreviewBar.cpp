@@ -177,6 +177,9 @@ void ClipPreviewBar::initPlayer() {
     if (_clips.isEmpty() || !clip)
         return;
     _boundClip = clip;
+    // The slider is the bound clip's volume, each clip its own (muted, it keeps showing the silence).
+    if (!muted())
+        _volumeSlider->setProgress(float(clip->volume() / 2.0));
     if (!clip->path().isEmpty()) {
         _lqPlayer = PreviewPlayer::open(*clip, ViewFrame::bounds(_playerView));
         _lqPlayer->SetVolume(clip->volume());

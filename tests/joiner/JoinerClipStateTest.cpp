@@ -178,3 +178,37 @@ TEST(JoinerClipState, AClipsFormatGoesWhenTheClipGoes) {
         EXPECT_EQ(probe.firstVideo()->height, 240);
     }
 }
+
+TEST(JoinerClipState, EachVolumeSliderShowsItsOwnClipsVolume) {
+    const QString red = QString::fromStdString(colourClip("red", 160, 120, 1));
+    const QString green = QString::fromStdString(colourClip("green", 160, 120, 1));
+    Window w({red, green});
+    JoinnerWindowController& j = w.controller;
+    ASSERT_NO_FATAL_FAILURE(w.add(2));
+    LQProgressSlider* slider = j.previewBar()->volumeSlider();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(int(0.15 * slider->width()), slider->height() / 2));
+    w.settle();
+    const double quiet = w.clip(0)->volume();
+    ASSERT_LT(quiet, 0.6);
+    EXPECT_NEAR(slider->progress(), quiet / 2, 1e-6);
+
+    struct Step {
+        const char* what;
+        int row;
+        double volume;
+    };
+    w.paths = {red};
+    for (const Step& s : {Step{"the second clip, never touched", 1, 1.0}, Step{"the first clip again", 0, quiet}}) {
+        SCOPED_TRACE(s.what);
+        w.selectRow(s.row);
+        ASSERT_TRUE(WindowShots::waitUntil([&] { return j.previewBar()->player() != nullptr; }, 5000));
+        EXPECT_DOUBLE_EQ(w.clip(s.row)->volume(), s.volume);
+        EXPECT_NEAR(slider->progress(), s.volume / 2, 1e-6);
+    }
+    // A clip added later starts at its file's own level.
+    ASSERT_NO_FATAL_FAILURE(w.add(3));
+    w.selectRow(2);
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return j.previewBar()->player() != nullptr; }, 5000));
+    EXPECT_DOUBLE_EQ(w.clip(2)->volume(), 1.0);
+    EXPECT_NEAR(slider->progress(), 0.5, 1e-6);
+}
