@@ -110,6 +110,10 @@ void ClipTrimActions::resetCutterAction() {
     _editor.fillStop(duration);
     showInverted(false);
     _clips.refeed();
+    // The preview stays where it is; the length, the playhead mark and the position label say what now holds (a
+    // range typed past the clip's end had sent the preview to its end).
+    _editor.showRangeLength();
+    _bar.changePlayerSlider();
 }
 
 void ClipTrimActions::applytoallAction() {

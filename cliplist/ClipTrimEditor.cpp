@@ -15,6 +15,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 QLabel* makeText(QWidget* parent, const ViewRect& frame, const QString& text, Qt::Alignment alignment) {
@@ -200,7 +202,8 @@ void ClipTrimEditor::stepped(bool startGroup, long long value) {
     const float start = float(double(clip->cutTimeRange_start()) / 1000000.0);
     _bar.seekTo(start);
     const double d = _bar.duration();
-    _cutProgressView->setProgress(d > 0 ? float(start / d) : 0.0f);
+    // The preview stops at the clip's end whatever start was typed; the playhead mark goes no further.
+    _cutProgressView->setProgress(d > 0 ? float(std::clamp(double(start) / d, 0.0, 1.0)) : 0.0f);
     _cutProgressView->setLowerValueUpperValue(lower, upper);
     showRangeLength();
     _clips.refeed();

@@ -212,3 +212,26 @@ TEST(JoinerClipState, EachVolumeSliderShowsItsOwnClipsVolume) {
     EXPECT_DOUBLE_EQ(w.clip(2)->volume(), 1.0);
     EXPECT_NEAR(slider->progress(), 0.5, 1e-6);
 }
+
+TEST(JoinerClipState, AfterResetTheLengthAndThePlayheadTellTheTruth) {
+    Window w({QString::fromStdString(colourClip("blue", 160, 120, 3))});
+    JoinnerWindowController& j = w.controller;
+    ASSERT_NO_FATAL_FAILURE(w.add(1));
+    ClipTrimEditor* e = j.trimEditor();
+    ClipPreviewBar* bar = j.previewBar();
+    JoinnerCell* row = j.fileListTableView()->cells().at(0);
+    // A typed start past the end: the preview goes to the clip's end, the range holds nothing.
+    w.type(e->startFields()[2], "137");
+    ASSERT_EQ(e->cutDurationValueLabel()->text(), "00:00:00.00");
+
+    w.click(j.trimActions()->resetCutterBtn());
+    row = j.fileListTableView()->cells().at(0);
+    EXPECT_EQ(row->cuttedTimeLabel()->text(), "00:00:03.00");
+    EXPECT_EQ(e->cutDurationValueLabel()->text(), row->cuttedTimeLabel()->text()) << "the length the row shows";
+    EXPECT_EQ(e->startFields()[2]->stringValue(), "00");
+    const double d = bar->duration();
+    ASSERT_GT(d, 0);
+    const double now = bar->currentTime();
+    EXPECT_EQ(bar->leftTimeLabel()->text(), ShownTime::text(now)) << "the position label reads where the preview is";
+    EXPECT_NEAR(j.cutProgressView()->progress(), now / d, 0.01) << "the playhead stands where the preview is";
+}
