@@ -1,5 +1,6 @@
 #include "ClipRangeWords.h"
 
+#include "ClipTimes.h"
 #include "ResourceBundle.h"
 #include "ShownTime.h"
 #include "SimpleData.h"
@@ -23,4 +24,11 @@ QString ClipRangeWords::addsNothingLine(const SimpleData& clip) {
     if (clip.isTrimFanxuan())
         return localized("ClipRangeRemovesAllLine").arg(clip.name(), start, stop);
     return localized("ClipRangeHoldsNothingLine").arg(clip.name(), start, stop);
+}
+
+QString ClipRangeWords::fittedLine(const SimpleData& clip, qint64 startUs, qint64 stopUs) {
+    const qint64 total = ClipTimes::microseconds(double(clip.sourceData()->duration()));
+    const bool whole = startUs <= 0 && stopUs >= total;
+    return localized(whole ? "ClipRangeWholeLine" : "ClipRangeMovedLine")
+        .arg(clip.name(), shown(startUs), shown(stopUs));
 }

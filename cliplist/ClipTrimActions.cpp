@@ -1,6 +1,8 @@
 #include "ClipTrimActions.h"
 
+#include "Alert.h"
 #include "ClipPreviewBar.h"
+#include "ClipRangeWords.h"
 #include "ClipTimes.h"
 #include "ClipTrimEditor.h"
 #include "ControlFont.h"
@@ -8,6 +10,7 @@
 #include "LQProgressSlider.h"
 #include "MOQButton.h"
 #include "ResourceBundle.h"
+#include "ShownTime.h"
 #include "SimpleData.h"
 #include "ViewFrame.h"
 
@@ -123,6 +126,10 @@ void ClipTrimActions::applytoallAction() {
     const float ds = selected->sourceData()->duration();
     const float lower = _cutProgressView->lowerValue();
     const float upper = _cutProgressView->upperValue();
+    // The range as set, in the arithmetic appliedRange uses for a clip it fits unchanged.
+    const qint64 setStart = ClipTimes::microseconds(double(ds * lower));
+    const qint64 setStop = ClipTimes::microseconds(double(ds * upper));
+    QStringList fitted;
     for (const std::shared_ptr<SimpleData>& clip : *_clips.fileList()) {
         if (clip == selected)
             continue;
@@ -130,8 +137,23 @@ void ClipTrimActions::applytoallAction() {
         clip->setCutTimeRange_start(start);
         clip->setCutTimeRange_stop(stop);
         clip->setIsTrimFanxuan(selected->isTrimFanxuan());
+        if (start != setStart || stop != setStop)
+            fitted << ClipRangeWords::fittedLine(*clip, start, stop);
     }
     _clips.refeed();
+    // A range moved or shortened to fit a file is not the range the user set on it: say so, file by file.
+    if (fitted.isEmpty())
+        return;
+    QWidget* window = _applytoallBtn->window();
+    AlertRequest request;
+    request.style = AlertRequest::Style::Informational;
+    request.messageText = window->windowTitle();
+    request.informativeText =
+        ResourceBundle::localizedStringForKey(QStringLiteral("ApplyToAllFittedMessage"))
+            .arg(ShownTime::text(double(setStart) / 1000000.0), ShownTime::text(double(setStop) / 1000000.0)) +
+        QLatin1Char('\n') + fitted.join(QLatin1Char('\n'));
+    request.buttons = {ResourceBundle::localizedStringForKey(QStringLiteral("OKBtnTitle"))};
+    Alert::run(request, window);
 }
 
 void ClipTrimActions::actionMouseDownForProgressSliderBlock(LQProgressSlider*, float) {

@@ -88,3 +88,45 @@ TEST(BatchCutterRange, AKeptRangeThatHoldsNothingLeavesItsFileOutAndEveryFailedF
         EXPECT_NEAR(probe.duration, 2.0, 0.15);
     }
 }
+
+TEST(BatchCutterRange, ApplyToAllNamesTheFilesWhoseRangeItMovedOrShortened) {
+    const QStringList files =
+        named(batchClip("batch_range_eight.mp4", 8), QStringLiteral("batch-apply-eight"), {"source.mp4", "same.mp4"}) +
+        named(batchClip("batch_range_six.mp4", 6), QStringLiteral("batch-apply-six"), {"shorter.mp4"}) +
+        named(batchClip("batch_range_one.mp4", 1), QStringLiteral("batch-apply-one"), {"shortest.mp4"});
+    Window w(files);
+    BatchCutterWindowController& b = w.controller;
+    ASSERT_NO_FATAL_FAILURE(w.add(4));
+    w.selectRow(0);
+    ClipTrimEditor* e = b.editArea()->editor();
+    w.type(e->stopFields()[2], "7");
+    w.type(e->startFields()[2], "5");
+    ASSERT_EQ(w.clip(0)->cutTimeRange_start(), 5000000);
+    ASSERT_EQ(w.clip(0)->cutTimeRange_stop(), 7000000);
+    w.alerts.clear();
+    w.click(b.editArea()->actions()->applytoallBtn());
+
+    struct Expected {
+        int row;
+        double start, stop; // seconds
+    };
+    // The same times where they fit; the same length ending at the file's end; the whole of a shorter file.
+    for (const Expected& x : {Expected{1, 5, 7}, Expected{2, 4, 6}, Expected{3, 0, 1}}) {
+        SCOPED_TRACE(x.row);
+        EXPECT_NEAR(double(w.clip(x.row)->cutTimeRange_start()), x.start * 1e6, 0.02e6);
+        EXPECT_NEAR(double(w.clip(x.row)->cutTimeRange_stop()), x.stop * 1e6, 0.02e6);
+    }
+    ASSERT_EQ(w.alerts.size(), 1) << "Apply to all says where the range did not fit";
+    const QString said = w.alerts.first();
+    EXPECT_TRUE(said.contains("shorter.mp4")) << said.toStdString();
+    EXPECT_TRUE(said.contains("00:00:04.00")) << "the moved range: " << said.toStdString();
+    EXPECT_TRUE(said.contains("shortest.mp4")) << said.toStdString();
+    EXPECT_FALSE(said.contains("same.mp4")) << said.toStdString();
+    EXPECT_FALSE(said.contains("source.mp4")) << said.toStdString();
+
+    // Where every file takes the range as it is, nothing is said.
+    w.selectRow(3);
+    w.alerts.clear();
+    w.click(b.editArea()->actions()->applytoallBtn());
+    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+}
