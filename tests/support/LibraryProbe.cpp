@@ -151,9 +151,11 @@ FfprobeResult LibraryProbe::streams(const std::string& path) {
             s.rotation = -std::atoi(tag->value);
         for (int j = 0; j < stream->nb_side_data; ++j) {
             const AVPacketSideData& side = stream->side_data[j];
-            if (side.type == AV_PKT_DATA_DISPLAYMATRIX && side.size >= 9 * 4)
-                s.rotation =
-                    int(static_cast<long long>(av_display_rotation_get(reinterpret_cast<int32_t*>(side.data))));
+            if (side.type == AV_PKT_DATA_DISPLAYMATRIX && side.size >= 9 * 4) {
+                // The program prints the angle cut to a whole number; a matrix of no angle reads as 0 there.
+                const double turn = av_display_rotation_get(reinterpret_cast<int32_t*>(side.data));
+                s.rotation = std::isnan(turn) ? 0 : int(static_cast<long long>(turn));
+            }
         }
         result.streams.push_back(s);
     }
