@@ -1,7 +1,9 @@
 # The README's two commands: `make run` and `make test`.
 BUILD_DIR ?= build
 GENERATOR ?= Ninja
-CMAKE_FLAGS ?=
+# Sources compiled in batches (see CLIPWRIGHT_UNITY_BUILD in CMakeLists.txt), and line tables rather than full
+# debug information (a fifth less compiling): what a fresh clone's two builds spend most of their time on.
+CMAKE_FLAGS ?= -DCLIPWRIGHT_UNITY_BUILD=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps configure build run test clean sanitize-test tsan-test fuzz
@@ -35,7 +37,7 @@ SANITIZE_ENV = QT_QPA_PLATFORM=offscreen \
 	LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp print_suppressions=0" \
 	UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
 sanitize-test: deps
-	cmake -S . -B build-asan -G $(GENERATOR) -DCLIPWRIGHT_SANITIZE=ON -DCLIPWRIGHT_ENGINE_ONLY=OFF
+	cmake -S . -B build-asan -G $(GENERATOR) $(CMAKE_FLAGS) -DCLIPWRIGHT_SANITIZE=ON -DCLIPWRIGHT_ENGINE_ONLY=OFF
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) -LE exactness
 

@@ -712,7 +712,8 @@ INSTANTIATE_TEST_SUITE_P(SourcesByPaths, ExactnessTable,
 
 } // namespace
 
-// The build runs the table one source at a time, by name: every source of the table must be among those it runs.
+// The build runs the table by source and group of paths, by name: every source and every path of the table must be
+// among those it runs.
 TEST(ExactnessSources, EverySourceIsRunByTheBuild) {
     const char* run = std::getenv("CLIPWRIGHT_EXACTNESS_RUN");
     if (!run)
@@ -720,4 +721,8 @@ TEST(ExactnessSources, EverySourceIsRunByTheBuild) {
     const QStringList names = QString::fromUtf8(run).split(QLatin1Char(','));
     for (const ExactnessSource& source : exactnessSources())
         EXPECT_TRUE(names.contains(QString::fromStdString(source.name))) << source.name << " is never run";
+    const char* pathsNamed = std::getenv("CLIPWRIGHT_EXACTNESS_PATHS");
+    const QStringList pathsRun = QString::fromUtf8(pathsNamed ? pathsNamed : "").split(QLatin1Char(','));
+    for (const std::string& path : pathNames())
+        EXPECT_TRUE(pathsRun.contains(QString::fromStdString(path))) << "the path " << path << " is never run";
 }

@@ -1,7 +1,10 @@
 #include "Sounds.h"
 
 #include "support/Ffprobe.h"
+#include "support/LibraryProbe.h"
 #include "support/MediaFixtures.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,13 +31,19 @@ Sounds::Sounds(qint64 packetUs, const std::string& decoded) : _packetUs(packetUs
 }
 
 qint64 Sounds::packetLength(const std::string& path) {
-    const std::string packets = captureOutput("ffprobe -v error -select_streams a:0 -read_intervals %+#8 "
-                                              "-show_entries packet=duration_time -of csv=p=0 " +
-                                              MediaFixtures::quote(path) + " 2>/dev/null");
     qint64 longest = 0;
-    std::istringstream lines(packets);
-    for (std::string line; std::getline(lines, line);)
-        longest = std::max(longest, qint64(std::atof(line.c_str()) * 1e6 + 0.5));
+    for (double seconds : LibraryProbe::packetTimes(path, "a:0", "duration_time", 8))
+        longest = std::max(longest, qint64(seconds * 1e6 + 0.5));
+    if (LibraryProbe::checkAgainstPrograms()) {
+        const std::string packets = captureOutput("ffprobe -v error -select_streams a:0 -read_intervals %+#8 "
+                                                  "-show_entries packet=duration_time -of csv=p=0 " +
+                                                  MediaFixtures::quote(path) + " 2>/dev/null");
+        qint64 program = 0;
+        std::istringstream lines(packets);
+        for (std::string line; std::getline(lines, line);)
+            program = std::max(program, qint64(std::atof(line.c_str()) * 1e6 + 0.5));
+        EXPECT_EQ(longest, program) << "the library's sound packet length of " << path << " differs from ffprobe's";
+    }
     return longest;
 }
 

@@ -1,5 +1,8 @@
 #include "support/Ffprobe.h"
+#include "support/LibraryProbe.h"
 #include "support/MediaFixtures.h"
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <regex>
+#include <sstream>
 
 std::string captureOutput(const std::string& command, int* status) {
     std::string output;
@@ -43,7 +47,7 @@ double rational(const QString& text) {
 long long number(const QJsonValue& value) {
     return value.isString() ? value.toString().toLongLong() : static_cast<long long>(value.toDouble());
 }
-}  // namespace
+} // namespace
 
 const FfprobeStream* FfprobeResult::firstVideo() const {
     for (const auto& s : streams)
@@ -67,7 +71,9 @@ int FfprobeResult::count(const std::string& codecType) const {
     return n;
 }
 
-FfprobeResult ffprobe(const std::string& path) {
+namespace {
+// The ffprobe program's reading, which LibraryProbe takes in the test's process; run only to check that reader.
+FfprobeResult ffprobeProgram(const std::string& path) {
     FfprobeResult result;
     int status = 0;
     std::string json = captureOutput("ffprobe -v error -print_format json -show_format -show_streams " +
@@ -116,7 +122,8 @@ FfprobeResult ffprobe(const std::string& path) {
     return result;
 }
 
-std::vector<double> ffprobePacketTimes(const std::string& path, const std::string& stream, const std::string& entry) {
+std::vector<double> ffprobePacketTimesProgram(const std::string& path, const std::string& stream,
+                                              const std::string& entry) {
     std::vector<double> times;
     std::string out = captureOutput("ffprobe -v error -select_streams " + stream + " -show_entries packet=" + entry +
                                     " -of csv=p=0 " + MediaFixtures::quote(path) + " 2>/dev/null");
@@ -133,6 +140,50 @@ std::vector<double> ffprobePacketTimes(const std::string& path, const std::strin
     return times;
 }
 
+std::string described(const FfprobeResult& r) {
+    std::ostringstream text;
+    text.precision(17);
+    text << r.ok << ' ' << r.formatName << ' ' << r.duration << ' ' << r.startTime << ' ' << r.size << ' ' << r.bitRate;
+    for (const FfprobeStream& s : r.streams)
+        text << " | " << s.index << ' ' << s.codecType << ' ' << s.codecName << ' ' << s.width << 'x' << s.height << ' '
+             << s.frameRate << ' ' << s.sampleRate << ' ' << s.channels << ' ' << s.bitRate << ' ' << s.duration << ' '
+             << s.rotation << " [" << s.sampleAspectRatio << "] " << s.attachedPicture << ' ' << s.frameCount << " ["
+             << s.language << "] [" << s.title << ']';
+    return text.str();
+}
+
+std::string described(const std::vector<double>& values) {
+    std::ostringstream text;
+    text.precision(17);
+    text << values.size() << ':';
+    for (double v : values)
+        text << ' ' << v;
+    return text.str();
+}
+} // namespace
+
+FfprobeResult ffprobe(const std::string& path) {
+    FfprobeResult result = LibraryProbe::streams(path);
+    if (LibraryProbe::checkAgainstPrograms()) {
+        const std::string mine = described(result), program = described(ffprobeProgram(path));
+        if (mine != program)
+            ADD_FAILURE() << "the library's reading of " << path << " differs from ffprobe's:\n  " << mine << "\n  "
+                          << program;
+    }
+    return result;
+}
+
+std::vector<double> ffprobePacketTimes(const std::string& path, const std::string& stream, const std::string& entry) {
+    std::vector<double> times = LibraryProbe::packetTimes(path, stream, entry);
+    if (LibraryProbe::checkAgainstPrograms()) {
+        const std::string mine = described(times), program = described(ffprobePacketTimesProgram(path, stream, entry));
+        if (mine != program)
+            ADD_FAILURE() << "the library's packet times of " << path << " differ from ffprobe's:\n  " << mine << "\n  "
+                          << program;
+    }
+    return times;
+}
+
 double meanAbsoluteDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
     if (a.empty() || a.size() != b.size())
         return 1e9;
@@ -144,9 +195,8 @@ double meanAbsoluteDifference(const std::vector<unsigned char>& a, const std::ve
 
 bool ffmpegDecodesCleanly(const std::string& path) {
     int status = 0;
-    std::string errors = captureOutput("ffmpeg -nostdin -hide_banner -v error -i " + MediaFixtures::quote(path) +
-                                           " -f null - 2>&1",
-                                       &status);
+    std::string errors = captureOutput(
+        "ffmpeg -nostdin -hide_banner -v error -i " + MediaFixtures::quote(path) + " -f null - 2>&1", &status);
     return status == 0 && errors.empty();
 }
 
@@ -173,9 +223,9 @@ std::vector<unsigned char> ffmpegFrameRgb(const std::string& path, double second
     int w = video->width, h = video->height;
     if (std::abs(video->rotation) % 180 == 90)
         std::swap(w, h);
-    std::string out = captureOutput("ffmpeg -nostdin -hide_banner -loglevel error -ss " + std::to_string(seconds) +
-                                    " -i " + MediaFixtures::quote(path) +
-                                    " -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+    std::string out =
+        captureOutput("ffmpeg -nostdin -hide_banner -loglevel error -ss " + std::to_string(seconds) + " -i " +
+                      MediaFixtures::quote(path) + " -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
     if (out.size() != static_cast<size_t>(w) * h * 3)
         return pixels;
     pixels.assign(out.begin(), out.end());

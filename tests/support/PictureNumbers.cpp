@@ -1,8 +1,13 @@
 #include "support/PictureNumbers.h"
 #include "support/Ffprobe.h"
+#include "support/LibraryProbe.h"
 #include "support/MediaFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -75,22 +80,42 @@ int fromPixels(const std::vector<uint8_t>& bgra, int width, int height) {
     return fromBars(levels);
 }
 
-std::vector<double> times(const std::string& path) {
-    // One "frame|best_effort_timestamp_time=..." line a picture (side data takes lines of its own). The decoder
-    // cannot time a picture it flushes at the end of some streams (N/A): it follows the one before by the last step.
+namespace {
+// The program's reading that LibraryProbe::frameTimes takes in the test's process (each picture's time, or N/A
+// where the decoder cannot time it); run only to check that reader.
+std::vector<std::string> programTimes(const std::string& path) {
     const std::string key = "frame|best_effort_timestamp_time=";
     const std::string out =
         captureOutput("ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time -of "
                       "compact " +
                       MediaFixtures::quote(path) + " 2>/dev/null");
-    std::vector<double> result;
+    std::vector<std::string> result;
     std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, key.size(), key) != 0)
-            continue;
-        const std::string value = line.substr(key.size(), line.find('|', key.size()) - key.size());
-        if (value != "N/A")
-            result.push_back(std::atof(value.c_str()));
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, key.size(), key) == 0)
+            result.push_back(line.substr(key.size(), line.find('|', key.size()) - key.size()));
+    return result;
+}
+} // namespace
+
+std::vector<double> times(const std::string& path) {
+    // The decoder cannot time a picture it flushes at the end of some streams (NaN, the program's N/A): it follows
+    // the one before by the last step.
+    const std::vector<double> read = LibraryProbe::frameTimes(path, "v:0");
+    if (LibraryProbe::checkAgainstPrograms()) {
+        std::vector<std::string> mine;
+        for (double t : read) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%f", t);
+            mine.push_back(std::isnan(t) ? std::string("N/A") : std::string(text));
+        }
+        const std::vector<std::string> program = programTimes(path);
+        EXPECT_EQ(mine, program) << "the library's picture times of " << path << " differ from ffprobe's";
+    }
+    std::vector<double> result;
+    for (double t : read) {
+        if (!std::isnan(t))
+            result.push_back(t);
         else if (result.size() >= 2)
             result.push_back(2 * result.back() - result[result.size() - 2]);
         else

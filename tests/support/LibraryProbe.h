@@ -1,0 +1,32 @@
+#pragma once
+
+#include "support/Ffprobe.h"
+
+#include <string>
+#include <vector>
+
+// What the ffprobe program reads of a file, read in the test's own process through FFmpeg's libraries, the way the
+// program does it (the same opening options, stream information, decoders and timestamps, each time printed with
+// the program's six decimals): the same independent reading without starting a program per file, which on a busy
+// machine costs more than the reading. Nothing here uses the engine's code.
+class LibraryProbe {
+public:
+    // `ffprobe -show_format -show_streams`.
+    static FfprobeResult streams(const std::string& path);
+
+    // One value per packet of the streams `selection` picks ("v:0", "a:0"), in file order, as
+    // `ffprobe -select_streams <selection> -show_entries packet=<entry>` prints them: `entry` is "pts_time",
+    // "dts_time" or "duration_time"; a value the program prints as N/A is left out. `limit` > 0 reads only that
+    // many of the selected packets (`-read_intervals %+#<limit>`).
+    static std::vector<double> packetTimes(const std::string& path, const std::string& selection,
+                                           const std::string& entry, int limit = 0);
+
+    // The best-effort timestamp (seconds) of each picture the decoder gives for the streams `selection` picks, as
+    // `ffprobe -select_streams <selection> -show_entries frame=best_effort_timestamp_time` prints them; a picture
+    // the program prints as N/A reads as NaN.
+    static std::vector<double> frameTimes(const std::string& path, const std::string& selection);
+
+    // Whether readings are also taken with the programs and compared (CLIPWRIGHT_CHECK_LIBRARY_PROBE=1): a check of
+    // this reader, not of the code under test.
+    static bool checkAgainstPrograms();
+};
