@@ -121,6 +121,28 @@ float EasyCutterWindowcontroller::readRow(const TimeRow& row) const {
                               row.fields[2]->integerValue(), row.fields[3]->integerValue());
 }
 
+float EasyCutterWindowcontroller::rowTime(const TimeRow& row) const {
+    const bool start = &row == &_startRow || &row == &_startItemRow;
+    const bool range = &row == &_startRow || &row == &_stopRow;
+    // Range rows stand for the overlay's segment while the editor is open, for the handles otherwise; segment
+    // rows for the selected segment.
+    const qint64 index = range ? _segments.overlayIndex() : _segments.selectedCutIndex();
+    const SegmentList::Item item = (!range || _segments.editorOpen()) ? _segments.at(index) : SegmentList::Item();
+    float stored = 0;
+    if (item)
+        stored = start ? item->startTime() : item->endTime();
+    else if (range)
+        stored = float(double(start ? _cutprogressView->lowerValue() : _cutprogressView->upperValue()) * duration());
+    else
+        return readRow(row);
+    const std::array<QString, 4> shown = SegmentTimes::fieldTexts(stored);
+    for (size_t i = 0; i < 4; ++i) {
+        if (row.fields[i]->integerValue() != shown[i].toLongLong())
+            return readRow(row);
+    }
+    return stored;
+}
+
 void EasyCutterWindowcontroller::showRangeDuration() {
     const double d = duration();
     _durationValueLabel->setText(ShownTime::durationText(double(_cutprogressView->lowerValue()) * d,
@@ -497,8 +519,10 @@ bool EasyCutterWindowcontroller::controlTextShouldEndEditing(LQTextField* field)
         return false;
     const bool range = rangeStart || rangeEnd;
     const bool startRow = rangeStart || itemStart;
-    const float tStart = readRow(range ? _startRow : _startItemRow);
-    const float tEnd = readRow(range ? _stopRow : _stopItemRow);
+    // The edited row is read as typed; the other end is the time it stands for, not its rounded label.
+    const float tStart =
+        startRow ? readRow(range ? _startRow : _startItemRow) : rowTime(range ? _startRow : _startItemRow);
+    const float tEnd = startRow ? rowTime(range ? _stopRow : _stopItemRow) : readRow(range ? _stopRow : _stopItemRow);
     const float d = float(duration());
     const SegmentTimes::Checked checked =
         startRow ? SegmentTimes::checkStart(tStart, tEnd) : SegmentTimes::checkEnd(tStart, tEnd, d);
@@ -555,8 +579,8 @@ void EasyCutterWindowcontroller::stepperAction(TimeStepper* stepper) {
         active->setStringValue(QString::asprintf("%02lld", stepper->integerValue()));
     const TimeRow& startRow = range ? _startRow : _startItemRow;
     const TimeRow& stopRow = range ? _stopRow : _stopItemRow;
-    const float tStart = readRow(startRow);
-    const float tEnd = readRow(stopRow);
+    const float tStart = startStepper ? readRow(startRow) : rowTime(startRow);
+    const float tEnd = startStepper ? rowTime(stopRow) : readRow(stopRow);
     const float d = float(duration());
     SegmentTimes::Checked checked =
         startStepper ? SegmentTimes::checkStart(tStart, tEnd) : SegmentTimes::checkEnd(tStart, tEnd, d);

@@ -389,7 +389,9 @@ void EasyCutterWindowcontroller::initPlayer() {
     setPlayButtonsStopped();
     _lqPlayer = PreviewPlayer::open(*_fileData, ViewFrame::bounds(_playerView));
     _lqPlayer->SetVolume(_fileData->volume());
-    _lqPlayer->seekTime(MediaTime::make(1, 30));
+    // The preview shows the first picture, where the time label and the handles stand (1/30 s is already the
+    // third picture of a 60 fps file).
+    _lqPlayer->seekTime(MediaTime::make(0, 30));
     QPointer<EasyCutterWindowcontroller> self(this);
     _lqPlayer->setPlayerDidEndBlock([self] {
         Dispatch::main([self] {

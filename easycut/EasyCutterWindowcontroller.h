@@ -180,6 +180,9 @@ private:
     double currentTime() const;
     void writeRow(const TimeRow& row, float seconds);
     float readRow(const TimeRow& row) const;
+    // The time a row stands for: the stored time behind it while its fields still show that time (they show it
+    // rounded down to a hundredth), else what its fields read.
+    float rowTime(const TimeRow& row) const;
     void showRangeDuration();
     void setHandleButtons(float progress);
     void resumeIfPlaying();

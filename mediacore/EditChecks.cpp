@@ -61,10 +61,10 @@ int EditChecks::cropMargins(RECT& margins) {
         return refuse("set crop size", "negative margin (" + std::to_string(margins.left) + ", " +
                                            std::to_string(margins.top) + ", " + std::to_string(margins.right) + ", " +
                                            std::to_string(margins.bottom) + ")");
+    // The crop starts on a whole chroma sample; the right and bottom margins are taken to the picture's size by
+    // FilterGraphBuilder::cropMargins.
     margins.left &= ~1;
     margins.top &= ~1;
-    margins.right &= ~1;
-    margins.bottom &= ~1;
     return 0;
 }
 

@@ -15,8 +15,9 @@ class EditChecks {
 public:
     static bool terminated(const char* field, size_t size);
 
-    // Refused: a negative margin. Clamped: an odd margin is rounded down to even. Whether the margins leave a
-    // picture is known only once the rotation is (see croppedSize).
+    // Refused: a negative margin. Clamped: an odd left or top margin is rounded down to even (the right and
+    // bottom ones where the picture's size is known: FilterGraphBuilder::cropMargins). Whether the margins leave
+    // a picture is known only once the rotation is (see croppedSize).
     static int cropMargins(RECT& margins);
     // At the start: refused when the margins leave less than 2 x 2 pixels of a width x height picture.
     static int croppedSize(const RECT& margins, int width, int height);

@@ -62,11 +62,22 @@ std::pair<int, int> FilterGraphBuilder::pictureSize(const VideoFrameFormat& sour
 std::pair<int, int> FilterGraphBuilder::editedSize(const VideoFrameFormat& source, const VideoTarget& target) const {
     auto [w, h] = pictureSize(source, target);
     if (_settings.cropMargins) {
-        const RECT& m = *_settings.cropMargins;
+        const RECT m = cropMargins(w, h);
         w -= m.left + m.right;
         h -= m.top + m.bottom;
     }
     return {w, h};
+}
+
+RECT FilterGraphBuilder::cropMargins(int pictureWidth, int pictureHeight) const {
+    // The right and bottom margins give up the pixel that would leave an odd size: on an even picture they go
+    // down to even, on an odd one they leave the even size they were set for.
+    RECT m = *_settings.cropMargins;
+    if ((pictureWidth - m.left - m.right) % 2 != 0)
+        m.right = std::max(0, m.right - 1);
+    if ((pictureHeight - m.top - m.bottom) % 2 != 0)
+        m.bottom = std::max(0, m.bottom - 1);
+    return m;
 }
 
 void FilterGraphBuilder::addRotation(FilterGraphPlan& plan, int clockwise) const {
@@ -136,7 +147,7 @@ FilterGraphPlan FilterGraphBuilder::video(const VideoFrameFormat& source, const 
     WatermarkStage(_settings, pictureWidth, pictureHeight).append(plan);
     if (_settings.cropMargins) {
         // Margins that leave no picture are refused before a graph is built (EditChecks::croppedSize).
-        const RECT& m = *_settings.cropMargins;
+        const RECT m = cropMargins(pictureWidth, pictureHeight);
         const int w = pictureWidth - m.left - m.right, h = pictureHeight - m.top - m.bottom;
         if ((m.left || m.top || m.right || m.bottom) && w > 0 && h > 0)
             plan.append("crop", {{"w", std::to_string(w)},

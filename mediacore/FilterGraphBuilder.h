@@ -64,6 +64,8 @@ public:
     std::pair<int, int> pictureSize(const VideoFrameFormat& source, const VideoTarget& target) const;
     // The picture size after the edits (crop included), before any scaling to a target size.
     std::pair<int, int> editedSize(const VideoFrameFormat& source, const VideoTarget& target) const;
+    // The crop margins (set) as they cut a picture of that size.
+    RECT cropMargins(int pictureWidth, int pictureHeight) const;
 
     // A time on the source timeline (µs) on the graph's timeline, which starts at the cut's start.
     int64_t outputTimeUs(int64_t sourceUs) const { return sourceUs - _settings.cutStartUs; }

@@ -69,7 +69,16 @@ SplitWindowController::~SplitWindowController() {
 }
 
 QString SplitWindowController::finishedMessageKey() const {
-    return QStringLiteral("Splitfinishedstring");
+    const FileData* source = _fileData ? _fileData->sourceData().get() : nullptr;
+    const bool sound = source && (source->width() <= 0 || source->height() <= 0);
+    const qint64 written = _sizeChain    ? qint64(_sizeChain->starts().size())
+                           : _pieceChain ? _pieceChain->pieceCount()
+                                         : 0;
+    // A run that wrote the whole file as its only piece has split nothing, and says so.
+    if (written == 1)
+        return sound ? QStringLiteral("SplitOnePieceFinishedSoundString")
+                     : QStringLiteral("SplitOnePieceFinishedString");
+    return sound ? QStringLiteral("SplitfinishedSoundString") : QStringLiteral("Splitfinishedstring");
 }
 
 QWidget* SplitWindowController::nofileBackView() const {
@@ -616,6 +625,8 @@ void SplitWindowController::showWrittenSizePoints() {
     // The first piece starts at 0; every later start is a point where the file was cut.
     for (size_t i = 1; i < starts.size(); ++i)
         _playerSlider->addSplitItemTime(float(double(starts[i]) / double(_sizeChain->durationUs())));
+    // The estimated points are gone: the marker, the time and "Split at" show a written one (or the start).
+    selectPoint(_playerSlider->splitCount() - 1);
 }
 
 void SplitWindowController::jobProgress(int step, double percent) {

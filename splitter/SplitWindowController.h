@@ -137,6 +137,9 @@ private:
     void refuse(SplitPlan::Refusal refusal);
     // The player and the split time on the selected point (previous and next).
     void showSelectedPoint();
+    // Selects the point at `index` (held within the points) and shows it as showSelectedPoint does; without a
+    // point, as clearSplitPoints leaves the marker.
+    void selectPoint(qint64 index);
     // After a split by size: the timeline shows where the pieces written really start.
     void showWrittenSizePoints();
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -129,17 +130,26 @@ void SplitWindowController::applyPlan(const SplitPlan::Result& result) {
         return;
     }
     if (result.points.empty()) {
+        // A step not shorter than the file, or one part: the whole file would be the only piece.
         clearSplitPoints();
+        showSimpleAlert(localized(QStringLiteral("splitOnePieceString")), 2);
         return;
     }
     _playerSlider->removeAllSplitItem();
     for (float point : result.points)
         _playerSlider->addSplitItemTime(point);
-    // The timeline puts its marker on the last point added; the playhead, the preview, the time and "Split at"
-    // go there with it, as Previous and Next take them.
-    _playerSlider->setSelectedSplitIndex(_playerSlider->splitCount() - 1);
-    const float last = _playerSlider->getProgressForIndex(_playerSlider->selectedSplitIndex());
-    _playerSlider->setProgress(last);
+    selectPoint(_playerSlider->splitCount() - 1);
+}
+
+void SplitWindowController::selectPoint(qint64 index) {
+    if (_playerSlider->splitCount() == 0) {
+        clearSplitPoints();
+        return;
+    }
+    // The timeline puts its marker on the point; the playhead, the preview, the time and "Split at" go there with
+    // it, as Previous and Next take them.
+    _playerSlider->setSelectedSplitIndex(std::clamp<qint64>(index, 0, _playerSlider->splitCount() - 1));
+    _playerSlider->setProgress(_playerSlider->getProgressForIndex(_playerSlider->selectedSplitIndex()));
     showSelectedPoint();
 }
 
@@ -235,5 +245,11 @@ void SplitWindowController::showSelectedPoint() {
 }
 
 void SplitWindowController::deletePointAction() {
-    _playerSlider->removeSplitItemTAtIndex(_playerSlider->selectedSplitIndex());
+    const qint64 index = _playerSlider->selectedSplitIndex();
+    if (quint64(index) >= quint64(_playerSlider->splitCount()))
+        return;
+    _playerSlider->removeSplitItemTAtIndex(index);
+    // "Split at" no longer names the point removed: the marker goes to the point that took its place (the one
+    // before it when it was the last), or back to the start when none is left.
+    selectPoint(index);
 }

@@ -111,8 +111,9 @@ void CropRotateEditor::applyToPlayer(LQMoviePlayer& player) const {
 }
 
 void CropRotateEditor::clearCrop() {
-    _convertCropSize = RECT{};
     _editVideoClipRect = wholePicture();
+    // No margin on a picture of an even size; an odd size loses its last column or row, as the fields say.
+    _convertCropSize = CropGeometry::evenMargins(_editVideoClipRect, _videoSize);
 }
 
 void CropRotateEditor::showFields(const ViewRect& clipRect) {
@@ -165,6 +166,7 @@ CropRotateSettings CropRotateEditor::exportSettings() const {
     s.clipRect = _editVideoClipRect;
     s.convertCropSize = _convertCropSize;
     s.sourceAngle = _host.cropSourceAngle();
+    s.pictureSize = _videoSize;
     return s;
 }
 

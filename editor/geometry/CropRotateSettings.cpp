@@ -20,18 +20,33 @@ bool CropRotateSettings::changesNothing() const {
 QSize CropRotateSettings::croppedSize() const {
     if (!cropsPicture(*this))
         return {};
+    if (pictureSize.width > 0 && pictureSize.height > 0) {
+        const RECT m = engineMargins();
+        return QSize(int(pictureSize.width) - m.left - m.right, int(pictureSize.height) - m.top - m.bottom);
+    }
     return QSize(qRound(clipRect.width), qRound(clipRect.height));
+}
+
+RECT CropRotateSettings::engineMargins() const {
+    RECT m = convertCropSize;
+    m.left = std::max(0, m.left - m.left % 2);
+    m.top = std::max(0, m.top - m.top % 2);
+    // The far margin gives up the pixel that would leave an odd size (for a picture of unknown size: an odd
+    // margin), never going below none.
+    auto farMargin = [](int margin, int whole, int near) {
+        margin = std::max(0, margin);
+        const int odd = whole > 0 ? (whole - near - margin) % 2 : margin % 2;
+        return odd ? std::max(0, margin - 1) : margin;
+    };
+    m.right = farMargin(m.right, int(pictureSize.width), m.left);
+    m.bottom = farMargin(m.bottom, int(pictureSize.height), m.top);
+    return m;
 }
 
 int CropRotateSettings::apply(CONVERT_HANDLE job) const {
     int rc = 1;
     if (cropsPicture(*this)) {
-        RECT margins = convertCropSize;
-        margins.left = std::max(0, margins.left - margins.left % 2);
-        margins.top = std::max(0, margins.top - margins.top % 2);
-        margins.right = std::max(0, margins.right - margins.right % 2);
-        margins.bottom = std::max(0, margins.bottom - margins.bottom % 2);
-        if ((rc = apiMediaConvertSetCropSize(job, margins)) <= 0)
+        if ((rc = apiMediaConvertSetCropSize(job, engineMargins())) <= 0)
             return rc;
     }
     const bool sideways = ((sourceAngle % 180) + 180) % 180 == 90;

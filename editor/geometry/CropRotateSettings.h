@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewRect.h"
+#include "ViewSize.h"
 #include "libMediaCore.h"
 
 #include <QSize>
@@ -18,6 +19,7 @@ struct CropRotateSettings {
     ViewRect clipRect;      // the crop in pixels of the turned picture, origin bottom-left; zero or whole: none
     RECT convertCropSize{}; // its margins (even, never negative)
     int sourceAngle = 0;    // the stream's own clockwise rotation (0, 90, 180 or 270)
+    ViewSize pictureSize;   // the turned picture's size in pixels; 0 x 0 when not known
 
     // The setters of a conversion job: the crop margins (when there are any), the two mirrors and the rotation
     // (the user's angle plus the stream's own, not reduced modulo 360). Returns the first failing result (<= 0)
@@ -34,4 +36,8 @@ struct CropRotateSettings {
     bool changesNothing() const;
     // The picture the crop leaves, in pixels of the turned picture; empty when nothing is cropped.
     QSize croppedSize() const;
+    // The margins `apply` gives the job: none negative, the left and top even, the right and bottom taking off
+    // what makes the size left even. An odd-sized picture thus keeps the even size its margins leave (a right or
+    // bottom margin may be odd); without a known picture size the right and bottom go down to even.
+    RECT engineMargins() const;
 };

@@ -28,3 +28,19 @@ inline std::string encodedLevelClip() {
 inline double frameStartingAt(double t) {
     return t < 0.005 ? 0.0 : t - 0.005;
 }
+
+// A short clip of `pictures` pictures at `rate` (an ffmpeg rate: "25", "30000/1001"), 160x120, no sound: at
+// 30000/1001 the file's length (180 pictures: 6.006 s) is no whole number of hundredths.
+inline std::string rateClip(const std::string& rate, int pictures) {
+    const std::string name = "easycut_rate_" + std::to_string(pictures) + "_" +
+                             (rate.find('/') == std::string::npos ? rate : rate.substr(0, rate.find('/'))) + ".mp4";
+    return MediaFixtures::make(name, "-f lavfi -i testsrc2=size=160x120:rate=" + rate + " -frames:v " +
+                                         std::to_string(pictures) + " -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+}
+
+// As levelClip(), 1 s at 60 fps without sound: every picture a grey level of its own.
+inline std::string levelClip60() {
+    return MediaFixtures::make("easycut_levels_1s_60fps.mp4",
+                               "-f lavfi -i \"nullsrc=size=320x240:rate=60:duration=1,geq=lum='20+mod(N*37\\,200)':"
+                               "cb=128:cr=128\" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 60");
+}

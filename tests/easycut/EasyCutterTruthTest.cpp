@@ -77,20 +77,34 @@ double shownGreen(LQMoviePlayer& player) {
 } // namespace
 
 TEST(EasyCutterTruth, CutRefusesARangeThatHoldsNothingAndSaysWhy) {
-    EasyCutWindow w(levelClip());
-    w.load();
-    EasyCutterWindowcontroller& c = w.controller;
-    // Both ends typed past the file's end are brought back to it: the range holds nothing.
-    w.typeTime(c.startRow(), 8.13, true);
-    w.typeTime(c.stopRow(), 9.77, false);
-    EXPECT_FALSE(w.alerts.isEmpty()) << "the ends were brought back with a word";
-    w.alerts.clear();
-    const QString end = ShownTime::text(float(double(c.cutprogressView()->upperValue()) * c.duration()));
-    w.click(c.cutStartBtn());
-    ASSERT_EQ(w.alerts.size(), 1);
-    EXPECT_EQ(w.alerts.first(), localized("EasyCutEmptyRange").arg(end, end));
-    EXPECT_EQ(c.segments().count(), 0);
-    EXPECT_TRUE(c.cutItemViews().empty());
+    // Files whose length is a whole number of hundredths, and one whose length is not (6.006 s at 29.97 fps):
+    // the same typed times give the same answer on each.
+    const struct {
+        const char* what;
+        std::string path;
+    } files[] = {{"20 fps, 4 s", levelClip()},
+                 {"25 fps, 6 s", rateClip("25", 150)},
+                 {"29.97 fps, 6.006 s", rateClip("30000/1001", 180)}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        ASSERT_FALSE(file.path.empty());
+        EasyCutWindow w(file.path);
+        w.load();
+        EasyCutterWindowcontroller& c = w.controller;
+        // Both ends typed past the file's end are brought back to it: the range holds nothing.
+        w.typeTime(c.startRow(), 8.13, true);
+        w.typeTime(c.stopRow(), 9.77, false);
+        EXPECT_FALSE(w.alerts.isEmpty()) << "the ends were brought back with a word";
+        w.alerts.clear();
+        EXPECT_EQ(c.cutprogressView()->lowerValue(), c.cutprogressView()->upperValue())
+            << "the start is the end it was brought back to, not that end's rounded label";
+        const QString end = ShownTime::text(float(double(c.cutprogressView()->upperValue()) * c.duration()));
+        w.click(c.cutStartBtn());
+        ASSERT_EQ(w.alerts.size(), 1);
+        EXPECT_EQ(w.alerts.first(), localized("EasyCutEmptyRange").arg(end, end));
+        EXPECT_EQ(c.segments().count(), 0);
+        EXPECT_TRUE(c.cutItemViews().empty());
+    }
 }
 
 TEST(EasyCutterTruth, ASegmentThatCannotBeWrittenIsNamedAndTheOthersAreWritten) {
@@ -183,4 +197,20 @@ TEST(EasyCutterTruth, ATypedStartMovesThePreviewAndItsTime) {
     const double first = meanGreen(ffmpegFrameRgb(source, 0, &width, &height), 3);
     ASSERT_GT(std::abs(expected - first), 10) << "the pictures at 0 and 3 s must differ for this test";
     EXPECT_NEAR(shownGreen(*c.lqPlayer()), expected, 4);
+}
+
+TEST(EasyCutterTruth, ALoadedFileShowsItsFirstPictureWhereTheTimeReadsZero) {
+    const std::string source = levelClip60();
+    ASSERT_FALSE(source.empty());
+    EasyCutWindow w(source);
+    w.load();
+    EasyCutterWindowcontroller& c = w.controller;
+    EXPECT_EQ(c.currentTimeLabel()->text(), "00:00:00.00");
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.lqPlayer()->isSeeking(); }, 5000));
+    int width = 0, height = 0;
+    const double first = meanGreen(ffmpegFrameRgb(source, 0, &width, &height), 3);
+    const double third = meanGreen(ffmpegFrameRgb(source, frameStartingAt(2.0 / 60), &width, &height), 3);
+    ASSERT_GT(std::abs(third - first), 10) << "the first and third pictures must differ for this test";
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return std::abs(shownGreen(*c.lqPlayer()) - first) < 4; }, 5000))
+        << "shown " << shownGreen(*c.lqPlayer()) << ", first picture " << first << ", third " << third;
 }

@@ -58,8 +58,11 @@ struct Window {
             return 0;
         });
         Modal::setProvider(
-            [this](QWidget*) {
+            [this](QWidget* shown) {
                 ++resultAlerts;
+                for (const QLabel* label : shown->findChildren<QLabel*>())
+                    if (!label->text().isEmpty())
+                        resultTexts << label->text();
                 return Modal::kModalResponseStop;
             },
             [](int) {});
@@ -139,6 +142,7 @@ struct Window {
     QWidget* window = nullptr;
     QStringList alerts;
     int resultAlerts = 0;
+    QStringList resultTexts; // the texts of the result alerts
     std::optional<QString> answer;
 };
 
@@ -335,8 +339,10 @@ TEST(SplitterWindow, RefusedStepsCountsAndPlansSayWhyAndKeepThePlan) {
     Window w(splitLevelClip());
     SplitWindowController& c = w.controller;
     w.load();
-    w.click(c.splitBtn()); // the 5-second default: no point on a 3.5 s file
+    w.click(c.splitBtn()); // the 5-second default: no point on a 3.5 s file, and a word that it makes one piece
     EXPECT_EQ(c.playerSlider()->splitCount(), 0);
+    EXPECT_EQ(w.alerts.join("|"), ResourceBundle::localizedStringForKey("splitOnePieceString"));
+    w.alerts.clear();
 
     const int items = c.split_timepopBtn()->count();
     for (const char* typed : {"0", "-2", "abc", ""}) {
@@ -603,7 +609,9 @@ TEST(SplitterWindow, ClosingDuringASplitOrAnUnwritableFolderLeavesNothing) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
         c.setOutputPath(file.fileName());
-        w.click(c.splitBtn());
+        w.click(c.splitBtn()); // the 5-second default makes one piece, and says so
+        EXPECT_EQ(w.alerts.join("|"), ResourceBundle::localizedStringForKey("splitOnePieceString"));
+        w.alerts.clear();
         w.export_();
         ASSERT_EQ(w.alerts.size(), 1) << w.alerts.join("|").toStdString();
         EXPECT_FALSE(w.alerts.first().contains("error:")) << w.alerts.first().toStdString();
@@ -864,4 +872,94 @@ TEST(SplitterWindow, EveryPieceOfAFilmKeepsItsTracksAndChapters) {
         cues += MultiTrackClip::events(path).size();
     }
     EXPECT_GE(cues, MultiTrackClip::cues().size()) << "every cue in the piece it shows in";
+}
+
+// A plan that makes one piece says so when it is made, and the run that writes the whole file as that piece says
+// it split nothing, of sound for a sound file; after a split by size the marker, the time and "Split at" show one
+// place. Before, "5 secs" on a 5 s sound file placed no point without a word, and Start wrote the whole file with
+// "The video has been split."; by size, a plan whose point the copy did not need wrote one whole piece with the
+// same words, the marker at 0 and "Split at" at the estimated point.
+TEST(SplitterWindow, APlanOfOnePieceSaysSoAndSoundIsCalledSound) {
+    const std::string sound = MediaFixtures::make(
+        "split_sound_5s.aiff", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=5 -ac 2 -c:a pcm_s16be");
+    const QString onePiece = ResourceBundle::localizedStringForKey("splitOnePieceString");
+    const struct {
+        const char* what;
+        std::string path;
+        bool bySize;
+        QString finished;
+    } cases[] = {
+        {"a 5 s sound file by 5 secs", sound, false,
+         ResourceBundle::localizedStringForKey("SplitOnePieceFinishedSoundString")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_FALSE(k.path.empty());
+        Window w(k.path);
+        SplitWindowController& c = w.controller;
+        w.load();
+        if (k.bySize) {
+            // A step a little under the file's size: the plan places a point near the end.
+            w.click(c.split_sizeBtn());
+            const double megabytes = double(QFileInfo(QString::fromStdString(k.path)).size()) / 1e6;
+            w.chooseCustom(c.split_sizepopBtn(), QString::number(megabytes * 0.9, 'f', 4));
+            w.click(c.splitBtn());
+            EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+            EXPECT_EQ(c.playerSlider()->splitCount(), 1);
+        } else {
+            w.choose(c.split_timepopBtn(), c.split_timepopBtn()->findText("5 secs"));
+            w.click(c.splitBtn());
+            EXPECT_EQ(w.alerts, QStringList{onePiece});
+            EXPECT_EQ(c.playerSlider()->splitCount(), 0);
+        }
+        w.export_();
+        const QStringList pieces = w.pieces();
+        ASSERT_EQ(pieces.size(), 1) << pieces.join(" ").toStdString();
+        EXPECT_NEAR(ffprobe(w.piecePath(pieces.first())).duration, ffprobe(k.path).duration, 0.05);
+        EXPECT_EQ(w.resultTexts, QStringList{k.finished});
+        // No point was written: the marker, the playhead and "Split at" stand at the start.
+        w.settle();
+        EXPECT_EQ(c.playerSlider()->splitCount(), 0);
+        EXPECT_FLOAT_EQ(c.playerSlider()->beginProgress(), 0.0f);
+        EXPECT_EQ(c.splitTimeLabel()->text(), HelpClass::returnTimeToStr(0));
+    }
+}
+
+// A sound file split in two says the sound was split.
+TEST(SplitterWindow, ASoundFileSplitInTwoSaysTheSoundWasSplit) {
+    const std::string sound = MediaFixtures::make(
+        "split_sound_5s.aiff", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=5 -ac 2 -c:a pcm_s16be");
+    Window w(sound);
+    w.splitInParts("2");
+    EXPECT_EQ(w.pieces().size(), 2);
+    EXPECT_EQ(w.resultTexts, QStringList{ResourceBundle::localizedStringForKey("SplitfinishedSoundString")});
+}
+
+// Deleting the selected point takes "Split at" and the marker to the point that took its place, and back to the
+// start with the last one; before, "Split at" went on naming the deleted point's time.
+TEST(SplitterWindow, ADeletedPointNoLongerShowsInSplitAt) {
+    Window w(splitLevelClip());
+    SplitWindowController& c = w.controller;
+    w.load();
+    w.click(c.split_manuallyBtn());
+    SplitProgressView* timeline = c.playerSlider();
+    for (int dx : {100, 150}) {
+        dragBeginMarker(w, dx);
+        w.click(c.splitItemBtn());
+    }
+    ASSERT_EQ(timeline->splitCount(), 2);
+    const auto timeOf = [&](qint64 index) {
+        return HelpClass::returnTimeToStr(float(double(timeline->getProgressForIndex(index)) * c.duration()));
+    };
+    const QString kept = timeOf(0), deleted = timeOf(1);
+    ASSERT_NE(kept, deleted);
+    ASSERT_EQ(c.splitTimeLabel()->text(), deleted);
+    w.click(c.deletedItemBtn());
+    ASSERT_EQ(timeline->splitCount(), 1);
+    EXPECT_EQ(c.splitTimeLabel()->text(), kept);
+    EXPECT_EQ(c.playerCurrentTimeLabel()->text(), kept);
+    w.click(c.deletedItemBtn());
+    ASSERT_EQ(timeline->splitCount(), 0);
+    EXPECT_EQ(c.splitTimeLabel()->text(), HelpClass::returnTimeToStr(0));
+    EXPECT_FLOAT_EQ(timeline->beginProgress(), 0.0f);
 }

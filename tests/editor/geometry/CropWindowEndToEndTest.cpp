@@ -308,6 +308,18 @@ std::string widePixelsClip() {
                                "-b:v 2M -c:a mp2 -ac 2 -shortest -f mpegts");
 }
 
+// Start in the window, writing into a fresh folder; the one file written, or "" (a failure) when there is not one.
+std::string exportOnce(EditorWindow& w, const std::string& prefix) {
+    EditVideoWindowController& c = *w.controller;
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir(prefix));
+    c.setOutputPath(folder);
+    w.click(c.startExportBtn());
+    EXPECT_TRUE(WindowShots::waitUntil([&] { return !c.isRunning() && !c.jobRunner().isBusy(); }, 60000));
+    const QStringList outputs = QDir(folder).entryList(QDir::Files);
+    EXPECT_EQ(outputs.size(), 1) << outputs.join(' ').toStdString();
+    return outputs.size() == 1 ? (folder + "/" + outputs.first()).toStdString() : std::string();
+}
+
 } // namespace
 
 // On a file whose pixels are not square, the overlay lies on the picture as the preview shows it (at its display
@@ -347,16 +359,65 @@ TEST(CropWindow, ACropOfWidePixelsIsOneRectangleOnScreenInTheFieldsAndInTheFile)
     EXPECT_NEAR((inside.height - box.y - box.height) / inside.height, 16.0 / 360, 0.01) << "counted from the top";
     WindowShots::save(w.window, "editor_crop_wide_pixels");
 
-    const QString folder = QString::fromStdString(MediaFixtures::freshDir("crop_wide_pixels"));
-    c.setOutputPath(folder);
-    w.click(c.startExportBtn());
-    ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.isRunning() && !c.jobRunner().isBusy(); }, 60000));
-    const QStringList outputs = QDir(folder).entryList(QDir::Files);
-    ASSERT_EQ(outputs.size(), 1) << outputs.join(' ').toStdString();
-    const FfprobeResult probe = ffprobe((folder + "/" + outputs.first()).toStdString());
+    const std::string out = exportOnce(w, "crop_wide_pixels");
+    ASSERT_FALSE(out.empty());
+    const FfprobeResult probe = ffprobe(out);
     ASSERT_TRUE(probe.ok);
     ASSERT_TRUE(probe.firstVideo());
     EXPECT_EQ(probe.firstVideo()->width, 400);
     EXPECT_EQ(probe.firstVideo()->height, 300);
     EXPECT_EQ(probe.firstVideo()->sampleAspectRatio, "4:3") << "the pixels keep their shape";
+}
+
+// A picture of an odd size (FFV1 641 x 361, as a lossless capture may be): each crop the fields show - a box
+// dragged on the overlay, typed numbers, the whole picture after Reset - is the size written. Before, the right and
+// bottom margins went down to even on their way to the engine, so each output was a pixel wider and taller than
+// the fields said (334 x 360 shown, 335 x 361 written; 640 x 360 shown after Reset, 641 x 361 written when copied).
+TEST(CropWindow, AnOddSizedPictureIsWrittenAtTheSizeTheFieldsShow) {
+    const std::string clip = MediaFixtures::make(
+        "crop_odd_641x361_444.mkv",
+        "-f lavfi -i testsrc2=size=640x360:rate=10:duration=0.5 -vf scale=641:361 -c:v ffv1 -pix_fmt yuv444p");
+    EditorWindow w(ToolItemTypeCrop);
+    EditVideoWindowController& c = *w.controller;
+    w.add(clip);
+    ASSERT_NE(c.fileData(), nullptr);
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.lqPlayer()->isSeeking(); }, 5000));
+    CropRotateEditor& crop = *c.crop();
+    CropPanel& panel = *crop.cropView();
+    LQUICliper* overlay = crop.cliper();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(panel._cropTopField->isEnabled());
+    ASSERT_EQ(c.videoSize(), (ViewSize{641, 361})) << "the clip must be of an odd size for this test";
+    const struct {
+        const char* what;
+        std::function<void()> set;
+    } cases[] = {
+        {"a box dragged in from the top-right corner",
+         [&] {
+             const ViewRect frame = overlay->oFrame();
+             drag(overlay, {frame.width - 2, frame.height - 2}, {frame.width * 0.52, frame.height - 2});
+         }},
+        {"400 x 300 typed at Top 60",
+         [&] {
+             typeNumber(panel._cropWidthField, 400);
+             typeNumber(panel._cropHeightField, 300);
+             typeNumber(panel._cropTopField, 60);
+         }},
+        {"Reset", [&] { w.click(panel._edit_cropCancelBtn); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.set();
+        const int shownWidth = panel._cropWidthField->stringValue().toInt();
+        const int shownHeight = panel._cropHeightField->stringValue().toInt();
+        const std::string out = exportOnce(w, "crop_odd");
+        ASSERT_FALSE(out.empty());
+        const FfprobeResult probe = ffprobe(out);
+        ASSERT_TRUE(probe.ok);
+        ASSERT_TRUE(probe.firstVideo());
+        EXPECT_EQ(probe.firstVideo()->width, shownWidth);
+        EXPECT_EQ(probe.firstVideo()->height, shownHeight);
+    }
+    EXPECT_EQ(panel._cropWidthField->stringValue(), "640") << "after Reset the whole picture at an even size";
+    EXPECT_EQ(panel._cropHeightField->stringValue(), "360");
 }
