@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,16 @@ std::string longMatroska() {
     return numberedClip("damaged_mkv_40s.mkv", 40, "", "-c:v libx264 -preset ultrafast -c:a aac");
 }
 
+// 6 s of FFV1 + FLAC in Matroska, a cluster about every half second.
+std::string losslessMatroska() {
+    return numberedClip("damaged_mkv_ffv1.mkv", 6, "", "-c:v ffv1 -c:a flac");
+}
+
 enum class Kind {
     Encoded,      // a conversion into .mp4 (its codecs encoded)
     KeepOriginal, // a conversion into the source's own container, nothing set
     Copied,       // a conversion into the source's own container, both codecs "copy"
+    SizeLimited,  // as Copied, limited to half the source's bytes
     CopyJoin,     // the clip joined by copying to the undamaged file
 };
 
@@ -105,9 +112,14 @@ std::string run(const Job& job, const std::string& source, const std::string& un
     if (job.kind == Kind::Encoded) {
         EXPECT_GT(apiMediaConvertSetVcodec(convert.h, "H264"), 0);
     }
-    if (job.kind == Kind::Copied) {
+    if (job.kind == Kind::Copied || job.kind == Kind::SizeLimited) {
         EXPECT_GT(apiMediaConvertSetVcodec(convert.h, "copy"), 0);
         EXPECT_GT(apiMediaConvertSetAcodec(convert.h, "copy"), 0);
+    }
+    if (job.kind == Kind::SizeLimited) {
+        EXPECT_GT(
+            apiMediaConvertSetLimitFileSize(convert.h, static_cast<int64_t>(std::filesystem::file_size(undamaged) / 2)),
+            0);
     }
     EXPECT_GT(apiMediaConvertSetOutputPath(convert.h, output.c_str()), 0);
     return faulttest::convertGuarded(convert.h) > 0 ? output : "";
@@ -116,6 +128,14 @@ std::string run(const Job& job, const std::string& source, const std::string& un
 // `source` with its bytes changed by `damage`, under `name`.
 std::string damaged(const std::string& source, const std::string& name, int (*damage)(std::string&)) {
     return faulttest::damagedCopy(source, name, [damage](std::string& bytes) { return damage(bytes) > 0; });
+}
+
+int everyClusterTimeZero(std::string& bytes) {
+    return matroskalayout::everyClusterTime(bytes, '\0');
+}
+
+int everyClusterTimeAllOnes(std::string& bytes) {
+    return matroskalayout::everyClusterTime(bytes, '\xff');
 }
 
 // Each job of `jobs` on `source` damaged by `damage` writes what it writes from the undamaged file: the same
@@ -175,6 +195,29 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
 TEST(DamagedMatroska, ClusterTimeAllOnesIsMovedBackToItsPlace) {
     expectSameAsUndamaged(reorderedMatroska(), middleClusterTimeAllOnes, "cluster",
                           {{Kind::Encoded}, {Kind::KeepOriginal}, {Kind::Copied, 2.0, 5.0}});
+}
+
+// Every cluster time set back to 0, or each set to all ones (the first cluster's one byte 0.255 s, the others'
+// two bytes 65.535 s): each cluster starts its blocks where the one before it started, and the ffmpeg program
+// still decodes every picture and all the sound. Each cluster set back is moved on to where the streams stand, so
+// copies keep what the undamaged file gives. Before, the copy, Keep Original and the size-limited copy held the
+// first cluster alone (pictures 0-11 and 0.58 s of sound of 6 s; 0-23 with the times all ones) and the copy join
+// as much of the clip.
+TEST(DamagedMatroska, ClustersSetBackGoOnWhereTheStreamsStand) {
+    const std::string source = losslessMatroska();
+    const struct {
+        const char* label;
+        int (*damage)(std::string&);
+        std::vector<Job> jobs;
+    } cases[] = {{"clusters_zero", everyClusterTimeZero, {{Kind::Copied}, {Kind::SizeLimited}, {Kind::CopyJoin}}},
+                 {"clusters_ones", everyClusterTimeAllOnes, {{Kind::KeepOriginal}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string broken = damaged(source, std::string(c.label) + "_read.mkv", c.damage);
+        ASSERT_FALSE(broken.empty());
+        ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 149));
+        expectSameAsUndamaged(source, c.damage, c.label, c.jobs);
+    }
 }
 
 // A WebM whose readable part ends inside a range: cut short inside the picture at 1 s, or with 4 KB zeroed in its
