@@ -220,6 +220,38 @@ TEST(DamagedMatroska, ClustersSetBackGoOnWhereTheStreamsStand) {
     }
 }
 
+// An 8 s film of 24 pictures a second and 5.1 AC-3 whose sound blocks have their Xiph lacing bit set (the pictures
+// untouched): each block reads as twelve frames of bytes no decoder takes, so the ffmpeg program decodes all 192
+// pictures and no sound. An encoded convert keeps every picture, leaves the sound out and says which stream it left
+// out. Before, it failed "nothing decodable in the range for the audio".
+TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
+    const std::string source = MediaFixtures::make(
+        "damaged_mkv_ac3.mkv", PictureNumbers::videoSource("24", 8) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:v libx264 -preset "
+                                   "ultrafast -c:a ac3 -ac 6 -b:a 640k -cluster_time_limit 1000");
+    ASSERT_FALSE(source.empty());
+    const std::string broken = faulttest::damagedCopy(source, "damaged_mkv_ac3_laced.mkv", [](std::string& bytes) {
+        int laced = 0;
+        for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
+            if (block.track == 2 && ++laced)
+                bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | 0x02);
+        return laced > 100;
+    });
+    ASSERT_FALSE(broken.empty());
+    ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 191));
+    ASSERT_LT(decodedSoundSeconds(broken), 0.1);
+    const std::string out = MediaFixtures::freshDir("damaged-mkv-laced") + "/encoded.mp4";
+    enginetest::Job job;
+    ASSERT_GT(apiMediaConvertSetInputMedia(job.h, broken.c_str()), 0);
+    ASSERT_GT(apiMediaConvertSetVcodec(job.h, "H264"), 0);
+    ASSERT_GT(apiMediaConvertSetOutputPath(job.h, out.c_str()), 0);
+    ASSERT_GT(faulttest::convertGuarded(job.h), 0);
+    EXPECT_EQ(PictureNumbers::read(out), PictureNumbers::range(0, 191));
+    EXPECT_EQ(ffprobe(out).count("audio"), 0);
+    EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.05);
+    EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1);
+}
+
 // A WebM whose readable part ends inside a range: cut short inside the picture at 1 s, or with 4 KB zeroed in its
 // middle (the reader stops there, as the ffmpeg program's does). An encoded cut of 0.73-2.21 s holds the pictures
 // the file still holds from 0.73 s on, and its header and its sound last as long as they do. Before, the last
