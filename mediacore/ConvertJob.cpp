@@ -321,12 +321,14 @@ int ConvertJob::run() {
     if (_stop.load())
         return kOk;
     _settings.drawText = drawTextCallback();
+    int undecodable = -1;
     int rc = TemporaryOutput::produce(_settings.outputPath, _stop, [&](const std::string& path) {
         if (int copied = smartCut(path); copied != SmartCut::kEncodeInstead)
             return copied;
         ConvertPipeline pipeline(_settings, *_input, bitRates(), _stop, _progress);
         const int result = pipeline.run(path);
         _limitedEndUs.store(result >= 0 && pipeline.limitReached() ? pipeline.writtenEndUs() : 0);
+        undecodable = result >= 0 ? pipeline.undecodableSound() : -1;
         return result;
     });
     if (rc < 0)
@@ -335,7 +337,7 @@ int ConvertJob::run() {
         _progress.store(100);
     // The plan refused the file had the sound it takes been damaged: a damaged stream is one left out.
     if (!_settings.mainAudioDisabled && rc > 0)
-        _leftOutSound.store(_input->damagedSoundStream());
+        _leftOutSound.store(_input->damagedSoundStream() >= 0 ? _input->damagedSoundStream() : undecodable);
     return kOk;
 }
 

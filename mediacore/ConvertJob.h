@@ -75,7 +75,8 @@ public:
     // After a run that the size limit ended before the cut's end: where the file ends on the source's timeline
     // (µs). 0 when the run reached the cut's end, failed or has not run.
     int64_t limitedEndUs() const { return _limitedEndUs.load(); }
-    // After a run that wrote the file: the sound stream left out for its damaged header, -1 when none was.
+    // After a run that wrote the file: the sound stream left out for its damaged header, or because nothing of it
+    // decoded; -1 when none was.
     int leftOutSound() const { return _leftOutSound.load(); }
     // Stops a run in progress and returns once it has ended (closing the handle).
     void stopAndWait();

@@ -122,6 +122,13 @@ int ConvertPipeline::run(const std::string& outputFile) {
         // Only a limit that refused a frame left the stream empty; otherwise the file held nothing readable.
         if (_budget.enabled() && _limitReached)
             return EngineLog::failure("convert", AVERROR(EFBIG), "the size limit leaves no room for a frame");
+        // A sound track of which nothing decodes (its blocks damaged) under pictures that do leaves the pictures.
+        if (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->decodedAny && _pictureInRange) {
+            EngineLog::note(_source.path() + ": nothing of sound stream " + std::to_string(lane->source) +
+                            " decodes; the file is written without it");
+            _undecodableSound = lane->source;
+            continue;
+        }
         // A stream the file promised but nothing of which was written: nothing in the range could be read.
         return EngineLog::failure("convert", AVERROR_INVALIDDATA,
                                   std::string("nothing decodable in the range for the ") +
@@ -516,6 +523,7 @@ int ConvertPipeline::receiveFrames(Lane& lane) {
     FramePtr frame = makeFrame();
     int rc;
     while (!lane.done && (rc = lane.decoder.pull(frame.get())) >= 0) {
+        lane.decodedAny = true;
         if (lane.type == AVMEDIA_TYPE_VIDEO && frame->pts != AV_NOPTS_VALUE) {
             // A decoder emptied before the reading reached the pictures its last ones refer to (the size limit
             // stopped it) gives them with a gap where those would show: the run ends before the gap, and the

@@ -41,6 +41,8 @@ public:
     // ends where its gap-free run does (copiedRunEnd). Read off the video's own ticks, so that a cut starting there
     // starts on the first picture not written.
     int64_t writtenEndUs() const;
+    // After a run: the sound stream left out because nothing of it decoded under pictures that did; -1 when none was.
+    int undecodableSound() const { return _undecodableSound; }
 
 private:
     using Lane = ConvertLane;
@@ -150,8 +152,9 @@ private:
     std::vector<int64_t> _videoPtsReadOn; // video packets passed over while the sound was read on (stream ticks)
     int64_t _soundReadUs = 0;             // the start of the last sound packet read, on the source's timeline
     int64_t _soundReadEndUs = 0;          // the end of the sound packets read so far, on the source's timeline
-    bool _pictureInRange = false;         // a picture starting inside the cut was read
-    bool _sourceEnded = false;            // the reading reached the end of the file's readable part
+    int _undecodableSound = -1;
+    bool _pictureInRange = false; // a picture starting inside the cut was read
+    bool _sourceEnded = false;    // the reading reached the end of the file's readable part
 };
 
 } // namespace mediacore

@@ -795,8 +795,10 @@ int Demuxer::read(AVPacket* packet) {
         _heldPacket.reset();
         return 0;
     }
-    int rc = _strayTimes.read(packet, [this](AVPacket* stored) {
-        return _outputTimes.read(stored, [this](AVPacket* timed) { return readStored(timed); });
+    int rc = _steppedBack.read(packet, [this](AVPacket* moved) {
+        return _strayTimes.read(moved, [this](AVPacket* stored) {
+            return _outputTimes.read(stored, [this](AVPacket* timed) { return readStored(timed); });
+        });
     });
     if (rc < 0)
         return readFailure(rc);
@@ -1072,6 +1074,7 @@ void Demuxer::forgetJumps() {
     _heldPacket.reset();
     const bool matroska = _context->iformat && std::string_view(_context->iformat->name).starts_with("matroska,");
     _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
+    _steppedBack.reset(*_context, countedStreams(), matroska);
     _outputTimes.reset(*_context);
 }
 

@@ -4,6 +4,7 @@
 #include "MxfIndexMend.h"
 #include "PictureOutputTimes.h"
 #include "StalledClock.h"
+#include "SteppedBackClusters.h"
 #include "StrayBlockTimes.h"
 #include "UntimedKeyPictures.h"
 
@@ -98,7 +99,8 @@ public:
     // it: then the jump was a damaged packet's, and the rest of the file keeps its times. A picture shown further
     // after its decoding than any jump and than a stream reorders is damaged: its decoding time stands in. A stream
     // whose timestamps stand still is timed by its rate (see StalledClock); a Matroska block whose own time strays
-    // from its neighbours' by more than any jump, or is missing, is timed between them (see StrayBlockTimes).
+    // from its neighbours' by more than any jump, or is missing, is timed between them (see StrayBlockTimes); a
+    // Matroska cluster whose time was set back is moved on to where its streams stand (see SteppedBackClusters).
     int read(AVPacket* packet);
     static bool endsReading(int rc);
     // The time taken out by forward jumps since the last seek or rewind.
@@ -205,11 +207,12 @@ private:
     int64_t _readStartUs = 0;               // where reading started (the origin, or a seek's target), in µs
     // Per stream: the next packet's time in its ticks while the stream has carried none (AV_NOPTS_VALUE once it has).
     std::vector<int64_t> _untimedNext;
-    StalledClock _stalled;           // found at opening; kept when the file is opened again
-    StrayBlockTimes _strayTimes;     // Matroska blocks whose own time damage moved
-    PictureOutputTimes _outputTimes; // H.264 pictures of an AVI, stored with decoding times alone
-    UntimedKeyPictures _untimedKeys; // where a seek lands while _untimedPictures
-    PacketPtr _heldPacket;           // the packet read() gives next, read by such a seek
+    StalledClock _stalled;            // found at opening; kept when the file is opened again
+    StrayBlockTimes _strayTimes;      // Matroska blocks whose own time damage moved
+    SteppedBackClusters _steppedBack; // Matroska clusters whose time damage set back
+    PictureOutputTimes _outputTimes;  // H.264 pictures of an AVI, stored with decoding times alone
+    UntimedKeyPictures _untimedKeys;  // where a seek lands while _untimedPictures
+    PacketPtr _heldPacket;            // the packet read() gives next, read by such a seek
     // Forward jumps taken out of the default stream's timeline while the whole file was read at opening: where each
     // lands on the mended timeline (µs) and how far the file's clock jumped there. A seek to a time of the mended
     // timeline goes to the file's clock by them; kept when the file is opened again.

@@ -16,7 +16,6 @@ void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bo
     for (unsigned i = 0; i < context.nb_streams; ++i)
         _farTicks[i] = av_rescale_q(farUs, AV_TIME_BASE_Q, context.streams[i]->time_base);
     _ahead.clear();
-    _pendingRc = 0;
     _runShiftUs = 0;
     _decodeTimes.assign(context.nb_streams, std::nullopt);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
@@ -31,16 +30,8 @@ int64_t StrayBlockTimes::timeOf(const AVPacket& packet) {
 }
 
 int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
-    if (!_ahead.empty()) {
-        av_packet_move_ref(packet, _ahead.front().get());
-        _ahead.pop_front();
-    } else if (_pendingRc < 0) {
-        const int rc = _pendingRc;
-        _pendingRc = 0;
+    if (const int rc = _ahead.next(packet, readStored); rc < 0)
         return rc;
-    } else if (const int rc = readStored(packet); rc < 0) {
-        return rc;
-    }
     const int index = packet->stream_index;
     if (!_enabled || index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index])
         return 0;
@@ -74,19 +65,9 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored) {
     std::vector<AVPacket*> strays{packet};
     int64_t next = AV_NOPTS_VALUE;
     for (size_t i = 0; next == AV_NOPTS_VALUE; ++i) {
-        if (i == _ahead.size()) {
-            if (_pendingRc < 0 || _ahead.size() >= kMostAhead)
-                return false;
-            PacketPtr read = makePacket();
-            if (!read)
-                return false;
-            if (const int rc = readStored(read.get()); rc < 0) {
-                _pendingRc = rc;
-                return false;
-            }
-            _ahead.push_back(std::move(read));
-        }
-        AVPacket* later = _ahead[i].get();
+        AVPacket* later = _ahead.at(i, kMostAhead, readStored);
+        if (!later)
+            return false;
         if (later->stream_index != index)
             continue;
         const int64_t time = timeOf(*later);
@@ -125,7 +106,8 @@ bool StrayBlockTimes::othersJumpToo(const AVPacket& packet) const {
     }
     std::vector<bool> seen(_watched.size(), false);
     seen[packet.stream_index] = true;
-    for (const PacketPtr& ahead : _ahead) {
+    for (size_t i = 0; i < _ahead.size(); ++i) {
+        const AVPacket* ahead = &_ahead[i];
         const int k = ahead->stream_index;
         if (k < 0 || k >= static_cast<int>(seen.size()) || !_watched[k] || seen[k] || _lastTicks[k] == AV_NOPTS_VALUE)
             continue;
@@ -154,7 +136,7 @@ void StrayBlockTimes::startRun(const AVPacket& packet) {
     _runShiftUs = far(packet.stream_index, timeOf(packet)) ? shiftOf(packet) : 0;
     std::vector<bool> seen(_watched.size(), false);
     for (size_t i = 0; i <= _ahead.size(); ++i) {
-        const AVPacket& p = i == 0 ? packet : *_ahead[i - 1];
+        const AVPacket& p = i == 0 ? packet : _ahead[i - 1];
         const int k = p.stream_index;
         if (k < 0 || k >= static_cast<int>(seen.size()) || !_watched[k] || seen[k] || !far(k, timeOf(p)))
             continue;

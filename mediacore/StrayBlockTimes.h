@@ -2,9 +2,9 @@
 
 #include "DecodeTimeRebuilder.h"
 #include "FfmpegOwners.h"
+#include "PacketLookAhead.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -65,8 +65,7 @@ private:
     // the run's packets, and the decoding times the reader worked out from a run's times after it ended.
     int64_t _runShiftUs = 0;
     std::vector<std::optional<DecodeTimeRebuilder>> _decodeTimes; // per reordered video stream, fed from the start
-    std::deque<PacketPtr> _ahead;
-    int _pendingRc = 0; // what reading ahead ended with, given once the packets read before it are
+    PacketLookAhead _ahead;
 };
 
 } // namespace mediacore

@@ -177,7 +177,8 @@ int apiMediaConvertGetProgress(CONVERT_HANDLE h);  // 0..100, any thread
 // timeline (µs), so that a next cut can start there; 0 when the job reached its stop (or did not run).
 int64_t apiMediaConvertGetLimitedEnd(CONVERT_HANDLE h);
 // After a Start that wrote the file: the sound stream it left out because that stream's header is damaged (the
-// stream's index, as the stream records give it), the whole one beside it written instead; -1 when none was.
+// stream's index, as the stream records give it), the whole one beside it written instead, or because nothing of
+// it decodes under pictures that do; -1 when none was.
 int apiMediaConvertGetLeftOutSound(CONVERT_HANDLE h);
 int apiMediaConvertStop(CONVERT_HANDLE h);         // any thread
 int apiMediaConvertClose(CONVERT_HANDLE h);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,16 @@ std::string longMatroska() {
     return numberedClip("damaged_mkv_40s.mkv", 40, "", "-c:v libx264 -preset ultrafast -c:a aac");
 }
 
+// 6 s of FFV1 + FLAC in Matroska, a cluster about every half second.
+std::string losslessMatroska() {
+    return numberedClip("damaged_mkv_ffv1.mkv", 6, "", "-c:v ffv1 -c:a flac");
+}
+
 enum class Kind {
     Encoded,      // a conversion into .mp4 (its codecs encoded)
     KeepOriginal, // a conversion into the source's own container, nothing set
     Copied,       // a conversion into the source's own container, both codecs "copy"
+    SizeLimited,  // as Copied, limited to half the source's bytes
     CopyJoin,     // the clip joined by copying to the undamaged file
 };
 
@@ -105,9 +112,14 @@ std::string run(const Job& job, const std::string& source, const std::string& un
     if (job.kind == Kind::Encoded) {
         EXPECT_GT(apiMediaConvertSetVcodec(convert.h, "H264"), 0);
     }
-    if (job.kind == Kind::Copied) {
+    if (job.kind == Kind::Copied || job.kind == Kind::SizeLimited) {
         EXPECT_GT(apiMediaConvertSetVcodec(convert.h, "copy"), 0);
         EXPECT_GT(apiMediaConvertSetAcodec(convert.h, "copy"), 0);
+    }
+    if (job.kind == Kind::SizeLimited) {
+        EXPECT_GT(
+            apiMediaConvertSetLimitFileSize(convert.h, static_cast<int64_t>(std::filesystem::file_size(undamaged) / 2)),
+            0);
     }
     EXPECT_GT(apiMediaConvertSetOutputPath(convert.h, output.c_str()), 0);
     return faulttest::convertGuarded(convert.h) > 0 ? output : "";
@@ -116,6 +128,14 @@ std::string run(const Job& job, const std::string& source, const std::string& un
 // `source` with its bytes changed by `damage`, under `name`.
 std::string damaged(const std::string& source, const std::string& name, int (*damage)(std::string&)) {
     return faulttest::damagedCopy(source, name, [damage](std::string& bytes) { return damage(bytes) > 0; });
+}
+
+int everyClusterTimeZero(std::string& bytes) {
+    return matroskalayout::everyClusterTime(bytes, '\0');
+}
+
+int everyClusterTimeAllOnes(std::string& bytes) {
+    return matroskalayout::everyClusterTime(bytes, '\xff');
 }
 
 // Each job of `jobs` on `source` damaged by `damage` writes what it writes from the undamaged file: the same
@@ -175,6 +195,61 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
 TEST(DamagedMatroska, ClusterTimeAllOnesIsMovedBackToItsPlace) {
     expectSameAsUndamaged(reorderedMatroska(), middleClusterTimeAllOnes, "cluster",
                           {{Kind::Encoded}, {Kind::KeepOriginal}, {Kind::Copied, 2.0, 5.0}});
+}
+
+// Every cluster time set back to 0, or each set to all ones (the first cluster's one byte 0.255 s, the others'
+// two bytes 65.535 s): each cluster starts its blocks where the one before it started, and the ffmpeg program
+// still decodes every picture and all the sound. Each cluster set back is moved on to where the streams stand, so
+// copies keep what the undamaged file gives. Before, the copy, Keep Original and the size-limited copy held the
+// first cluster alone (pictures 0-11 and 0.58 s of sound of 6 s; 0-23 with the times all ones) and the copy join
+// as much of the clip.
+TEST(DamagedMatroska, ClustersSetBackGoOnWhereTheStreamsStand) {
+    const std::string source = losslessMatroska();
+    const struct {
+        const char* label;
+        int (*damage)(std::string&);
+        std::vector<Job> jobs;
+    } cases[] = {{"clusters_zero", everyClusterTimeZero, {{Kind::Copied}, {Kind::SizeLimited}, {Kind::CopyJoin}}},
+                 {"clusters_ones", everyClusterTimeAllOnes, {{Kind::KeepOriginal}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string broken = damaged(source, std::string(c.label) + "_read.mkv", c.damage);
+        ASSERT_FALSE(broken.empty());
+        ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 149));
+        expectSameAsUndamaged(source, c.damage, c.label, c.jobs);
+    }
+}
+
+// An 8 s film of 24 pictures a second and 5.1 AC-3 whose sound blocks have their Xiph lacing bit set (the pictures
+// untouched): each block reads as twelve frames of bytes no decoder takes, so the ffmpeg program decodes all 192
+// pictures and no sound. An encoded convert keeps every picture, leaves the sound out and says which stream it left
+// out. Before, it failed "nothing decodable in the range for the audio".
+TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
+    const std::string source = MediaFixtures::make(
+        "damaged_mkv_ac3.mkv", PictureNumbers::videoSource("24", 8) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:v libx264 -preset "
+                                   "ultrafast -c:a ac3 -ac 6 -b:a 640k -cluster_time_limit 1000");
+    ASSERT_FALSE(source.empty());
+    const std::string broken = faulttest::damagedCopy(source, "damaged_mkv_ac3_laced.mkv", [](std::string& bytes) {
+        int laced = 0;
+        for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
+            if (block.track == 2 && ++laced)
+                bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | 0x02);
+        return laced > 100;
+    });
+    ASSERT_FALSE(broken.empty());
+    ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 191));
+    ASSERT_LT(decodedSoundSeconds(broken), 0.1);
+    const std::string out = MediaFixtures::freshDir("damaged-mkv-laced") + "/encoded.mp4";
+    enginetest::Job job;
+    ASSERT_GT(apiMediaConvertSetInputMedia(job.h, broken.c_str()), 0);
+    ASSERT_GT(apiMediaConvertSetVcodec(job.h, "H264"), 0);
+    ASSERT_GT(apiMediaConvertSetOutputPath(job.h, out.c_str()), 0);
+    ASSERT_GT(faulttest::convertGuarded(job.h), 0);
+    EXPECT_EQ(PictureNumbers::read(out), PictureNumbers::range(0, 191));
+    EXPECT_EQ(ffprobe(out).count("audio"), 0);
+    EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.05);
+    EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1);
 }
 
 // A WebM whose readable part ends inside a range: cut short inside the picture at 1 s, or with 4 KB zeroed in its

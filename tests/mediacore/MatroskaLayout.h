@@ -121,4 +121,13 @@ inline bool middleClusterTimeAllOnes(std::string& bytes) {
     return true;
 }
 
+// Every cluster's Timecode set to `byte` in each of its bytes (0: every cluster at the file's start; 0xff: each at
+// the most its size holds); the number of clusters.
+inline int everyClusterTime(std::string& bytes, char byte) {
+    const Layout layout = read(bytes);
+    for (const ClusterTime& cluster : layout.clusters)
+        bytes.replace(cluster.at, cluster.size, std::string(cluster.size, byte));
+    return static_cast<int>(layout.clusters.size());
+}
+
 } // namespace matroskalayout
