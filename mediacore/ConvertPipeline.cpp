@@ -160,7 +160,9 @@ void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
     if (lane.copy)
         lane.copied = RangeCopy(stream, lane.startTicks, lane.stopTicks,
                                 CodecCatalog::hidesLeadingPackets(_plan.container), startUs <= 0);
-    if (lane.copy && lane.type == AVMEDIA_TYPE_AUDIO)
+    // DV's writer puts each picture with a picture's length of sound, and leaves out a last picture whose sound
+    // was cut short: DV sound goes in whole packets, a picture long each.
+    if (lane.copy && lane.type == AVMEDIA_TYPE_AUDIO && std::strcmp(_plan.container->name, "dv") != 0)
         lane.copied.cutSound(SoundCopyCut(stream, _source.originUs(), startUs, _stopUs));
 }
 

@@ -161,7 +161,7 @@ TEST_F(SoundCopyCutTest, SoundOnlyPiecesBySizeHoldTheSoundOnce) {
         {"mulaw.wav", MediaFixtures::make("rising_mulaw_8k.wav", risingTone(8000, 9) + " -c:a pcm_mulaw"), 30000, true},
         {"s24.aiff", MediaFixtures::make("rising_s24_96k.aiff", risingTone(96000, 2) + " -ac 2 -c:a pcm_s24be"), 400000,
          true},
-        {"aac.m4a", MediaFixtures::make("rising_aac_7s.m4a", risingTone(44100, 7) + " -c:a aac -b:a 64k"), 24000,
+        {"aac.m4a", MediaFixtures::make("rising_aac_4s.m4a", risingTone(44100, 4) + " -c:a aac -b:a 64k"), 12000,
          false},
     };
     for (const Case& c : cases) {
