@@ -162,7 +162,9 @@ void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
                                 CodecCatalog::hidesLeadingPackets(_plan.container), startUs <= 0);
     // DV's writer puts each picture with a picture's length of sound, and leaves out a last picture whose sound
     // was cut short: DV sound goes in whole packets, a picture long each.
-    if (lane.copy && lane.type == AVMEDIA_TYPE_AUDIO && std::strcmp(_plan.container->name, "dv") != 0)
+    // Sound of whole frames keeps the packets that cover the range, the one before the start priming the decoder.
+    if (lane.copy && lane.type == AVMEDIA_TYPE_AUDIO && std::strcmp(_plan.container->name, "dv") != 0 &&
+        SoundCopyCut::kindOf(stream->codecpar) != SoundCopyCut::Kind::Frames)
         lane.copied.cutSound(SoundCopyCut(stream, _source.originUs(), startUs, _stopUs));
 }
 
