@@ -2,6 +2,7 @@
 
 #include "CodecCatalog.h"
 #include "ConvertLane.h"
+#include "CopiedPictureLead.h"
 #include "DecodableSeek.h"
 #include "EngineLog.h"
 #include "PictureRange.h"
@@ -54,7 +55,7 @@ int ConvertPipeline::run(const std::string& outputFile) {
 
     if ((rc = _muxer.open(outputFile, _plan.container, &_stop)) < 0)
         return rc;
-    _budget = SizeBudget(_settings.sizeLimitBytes, _plan.container->name);
+    _budget = SizeBudget(_settings.sizeLimitBytes, _plan.container->name, _plan.video.stream < 0);
     if (_plan.video.stream >= 0 && (rc = openVideoLane()) < 0)
         return rc;
     if ((_plan.audio.stream >= 0 || _plan.audio.musicOnly) && (rc = openAudioLane()) < 0)
@@ -151,8 +152,12 @@ void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
     // Copied sound takes its range's ends as the pictures do, at the first tick at or after each: on a coarse clock
     // (DV times its sound in whole frames) the nearest tick to the stop can be the start of a packet that begins
     // before it, which the copy would then leave out, and the DV muxer writes no picture without its sound.
+    // Copied sound in step with copied pictures that start before the range (CopiedPictureLead).
+    const bool led = lane.copy && lane.type == AVMEDIA_TYPE_AUDIO && _plan.video.stream >= 0 && _plan.video.copy &&
+                     !_muxer.keepsPresentationTimes();
+    const int64_t startUs = led ? CopiedPictureLead::soundStartUs(_source, _plan.video.stream, _startUs) : _startUs;
     if (lane.type == AVMEDIA_TYPE_VIDEO || lane.copy) {
-        lane.startTicks = PictureRange::edgeTicks(_source, lane.source, _startUs);
+        lane.startTicks = PictureRange::edgeTicks(_source, lane.source, startUs);
         lane.stopTicks = PictureRange::edgeTicks(_source, lane.source, _stopUs);
     } else {
         lane.startTicks = _source.toTicks(lane.source, _startUs);
@@ -161,7 +166,13 @@ void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
     lane.cut = ExactCut(stream->time_base, lane.startTicks, lane.stopTicks);
     if (lane.copy)
         lane.copied = RangeCopy(stream, lane.startTicks, lane.stopTicks,
-                                CodecCatalog::hidesLeadingPackets(_plan.container), _startUs <= 0);
+                                CodecCatalog::hidesLeadingPackets(_plan.container), startUs <= 0);
+    // DV's writer puts each picture with a picture's length of sound, and leaves out a last picture whose sound
+    // was cut short: DV sound goes in whole packets, a picture long each.
+    // Sound of whole frames keeps the packets that cover the range, the one before the start priming the decoder.
+    if (lane.copy && lane.type == AVMEDIA_TYPE_AUDIO && std::strcmp(_plan.container->name, "dv") != 0 &&
+        SoundCopyCut::kindOf(stream->codecpar) != SoundCopyCut::Kind::Frames)
+        lane.copied.cutSound(SoundCopyCut(stream, _source.originUs(), startUs, _stopUs));
 }
 
 int ConvertPipeline::openVideoLane() {
@@ -735,6 +746,9 @@ int64_t ConvertPipeline::writtenEndUs() const {
     }
     if (_leadingSoundEndUs > 0)
         return _leadingSoundEndUs;
+    // Sound without pictures ends where its last packet written ends: the next piece starts on the next sample.
+    if (_plan.video.stream < 0 && _soundWrittenEndUs > 0)
+        return _soundWrittenEndUs;
     for (const auto& lane : _lanes)
         if (lane->type == AVMEDIA_TYPE_VIDEO && !lane->copiedPictures.empty())
             return _source.toMicroseconds(lane->source, copiedRunEnd(*lane));
@@ -882,6 +896,8 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     ++lane.packets;
     if (video)
         _writtenVideoEndUs = videoEnd;
+    if (lane.type == AVMEDIA_TYPE_AUDIO && _plan.video.stream < 0 && _budget.enabled())
+        noteSoundWritten(lane, *packet, timeBase);
     if (lane.copy && lane.type == AVMEDIA_TYPE_VIDEO && _budget.enabled() && packet->pts != AV_NOPTS_VALUE)
         lane.copiedPictures[packet->pts + lane.copied.startTicks()] = std::max<int64_t>(packet->duration, 0);
     int rc = _muxer.write(packet, lane.output, timeBase);
@@ -890,6 +906,17 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     if (rc >= 0 && video && _budget.enabled())
         rc = _further.release(_writtenVideoEndUs - _startUs, false, _muxer, _budget);
     return rc;
+}
+
+void ConvertPipeline::noteSoundWritten(const Lane& lane, const AVPacket& packet, AVRational timeBase) {
+    int64_t endUs = AV_NOPTS_VALUE;
+    if (lane.copy)
+        endUs = lane.copied.soundEndUs();
+    else if (packet.pts != AV_NOPTS_VALUE)
+        endUs = _startUs + av_rescale_q_rnd(packet.pts + std::max<int64_t>(packet.duration, 0), timeBase,
+                                            AV_TIME_BASE_Q, AV_ROUND_UP);
+    if (endUs != AV_NOPTS_VALUE)
+        _soundWrittenEndUs = std::max(_soundWrittenEndUs, endUs);
 }
 
 int ConvertPipeline::writeLeadingSound(int64_t pictureUs) {

@@ -115,6 +115,8 @@ private:
     // `last` the rest dropped and the encoder drained.
     int writeHeldSound(int64_t untilUs, bool cut, bool last);
     int writeSound(Lane& lane, AVPacket* packet);
+    // Sound without pictures under a size limit: where the packet just written ends on the source's timeline.
+    void noteSoundWritten(const Lane& lane, const AVPacket& packet, AVRational timeBase);
     // Under a size limit: the further tracks' packets held, and the chapters, up to where the file ends.
     int endFurtherTracks();
 
@@ -147,7 +149,8 @@ private:
     int64_t _leadingSoundEndUs = 0;       // a file of sound before the first picture: where its sound ends
     int64_t _videoPhaseUs = 0;            // the first picture's start after the cut's start, taken out of the video
     bool _soundRefused = false;           // a sound packet did not fit: the file ends there
-    int64_t _soundWrittenEndUs = 0;       // the end of the sound written, on the source's timeline
+    int64_t _soundWrittenEndUs = 0;       // the end of the sound written, on the source's timeline (held sound, or
+                                          // sound without pictures under a size limit)
     int64_t _videoReadEndUs = 0;          // the end of the video packets read so far, on the source's timeline
     std::vector<int64_t> _videoPtsReadOn; // video packets passed over while the sound was read on (stream ticks)
     int64_t _soundReadUs = 0;             // the start of the last sound packet read, on the source's timeline

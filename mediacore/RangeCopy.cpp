@@ -75,14 +75,24 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
             _lastDts = packet->dts;
         _copiedEnd = std::max(_copiedEnd, time + std::max<int64_t>(packet->duration, 1));
     }
-    if (time != AV_NOPTS_VALUE && time >= _stopTicks) {
+    SoundCopyCut::Verdict sound = SoundCopyCut::Verdict::Keep;
+    if (!_video && _sound.active()) {
+        _sound.take(packet, sound);
+        time = packet->pts != AV_NOPTS_VALUE ? packet->pts : time;
+    } else if (time != AV_NOPTS_VALUE && time >= _stopTicks) {
+        sound = SoundCopyCut::Verdict::End;
+    } else if (!_video && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= _startTicks) {
+        sound = SoundCopyCut::Verdict::Drop;
+    }
+    if (sound == SoundCopyCut::Verdict::End) {
         verdict = Verdict::RangeEnd;
         return 0;
     }
-    if (!_video && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= _startTicks) {
+    if (sound == SoundCopyCut::Verdict::Drop) {
         // The sound's last packet before the start primes the decoder for the first one heard (AAC's priming
         // packet): a container that hides what lies before 0 keeps it, as the source does.
-        const bool priming = packet->pts + packet->duration == _startTicks && _keepsPriming;
+        const bool priming =
+            packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration == _startTicks && _keepsPriming;
         if (!priming) {
             if (_mp3)
                 _reservoir.pass(packet);

@@ -2,6 +2,7 @@
 
 #include "FfmpegOwners.h"
 #include "Mp3Reservoir.h"
+#include "SoundCopyCut.h"
 
 #include <cstdint>
 
@@ -32,6 +33,12 @@ public:
     int64_t lastTicks() const { return _lastTicks; }
     // The range's start, which the times written are moved back by.
     int64_t startTicks() const { return _startTicks; }
+    // Sound: which packets the range keeps and where they are cut is decided sample by sample (SoundCopyCut)
+    // instead of by the packets' times against the range's ticks.
+    void cutSound(SoundCopyCut cut) { _sound = std::move(cut); }
+    // Sound cut by a SoundCopyCut: where the last packet written ends on the file's timeline (µs); AV_NOPTS_VALUE
+    // before any.
+    int64_t soundEndUs() const { return _sound.keptEndUs(); }
 
 private:
     // A subtitle event: kept when it shows in the range, cut to the range's ends.
@@ -53,6 +60,7 @@ private:
     int64_t _lastTicks = AV_NOPTS_VALUE;
     Mp3Reservoir _reservoir; // MP3: the data the frames before the first copied one leave for it
     bool _soundCopied = false;
+    SoundCopyCut _sound;
 };
 
 } // namespace mediacore

@@ -4,9 +4,19 @@
 
 namespace mediacore {
 
-SizeBudget::SizeBudget(int64_t limitBytes, const std::string& formatName) : _limit(limitBytes) {
+SizeBudget::SizeBudget(int64_t limitBytes, const std::string& formatName, bool soundOnly) : _limit(limitBytes) {
     const std::string& f = formatName;
-    if (f == "mp4" || f == "mov" || f == "ipod" || f == "3gp" || f == "3g2" || f == "ismv") {
+    const bool quickTime = f == "mp4" || f == "mov" || f == "ipod" || f == "3gp" || f == "3g2" || f == "ismv";
+    if (soundOnly && quickTime) {
+        // One sound track: stsz 4 bytes per sample; its samples lie in one chunk (stco, stsc), its stts holds a run
+        // or two, and the boxes around them take about 700 bytes.
+        _perPacket = 6;
+        _trailerReserve = 1024;
+    } else if (soundOnly && (f == "wav" || f == "w64" || f == "aiff" || f == "au" || f == "caf")) {
+        // The samples one after another; the sizes the header states are filled in at the end, in place.
+        _perPacket = 0;
+        _trailerReserve = 512;
+    } else if (quickTime) {
         // stsz 4 + stts 8 + ctts 8 + stco 8 + stss 4 bytes per sample at worst, moov/trak boxes in the reserve.
         _perPacket = 32;
         _trailerReserve = 8192;

@@ -14,8 +14,9 @@ namespace mediacore {
 class SizeBudget {
 public:
     SizeBudget() = default;
-    // formatName: the muxer's name ("mp4", "matroska", ...). limitBytes 0 disables the budget.
-    SizeBudget(int64_t limitBytes, const std::string& formatName);
+    // formatName: the muxer's name ("mp4", "matroska", ...). limitBytes 0 disables the budget. soundOnly: the
+    // file holds one sound stream and nothing else, whose tables are smaller.
+    SizeBudget(int64_t limitBytes, const std::string& formatName, bool soundOnly = false);
 
     bool enabled() const { return _limit > 0; }
     int64_t limit() const { return _limit; }

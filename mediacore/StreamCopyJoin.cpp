@@ -9,6 +9,7 @@
 #include "Mp3Reservoir.h"
 #include "Muxer.h"
 #include "OutputPlan.h"
+#include "SoundCopyCut.h"
 #include "StreamRecords.h"
 
 extern "C" {
@@ -310,6 +311,12 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
         return rc;
 
     CopyRangeCutter cutter(fromStart ? 0 : clip.startUs, stopUs, videoIn >= 0, audioIn >= 0);
+    // Sound without pictures whose packets can be cut at a sample (PCM, lossless) is cut there, the cutter then
+    // keeping what lies in the range.
+    SoundCopyCut soundCut;
+    if (videoIn < 0 && audioIn >= 0 &&
+        SoundCopyCut::kindOf(input.stream(audioIn)->codecpar) != SoundCopyCut::Kind::Frames)
+        soundCut = SoundCopyCut(input.stream(audioIn), input.originUs(), fromStart ? 0 : clip.startUs, stopUs);
     // The clip's further tracks, read from its own file beside the pictures, each packet written before the first
     // picture or sound packet that follows it on the output.
     Demuxer* side = nullptr;
@@ -454,6 +461,20 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
         if ((index != videoIn && index != audioIn) || ts == AV_NOPTS_VALUE || (packet->flags & AV_PKT_FLAG_CORRUPT)) {
             av_packet_unref(packet.get());
             continue;
+        }
+        if (soundCut.active() && index == audioIn) {
+            SoundCopyCut::Verdict said = SoundCopyCut::Verdict::Keep;
+            soundCut.take(packet.get(), said);
+            if (said == SoundCopyCut::Verdict::End) {
+                av_packet_unref(packet.get());
+                endOfFile = true;
+                break;
+            }
+            if (said == SoundCopyCut::Verdict::Drop) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         }
         CopyRangeCutter::Packet info;
         info.video = index == videoIn;
