@@ -329,8 +329,11 @@ int ConvertJob::run() {
         _limitedEndUs.store(result >= 0 && pipeline.limitReached() ? pipeline.writtenEndUs() : 0);
         return result;
     });
-    if (rc < 0)
+    // A failed job wrote nothing: it does not stay at the percent it reached.
+    if (rc < 0) {
+        _progress.store(0);
         return rc;
+    }
     if (rc > 0)
         _progress.store(100);
     // The plan refused the file had the sound it takes been damaged: a damaged stream is one left out.

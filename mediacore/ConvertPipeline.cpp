@@ -112,8 +112,9 @@ int ConvertPipeline::run(const std::string& outputFile) {
     for (const auto& lane : _lanes) {
         // Sound that ended before the cut's start, where the file's pictures go on into the range, leaves the file
         // without sound, as a copy of the range does (an .mp4 leaves the empty track out): a range after the end of
-        // a clip's sound is still cut. A range past the readable part of a damaged file holds neither and fails.
-        if (lane->packets > 0 ||
+        // a clip's sound is still cut. A range past the readable part of a damaged file holds neither and fails, as
+        // does a copy of packets that are all empty (a sample size table of zeros), which a writer drops.
+        if (lane->bytes > 0 ||
             (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->readInRange && _pictureInRange))
             continue;
         // A piece of the sound that leads the first picture: its pictures are the next piece's.
