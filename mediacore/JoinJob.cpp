@@ -12,6 +12,10 @@
 #include "StreamCopyJoin.h"
 #include "TemporaryOutput.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <algorithm>
 #include <cmath>
 
@@ -72,8 +76,11 @@ JoinClip* JoinJob::addClip(const std::string& path, int64_t startUs, int64_t sto
     // A picture stream may hold no picture that decodes (an MP4 whose chunk table points past its end or at other
     // bytes, a sample size table of zeros, an ASF whose packet size is wrong), though its header names a picture
     // format: joined, its sound would play over pictures the join made up, and a copy would be refused as if the
-    // clips differed. A convert of such a file fails finding nothing decodable.
-    if (const int video = input.firstVideoStream(); video >= 0) {
+    // clips differed. A convert of such a file fails finding nothing decodable. A codec no decoder here reads is
+    // left to a copy join, where its probe named a picture format.
+    if (const int video = input.firstVideoStream();
+        video >= 0 &&
+        (input.stream(video)->codecpar->format < 0 || avcodec_find_decoder(input.stream(video)->codecpar->codec_id))) {
         const int decodes = FirstPicture::decodes(input, video);
         if (decodes < 0)
             return refused(decodes);
