@@ -331,8 +331,11 @@ int ConvertJob::run() {
         undecodable = result >= 0 ? pipeline.undecodableSound() : -1;
         return result;
     });
-    if (rc < 0)
+    // A failed job wrote nothing: it does not stay at the percent it reached.
+    if (rc < 0) {
+        _progress.store(0);
         return rc;
+    }
     if (rc > 0)
         _progress.store(100);
     // The plan refused the file had the sound it takes been damaged: a damaged stream is one left out.
@@ -355,8 +358,12 @@ int ConvertJob::smartCut(const std::string& path) {
     const bool cut = _settings.cutStartUs > 0 || _settings.cutStopUs > 0;
     SmartCut smart(_settings, *_input, bitRates(), _stop, _progress);
     if (!smart.suits()) {
+        // Where the settings name the codecs, the pipeline's route says which stream is copied and which encoded.
+        const ConvertSettings& s = _settings;
+        const bool asSet =
+            !s.videoCodec.empty() || !s.audioCodec.empty() || s.videoBitrateKbps > 0 || s.audioBitrateKbps > 0;
         if (cut)
-            EngineLog::note("cut encoded: " + smart.reason());
+            EngineLog::note(asSet ? "cut with the codecs and bit rates set" : "cut encoded: " + smart.reason());
         return SmartCut::kEncodeInstead;
     }
     int rc = smart.run(path);

@@ -113,8 +113,9 @@ int ConvertPipeline::run(const std::string& outputFile) {
     for (const auto& lane : _lanes) {
         // Sound that ended before the cut's start, where the file's pictures go on into the range, leaves the file
         // without sound, as a copy of the range does (an .mp4 leaves the empty track out): a range after the end of
-        // a clip's sound is still cut. A range past the readable part of a damaged file holds neither and fails.
-        if (lane->packets > 0 ||
+        // a clip's sound is still cut. A range past the readable part of a damaged file holds neither and fails, as
+        // does a copy of packets that are all empty (a sample size table of zeros), which a writer drops.
+        if (lane->bytes > 0 ||
             (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->readInRange && _pictureInRange))
             continue;
         // A piece of the sound that leads the first picture: its pictures are the next piece's.
@@ -766,14 +767,19 @@ int64_t ConvertPipeline::writtenEndUs() const {
 int64_t ConvertPipeline::copiedRunEnd(const Lane& lane) const {
     // A picture whose packet states no length lasts the stream's average step; where neither tells, no gap can be
     // seen and the pictures count as following one another.
-    const AVRational rate = _source.stream(lane.source)->avg_frame_rate;
-    const int64_t step =
-        rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), _source.stream(lane.source)->time_base) : 0;
+    const AVStream* stream = _source.stream(lane.source);
+    const AVRational rate = stream->avg_frame_rate;
+    const int64_t step = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
+    // The pictures the limit kept out from between those written are the B-frames of the last group, so few pictures
+    // follow such a gap; a gap with more after it is one the source itself has (pictures lost to damage).
+    const size_t reorderReach = static_cast<size_t>(std::max(stream->codecpar->video_delay, 2)) + 1;
     int64_t end = AV_NOPTS_VALUE;
+    size_t remaining = lane.copiedPictures.size();
     for (const auto& [start, stated] : lane.copiedPictures) {
         const int64_t length = stated > 0 ? stated : step;
-        if (end != AV_NOPTS_VALUE && start > end + length / 2)
+        if (end != AV_NOPTS_VALUE && start > end + length / 2 && remaining <= reorderReach)
             break;
+        --remaining;
         end = end == AV_NOPTS_VALUE ? start + length : std::max(end, start + length);
     }
     return end;

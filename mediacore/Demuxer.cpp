@@ -32,14 +32,16 @@ bool usable(const AVStream* stream) {
 }
 
 // A sound header that states what no recording holds: no channels, more than any layout names, fewer than 1000
-// samples a second (at 1 Hz a second of PCM plays for 12 hours, and a conversion writes without end), or PCM whose
-// block is not one sample of each channel.
+// samples a second (at 1 Hz a second of PCM plays for 12 hours, and a conversion writes without end), more than
+// 768 kHz (a DSD stream counts bytes of 8 samples; at 1 GHz a second of PCM plays for 8 µs, and the silence that
+// keeps the rest in step grows to gigabytes), or PCM whose block is not one sample of each channel.
 bool soundHeaderDamaged(const AVStream* stream) {
     const AVCodecParameters* par = stream->codecpar;
     if (par->codec_type != AVMEDIA_TYPE_AUDIO || par->codec_id == AV_CODEC_ID_NONE)
         return false;
     const int channels = par->ch_layout.nb_channels;
-    if (channels < 1 || channels > 64 || par->sample_rate < 1000)
+    const bool dsd = par->codec_id >= AV_CODEC_ID_DSD_LSBF && par->codec_id <= AV_CODEC_ID_DSD_MSBF_PLANAR;
+    if (channels < 1 || channels > 64 || par->sample_rate < 1000 || par->sample_rate > (dsd ? 8 : 1) * 768'000)
         return true;
     const bool pcm = par->codec_id >= AV_CODEC_ID_PCM_S16LE && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
     const int bits = av_get_bits_per_sample(par->codec_id);

@@ -5,8 +5,8 @@ namespace mediacore {
 class Demuxer;
 
 // Whether a video stream holds a picture that decodes, found by decoding from where the demuxer stands until one
-// comes out. For a stream whose probe decoded nothing (its pixel format is unknown): a file whose sample table
-// points past its end or at other bytes reads as a stream of pictures that are never there.
+// comes out. A file whose sample table points past its end, at other bytes or at empty samples reads as a stream
+// of pictures that are never there.
 class FirstPicture {
 public:
     // 1 when a picture of `stream` decodes, 0 when the file's readable part holds none, a negative AVERROR when the

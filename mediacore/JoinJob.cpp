@@ -12,6 +12,10 @@
 #include "StreamCopyJoin.h"
 #include "TemporaryOutput.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,10 +73,14 @@ JoinClip* JoinJob::addClip(const std::string& path, int64_t startUs, int64_t sto
     // Joined as sound alone it would lose what the file holds.
     if (input.firstVideoStream() < 0 && input.hasUnreadableVideo())
         return refused(refuse("add clip", "the video cannot be read: " + path, AVERROR_INVALIDDATA));
-    // A picture stream the probe decoded nothing of may hold no picture at all (an MP4 whose chunk table points past
-    // its end or at other bytes): joined, its sound would play over pictures the join made up, and a copy would
-    // be refused as if the clips differed.
-    if (const int video = input.firstVideoStream(); video >= 0 && input.stream(video)->codecpar->format < 0) {
+    // A picture stream may hold no picture that decodes (an MP4 whose chunk table points past its end or at other
+    // bytes, a sample size table of zeros, an ASF whose packet size is wrong), though its header names a picture
+    // format: joined, its sound would play over pictures the join made up, and a copy would be refused as if the
+    // clips differed. A convert of such a file fails finding nothing decodable. A codec no decoder here reads is
+    // left to a copy join, where its probe named a picture format.
+    if (const int video = input.firstVideoStream();
+        video >= 0 &&
+        (input.stream(video)->codecpar->format < 0 || avcodec_find_decoder(input.stream(video)->codecpar->codec_id))) {
         const int decodes = FirstPicture::decodes(input, video);
         if (decodes < 0)
             return refused(decodes);

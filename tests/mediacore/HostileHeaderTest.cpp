@@ -202,18 +202,23 @@ std::string soundHeaderSet(const std::string& clean, const std::string& name, co
 // A sound header stating what no sound holds, where the pictures are whole: 1 Hz PCM in an AVI (a conversion wrote
 // without end) and in a WAV (its copy lasted 441,000 s), no channels (the sound was dropped in silence), 64
 // channels of 16-bit PCM in 2-byte blocks (a filter failed), a WMA at 1 Hz with 64 channels (the decoder refused
-// with a permission error); and a Matroska TimecodeScale of 1, which puts 2 s within 2 µs (a conversion wrote 50
-// pictures in 0.04 s). Each job fails with the code that names the damage, and writes nothing.
+// with a permission error), mu-law at 1,000,000,000 Hz in an MJPEG AVI (the encoded convert, whole or cut, ran past
+// 120 s and grew to 3 GB filling the gap after 16 µs of sound with silence); and a Matroska TimecodeScale of 1, which
+// puts 2 s within 2 µs (a conversion wrote 50 pictures in 0.04 s). Each job fails with the code that names the damage,
+// and writes nothing.
 TEST(HostileHeader, ImpossibleHeadersFailNamingTheDamage) {
     const std::string avi =
         MediaFixtures::make("header_pcm.avi", std::string(kTwoSeconds) + "-c:v mjpeg -c:a pcm_s16le");
     const std::string wav = MediaFixtures::make("header_pcm.wav", "-f lavfi -i sine=duration=2 -c:a pcm_s16le");
     const std::string wmv = MediaFixtures::make("header_wma.wmv", std::string(kTwoSeconds) + "-c:v wmv2 -c:a wmav2");
+    const std::string mulaw =
+        MediaFixtures::make("header_mulaw.avi", std::string(kTwoSeconds) + "-c:v mjpeg -c:a pcm_mulaw -ar 8000");
     // The ASF audio media type's GUID; a stream properties object's WAVEFORMATEX lies 54 bytes after it.
     const std::string asfAudio("\x40\x9e\x69\xf8\x4d\x5b\xcf\x11\xa8\xfd\x00\x80\x5f\x5c\x44\x2b", 16);
     // An AVI's WAVEFORMATEX is the "strf" chunk's data after the "auds" stream header.
-    const auto aviSound = [&](const std::string& name, size_t field, int size, uint32_t value) {
-        return damagedCopy(avi, name, [&](std::string& bytes) {
+    const auto aviSound = [&](const std::string& name, size_t field, int size, uint32_t value,
+                              const std::string& clean) {
+        return damagedCopy(clean, name, [&](std::string& bytes) {
             const size_t format = bytes.find("strf", bytes.find("auds"));
             if (format == std::string::npos)
                 return false;
@@ -238,12 +243,17 @@ TEST(HostileHeader, ImpossibleHeadersFailNamingTheDamage) {
         const char* output;
         int code;
         const std::string& text;
+        const char* cut = "0"; // the cut's stop (µs) from 0.5 s; "0" for the whole file
     } cases[] = {
-        {aviSound("header_pcm_1hz.avi", 4, 4, 1), "converted.mp4", mediacore::kSoundHeaderDamaged, sound},
+        {aviSound("header_pcm_1hz.avi", 4, 4, 1, avi), "converted.mp4", mediacore::kSoundHeaderDamaged, sound},
+        {aviSound("header_mulaw_1ghz.avi", 4, 4, 1'000'000'000, mulaw), "converted.mp4", mediacore::kSoundHeaderDamaged,
+         sound},
+        {aviSound("header_mulaw_1ghz.avi", 4, 4, 1'000'000'000, mulaw), "cut.mp4", mediacore::kSoundHeaderDamaged,
+         sound, "1500000"},
         {soundHeaderSet(wav, "header_pcm_1hz.wav", "fmt ", 8, 4, 4, 1), "copied.wav", mediacore::kSoundHeaderDamaged,
          sound},
-        {aviSound("header_pcm_0ch.avi", 2, 2, 0), "converted.mp4", mediacore::kSoundHeaderDamaged, sound},
-        {aviSound("header_pcm_64ch.avi", 2, 2, 64), "converted.avi", mediacore::kSoundHeaderDamaged, sound},
+        {aviSound("header_pcm_0ch.avi", 2, 2, 0, avi), "converted.mp4", mediacore::kSoundHeaderDamaged, sound},
+        {aviSound("header_pcm_64ch.avi", 2, 2, 64, avi), "converted.avi", mediacore::kSoundHeaderDamaged, sound},
         {soundHeaderSet(wmv, "header_wma_1hz_64ch.wmv", asfAudio, 54, 4, 4, 1), "converted.mp4",
          mediacore::kSoundHeaderDamaged, sound},
         {nanosecondTicks, "converted.mp4", mediacore::kTimingDamaged, timing},
@@ -252,7 +262,9 @@ TEST(HostileHeader, ImpossibleHeadersFailNamingTheDamage) {
     for (const auto& c : cases) {
         ASSERT_FALSE(c.source.empty());
         const std::string dir = MediaFixtures::freshDir("header-damage");
-        const IsolatedRun run = runIsolated({"convert", c.source, dir + "/" + c.output}, temporary);
+        const bool cut = std::string(c.cut) != "0";
+        const IsolatedRun run =
+            runIsolated({"convert", c.source, dir + "/" + c.output, cut ? "500000" : "0", c.cut}, temporary);
         ASSERT_TRUE(run.ended) << c.source << ": the job crashed or never ended\n" << run.log;
         EXPECT_EQ(run.start, c.code) << c.source << "\n" << run.log;
         EXPECT_TRUE(enginetest::filesIn(dir).empty()) << c.source;
