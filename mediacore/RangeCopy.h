@@ -4,6 +4,7 @@
 #include "Mp3Reservoir.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace mediacore {
 
@@ -32,6 +33,10 @@ public:
     int64_t lastTicks() const { return _lastTicks; }
     // The range's start, which the times written are moved back by.
     int64_t startTicks() const { return _startTicks; }
+    // Video whose every picture is a key frame, of a range in which no picture starts (it lies where a camera's file
+    // skips pictures): the picture on screen at its start, the last before it, timed at the range's start; nullptr
+    // when there is none. A player shows it over the range, and a file of pictures needs one.
+    PacketPtr pictureOnScreen();
 
 private:
     // A subtitle event: kept when it shows in the range, cut to the range's ends.
@@ -51,6 +56,9 @@ private:
     int64_t _stepTicks = 0;              // added to the times after the source's clock stepped back
     int64_t _lastDts = AV_NOPTS_VALUE;   // the decoding time of the last packet passed on (stream ticks, steps added)
     int64_t _lastTicks = AV_NOPTS_VALUE;
+    // Video whose every picture is a key frame: the last picture before the range's start. Shared, as the range's
+    // settings are copied before any packet is taken.
+    std::shared_ptr<AVPacket> _before;
     Mp3Reservoir _reservoir; // MP3: the data the frames before the first copied one leave for it
     bool _soundCopied = false;
 };
