@@ -1,5 +1,6 @@
 #include "Muxer.h"
 
+#include "CopiedCodecTag.h"
 #include "EngineLog.h"
 #include "FileAccess.h"
 
@@ -59,8 +60,7 @@ int Muxer::addCopiedStream(const AVStream* source) {
     int rc = avcodec_parameters_copy(stream->codecpar, source->codecpar);
     if (rc < 0)
         return EngineLog::failure("add output stream", rc);
-    // The source container's tag may mean nothing here; the muxer picks its own.
-    stream->codecpar->codec_tag = 0;
+    stream->codecpar->codec_tag = CopiedCodecTag::of(source->codecpar, _format);
     // A block size carried over from the source makes AVI store AC-3 and MP3 as fixed-size blocks, and readers
     // then give every packet the same time: those frames are told apart by their own headers.
     AVCodecParameters* par = stream->codecpar;
