@@ -344,10 +344,15 @@ int planVideo(const ConvertSettings& settings, const Demuxer& source, const std:
 }
 
 // Vorbis accepts only the rates its modes cover for the sample rate and channel count (measured on libvorbis
-// 1.3: mono 44.1 kHz takes 32 to 240 kb/s, stereo 45 to 500 kb/s); a rate outside makes its encoder refuse to open.
+// 1.3: mono 44.1 kHz takes 32 to 240 kb/s, stereo 45 to 500 kb/s; mono 8 kHz 8 to 42, stereo 12 to 80); a rate
+// outside makes its encoder refuse to open.
 int64_t fitVorbisBitRate(int sampleRate, int channels, int64_t bitRate) {
     int64_t low = 0, high = 0; // for one and for two channels, in kb/s
-    if (sampleRate <= 24000)
+    if (sampleRate <= 8000)
+        low = channels > 1 ? 12 : 8, high = channels > 1 ? 80 : 40;
+    else if (sampleRate <= 11025)
+        low = channels > 1 ? 16 : 12, high = channels > 1 ? 96 : 48;
+    else if (sampleRate <= 24000)
         low = channels > 1 ? 32 : 16, high = channels > 1 ? 160 : 80;
     else if (sampleRate <= 32000)
         low = channels > 1 ? 40 : 32, high = channels > 1 ? 320 : 160;
