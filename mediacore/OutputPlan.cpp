@@ -1,5 +1,6 @@
 #include "OutputPlan.h"
 
+#include "AlphaPixelFormat.h"
 #include "CodecCatalog.h"
 #include "CodecFrameSizes.h"
 #include "Demuxer.h"
@@ -322,6 +323,8 @@ int planVideo(const ConvertSettings& settings, const Demuxer& source, const std:
                            video.height == par->height;
         video.form = PictureForm::of(par, whole);
     }
+    if (video.pixelFormat == AV_PIX_FMT_NONE)
+        video.pixelFormat = AlphaPixelFormat::choose(video.encoder, sourceFormat, plan.container);
     if (video.pixelFormat == AV_PIX_FMT_NONE)
         video.pixelFormat = choosePixelFormat(video.encoder, sourceFormat);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(video.pixelFormat);
