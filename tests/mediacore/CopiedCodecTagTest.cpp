@@ -15,6 +15,7 @@
 #include <vector>
 
 using enginetest::convert;
+using enginetest::copyBoth;
 
 namespace {
 // 50 numbered pictures (2 s at 25 fps) as ProRes 4444 with a half-transparent alpha plane, 24-bit PCM sound.
@@ -34,10 +35,6 @@ std::string videoEntry(const std::string& path, const std::string& entry) {
     return text;
 }
 
-void copyBoth(CONVERT_HANDLE h) {
-    EXPECT_GT(apiMediaConvertSetVcodec(h, "copy"), 0);
-    EXPECT_GT(apiMediaConvertSetAcodec(h, "copy"), 0);
-}
 } // namespace
 
 // Before: every copy was tagged apch, so that readers took the 12-bit 4:4:4 pictures with alpha for 10-bit 4:2:2
@@ -80,8 +77,7 @@ TEST(CopiedCodecTag, ProRes4444CopiesStayTaggedAp4h) {
         ASSERT_TRUE(c.run(output));
         EXPECT_EQ(videoEntry(output, "codec_name"), "prores");
         EXPECT_EQ(videoEntry(output, "pix_fmt"), sourceFormat);
-        if (std::string(c.name).find(".mov") != std::string::npos)
-            EXPECT_EQ(videoEntry(output, "codec_tag_string"), "ap4h");
+        EXPECT_EQ(videoEntry(output, "codec_tag_string"), "ap4h");
         const std::vector<int> numbers = PictureNumbers::read(output);
         EXPECT_EQ(numbers, c.pictures) << PictureNumbers::describe(numbers);
     }

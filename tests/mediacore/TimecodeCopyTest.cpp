@@ -15,6 +15,7 @@
 #include <string>
 
 using enginetest::convert;
+using enginetest::copyBoth;
 
 namespace {
 // 3 s of numbered pictures at 29.97 a second with AAC, the timecode track starting at 01:00:00;00 (drop frame).
@@ -35,10 +36,6 @@ std::string timecodeTrack(const std::string& path) {
     return "";
 }
 
-void copyBoth(CONVERT_HANDLE h) {
-    EXPECT_GT(apiMediaConvertSetVcodec(h, "copy"), 0);
-    EXPECT_GT(apiMediaConvertSetAcodec(h, "copy"), 0);
-}
 } // namespace
 
 // Before: every output lost the timecode track, whole copies too.
