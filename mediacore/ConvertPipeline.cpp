@@ -7,6 +7,7 @@
 #include "EngineLog.h"
 #include "PictureRange.h"
 #include "SoundGap.h"
+#include "SourceTimecode.h"
 #include "StreamRecords.h"
 
 extern "C" {
@@ -191,6 +192,8 @@ int ConvertPipeline::openVideoLane() {
     setLaneRange(*lane, stream);
     if (lane->copy) {
         lane->output = _muxer.addCopiedStream(stream);
+        if (lane->output >= 0)
+            SourceTimecode::carry(_source, lane->source, _startUs, _plan.container, _muxer.stream(lane->output));
     } else {
         int rc = lane->decoder.open(stream);
         if (rc < 0)

@@ -1,5 +1,7 @@
 #include "Muxer.h"
 
+#include "CodecCatalog.h"
+#include "CopiedCodecTag.h"
 #include "EngineLog.h"
 #include "FileAccess.h"
 
@@ -53,14 +55,20 @@ int Muxer::addStream(const AVCodecContext* encoder, unsigned sourceTag) {
 }
 
 int Muxer::addCopiedStream(const AVStream* source) {
+    // A program stream holds H.264 as a stream of start codes; the MP4 form (its parameter sets in a record, each
+    // unit after its length) would be written as it is and decode as nothing.
+    const AVCodecParameters* in = source->codecpar;
+    if (in->codec_id == AV_CODEC_ID_H264 && in->extradata_size > 0 && in->extradata[0] == 1 &&
+        CodecCatalog::kind(_format) == "mpeg")
+        return EngineLog::failure("add output stream", AVERROR(EINVAL),
+                                  "h264 in the MP4 form cannot be copied into " + std::string(_format->name));
     AVStream* stream = avformat_new_stream(_context.get(), nullptr);
     if (!stream)
         return EngineLog::failure("add output stream", AVERROR(ENOMEM));
     int rc = avcodec_parameters_copy(stream->codecpar, source->codecpar);
     if (rc < 0)
         return EngineLog::failure("add output stream", rc);
-    // The source container's tag may mean nothing here; the muxer picks its own.
-    stream->codecpar->codec_tag = 0;
+    stream->codecpar->codec_tag = CopiedCodecTag::of(source->codecpar, _format);
     // A block size carried over from the source makes AVI store AC-3 and MP3 as fixed-size blocks, and readers
     // then give every packet the same time: those frames are told apart by their own headers.
     AVCodecParameters* par = stream->codecpar;

@@ -1,5 +1,6 @@
 #include "OutputPlan.h"
 
+#include "AlphaPixelFormat.h"
 #include "CodecCatalog.h"
 #include "CodecFrameSizes.h"
 #include "Demuxer.h"
@@ -323,6 +324,8 @@ int planVideo(const ConvertSettings& settings, const Demuxer& source, const std:
         video.form = PictureForm::of(par, whole);
     }
     if (video.pixelFormat == AV_PIX_FMT_NONE)
+        video.pixelFormat = AlphaPixelFormat::choose(video.encoder, sourceFormat, plan.container);
+    if (video.pixelFormat == AV_PIX_FMT_NONE)
         video.pixelFormat = choosePixelFormat(video.encoder, sourceFormat);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(video.pixelFormat);
     if (descriptor && (descriptor->log2_chroma_w || descriptor->log2_chroma_h)) {
@@ -344,10 +347,15 @@ int planVideo(const ConvertSettings& settings, const Demuxer& source, const std:
 }
 
 // Vorbis accepts only the rates its modes cover for the sample rate and channel count (measured on libvorbis
-// 1.3: mono 44.1 kHz takes 32 to 240 kb/s, stereo 45 to 500 kb/s); a rate outside makes its encoder refuse to open.
+// 1.3: mono 44.1 kHz takes 32 to 240 kb/s, stereo 45 to 500 kb/s; mono 8 kHz 8 to 42, stereo 12 to 80); a rate
+// outside makes its encoder refuse to open.
 int64_t fitVorbisBitRate(int sampleRate, int channels, int64_t bitRate) {
     int64_t low = 0, high = 0; // for one and for two channels, in kb/s
-    if (sampleRate <= 24000)
+    if (sampleRate <= 8000)
+        low = channels > 1 ? 12 : 8, high = channels > 1 ? 80 : 40;
+    else if (sampleRate <= 11025)
+        low = channels > 1 ? 16 : 12, high = channels > 1 ? 96 : 48;
+    else if (sampleRate <= 24000)
         low = channels > 1 ? 32 : 16, high = channels > 1 ? 160 : 80;
     else if (sampleRate <= 32000)
         low = channels > 1 ? 40 : 32, high = channels > 1 ? 320 : 160;

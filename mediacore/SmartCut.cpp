@@ -7,6 +7,7 @@
 #include "EngineLog.h"
 #include "OutputPlan.h"
 #include "PictureRange.h"
+#include "SourceTimecode.h"
 #include "StreamRecords.h"
 
 #include <algorithm>
@@ -281,6 +282,7 @@ int SmartCut::openOutput(const std::string& outputFile) {
         return _audioOut;
     // The output's time 0 is the range's first picture.
     const int64_t fromUs = _source.toMicroseconds(_video, _plan.originPts());
+    SourceTimecode::carry(_source, _video, fromUs, _muxer.format(), _muxer.stream(_videoOut));
     const int64_t toUs = _plan.endPts() != INT64_MAX ? _source.toMicroseconds(_video, _plan.endPts()) : INT64_MAX;
     if ((rc = _further.open(_source, _furtherStreams, _chapters, fromUs, toUs, 0, _muxer)) < 0)
         return rc;

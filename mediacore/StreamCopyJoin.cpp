@@ -10,6 +10,7 @@
 #include "Muxer.h"
 #include "OutputPlan.h"
 #include "SoundCopyCut.h"
+#include "SourceTimecode.h"
 #include "StreamRecords.h"
 
 extern "C" {
@@ -187,6 +188,7 @@ int StreamCopyJoin::run(const std::string& path, const AVOutputFormat* format) {
         if ((_videoOut = muxer.addCopiedStream(video)) < 0)
             return _videoOut;
         copyDisplayMatrix(video, muxer.stream(_videoOut));
+        SourceTimecode::carry(first, first.firstVideoStream(), firstClip.startUs, format, muxer.stream(_videoOut));
         // A piece's average rate counts the time its first pictures are decoded ahead of being shown; its
         // pictures come at the source's steady rate, which containers that store a frame length then keep.
         if (firstClip.exactPiece && video->r_frame_rate.num > 0 && video->r_frame_rate.den > 0)

@@ -40,6 +40,12 @@ inline int convert(const std::string& input, const std::string& output) {
     return convert(input, output, [](CONVERT_HANDLE) {});
 }
 
+// Sets a conversion to copy both its video and its sound.
+inline void copyBoth(CONVERT_HANDLE h) {
+    EXPECT_GT(apiMediaConvertSetVcodec(h, "copy"), 0);
+    EXPECT_GT(apiMediaConvertSetAcodec(h, "copy"), 0);
+}
+
 // Files in a folder, hidden temporary files included.
 inline std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> names;
