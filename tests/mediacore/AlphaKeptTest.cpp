@@ -16,16 +16,6 @@
 using enginetest::convert;
 
 namespace {
-// 50 numbered pictures (2 s at 25 fps) as ProRes 4444 whose alpha plane is half transparent throughout, with
-// 24-bit PCM sound.
-std::string prores4444() {
-    return MediaFixtures::make("tag_prores4444_alpha.mov",
-                               PictureNumbers::videoSource("25", 2, 96, 48) +
-                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2"
-                                   " -vf format=rgba,colorchannelmixer=aa=0.5 -c:v prores_ks -profile:v 4444"
-                                   " -pix_fmt yuva444p10le -c:a pcm_s24le");
-}
-
 std::string pixelFormat(const std::string& path) {
     std::string text = captureOutput("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 " +
                                      MediaFixtures::quote(path));
@@ -49,7 +39,7 @@ double meanAlpha(const std::string& path) {
 // Before: Keep Original with a crop and the encoded cut into .mkv wrote ProRes 4444 without alpha (yuv444p10le),
 // and the Keep Original join with a fade opaque pictures.
 TEST(AlphaKept, EncodesIntoCodecsThatHoldAlphaKeepIt) {
-    const std::string source = prores4444();
+    const std::string source = enginetest::prores4444WithAlpha();
     ASSERT_FALSE(source.empty());
     ASSERT_NEAR(meanAlpha(source), 128, 3);
     const auto crop = [](CONVERT_HANDLE h) { EXPECT_GT(apiMediaConvertSetCropSize(h, RECT{0, 8, 0, 8}), 0); };
@@ -93,7 +83,7 @@ TEST(AlphaKept, EncodesIntoCodecsThatHoldAlphaKeepIt) {
 
 // A codec without alpha writes the pictures as before, opaque.
 TEST(AlphaKept, CodecsWithoutAlphaWriteOpaquePictures) {
-    const std::string source = prores4444();
+    const std::string source = enginetest::prores4444WithAlpha();
     ASSERT_FALSE(source.empty());
     const std::string output = MediaFixtures::freshDir("alpha-kept") + "/h264.mp4";
     ASSERT_GT(convert(source, output, [](CONVERT_HANDLE h) { EXPECT_GT(apiMediaConvertSetVcodec(h, "H264"), 0); }), 0);

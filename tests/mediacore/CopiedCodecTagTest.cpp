@@ -18,15 +18,6 @@ using enginetest::convert;
 using enginetest::copyBoth;
 
 namespace {
-// 50 numbered pictures (2 s at 25 fps) as ProRes 4444 with a half-transparent alpha plane, 24-bit PCM sound.
-std::string prores4444() {
-    return MediaFixtures::make("tag_prores4444_alpha.mov",
-                               PictureNumbers::videoSource("25", 2, 96, 48) +
-                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2"
-                                   " -vf format=rgba,colorchannelmixer=aa=0.5 -c:v prores_ks -profile:v 4444"
-                                   " -pix_fmt yuva444p10le -c:a pcm_s24le");
-}
-
 std::string videoEntry(const std::string& path, const std::string& entry) {
     std::string text = captureOutput("ffprobe -v error -select_streams v:0 -show_entries stream=" + entry +
                                      " -of csv=p=0 " + MediaFixtures::quote(path));
@@ -40,7 +31,7 @@ std::string videoEntry(const std::string& path, const std::string& entry) {
 // Before: every copy was tagged apch, so that readers took the 12-bit 4:4:4 pictures with alpha for 10-bit 4:2:2
 // ones without.
 TEST(CopiedCodecTag, ProRes4444CopiesStayTaggedAp4h) {
-    const std::string source = prores4444();
+    const std::string source = enginetest::prores4444WithAlpha();
     ASSERT_FALSE(source.empty());
     ASSERT_EQ(videoEntry(source, "codec_tag_string"), "ap4h");
     const std::string sourceFormat = videoEntry(source, "pix_fmt");
@@ -85,7 +76,7 @@ TEST(CopiedCodecTag, ProRes4444CopiesStayTaggedAp4h) {
 
 // A size limit copies as much as fits, in the source's codec and tag.
 TEST(CopiedCodecTag, SizeLimitedCopyStaysTaggedAp4h) {
-    const std::string source = prores4444();
+    const std::string source = enginetest::prores4444WithAlpha();
     ASSERT_FALSE(source.empty());
     const long long whole = ffprobe(source).size;
     ASSERT_GT(whole, 0);

@@ -1,10 +1,12 @@
 #pragma once
 
 // Shared by the engine's test binaries: a conversion handle closed at the end of the scope, a conversion run over
-// the C interface, a folder listing and the usual source picture shape.
+// the C interface, a folder listing, the usual source picture shape and a ProRes 4444 source with alpha.
 
 #include "VideoFrameFormat.h"
 #include "libMediaCore.h"
+#include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,16 @@ inline mediacore::VideoFrameFormat source320x240(int rotation = 0) {
     f.frameRate = AVRational{25, 1};
     f.rotation = rotation;
     return f;
+}
+
+// 50 numbered pictures (2 s at 25 fps) as ProRes 4444 whose alpha plane is half transparent throughout, with
+// 24-bit PCM sound: a copy must keep its codec tag (ap4h) and an encode its alpha.
+inline std::string prores4444WithAlpha() {
+    return MediaFixtures::make("tag_prores4444_alpha.mov",
+                               PictureNumbers::videoSource("25", 2, 96, 48) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2"
+                                   " -vf format=rgba,colorchannelmixer=aa=0.5 -c:v prores_ks -profile:v 4444"
+                                   " -pix_fmt yuva444p10le -c:a pcm_s24le");
 }
 
 } // namespace enginetest
