@@ -13,8 +13,9 @@ namespace mediacore {
 // - PCM: a packet is a run of whole sample frames (block_align bytes each), cut at the sample the range says.
 // - Lossless sound FFmpeg also encodes (LosslessEdgeCoder): the packet across an end is decoded and its samples in
 //   the range encoded again in the same codec; the packets between are copied.
-// - Other sound: whole frames, each owned by the range its middle falls in, so that two ranges that meet share no
-//   frame and each end lies within half a frame of its time.
+// - A packet that cannot be cut (it states no length, or its edge does not encode again) is kept whole where its
+//   middle falls in the range, so that two ranges that meet share it with neither.
+// Lossy sound is not cut here: its callers copy it by its packets' times, keeping the frame that primes the decoder.
 //
 // A packet's first sample is counted from its time; where the clock is coarser than the samples (Matroska's
 // milliseconds) the count carries on from the packet before, so the rounding of each time does not move the cut.
