@@ -164,7 +164,8 @@ bool CodecCatalog::accepts(const AVOutputFormat* container, AVCodecID id) {
         {"mpegts",
          {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MPEG4,
           AV_CODEC_ID_AAC, AV_CODEC_ID_MP3, AV_CODEC_ID_MP2, AV_CODEC_ID_AC3, AV_CODEC_ID_EAC3, AV_CODEC_ID_OPUS}},
-        {"mpeg", {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP3, AV_CODEC_ID_AC3}},
+        // The program stream writer gives H.264 its own stream ids (camcorders and set-top recorders write it).
+        {"mpeg", {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_H264, AV_CODEC_ID_MP3, AV_CODEC_ID_AC3}},
         {"dvd",
          {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MP3, AV_CODEC_ID_AC3, AV_CODEC_ID_DTS,
           AV_CODEC_ID_PCM_DVD}},
@@ -177,6 +178,12 @@ bool CodecCatalog::accepts(const AVOutputFormat* container, AVCodecID id) {
     };
     auto known = carried.find(container->name);
     return known != carried.end() && known->second.count(id) > 0;
+}
+
+bool CodecCatalog::acceptsEncoded(const AVOutputFormat* container, AVCodecID id) {
+    if (id == AV_CODEC_ID_H264 && kind(container) == "mpeg")
+        return false;
+    return accepts(container, id);
 }
 
 AVCodecID CodecCatalog::defaultCodec(const AVOutputFormat* container, AVMediaType type) {

@@ -1,5 +1,6 @@
 #include "Muxer.h"
 
+#include "CodecCatalog.h"
 #include "CopiedCodecTag.h"
 #include "EngineLog.h"
 #include "FileAccess.h"
@@ -54,6 +55,13 @@ int Muxer::addStream(const AVCodecContext* encoder, unsigned sourceTag) {
 }
 
 int Muxer::addCopiedStream(const AVStream* source) {
+    // A program stream holds H.264 as a stream of start codes; the MP4 form (its parameter sets in a record, each
+    // unit after its length) would be written as it is and decode as nothing.
+    const AVCodecParameters* in = source->codecpar;
+    if (in->codec_id == AV_CODEC_ID_H264 && in->extradata_size > 0 && in->extradata[0] == 1 &&
+        CodecCatalog::kind(_format) == "mpeg")
+        return EngineLog::failure("add output stream", AVERROR(EINVAL),
+                                  "h264 in the MP4 form cannot be copied into " + std::string(_format->name));
     AVStream* stream = avformat_new_stream(_context.get(), nullptr);
     if (!stream)
         return EngineLog::failure("add output stream", AVERROR(ENOMEM));
