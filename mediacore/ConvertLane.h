@@ -7,6 +7,7 @@
 #include "FfmpegOwners.h"
 #include "FilterGraph.h"
 #include "HeldSound.h"
+#include "PictureSizeEstimate.h"
 #include "RangeCopy.h"
 #include "VideoFrameFormat.h"
 
@@ -36,8 +37,9 @@ struct ConvertLane {
     int64_t phaseTicks = 0;          // video: how far after the cut's start the first picture starts
     int64_t bytes = 0;               // written so far
     int64_t packets = 0;
-    bool readInRange = false; // a packet reaching into the cut was read (sound that ended before it never is)
-    bool decodedAny = false;  // the decoder gave a frame
+    PictureSizeEstimate pictureSizes; // encoded video: the pictures written, for what those to come will take
+    bool readInRange = false;         // a packet reaching into the cut was read (sound that ended before it never is)
+    bool decodedAny = false;          // the decoder gave a frame
     std::map<int64_t, int64_t> pictureDurations; // video: a picture's start -> how long it shows, as decoded (µs)
     std::map<int64_t, int64_t> copiedPictures;   // copied video under a size limit: each picture written, its start
                                                  // -> its length (source ticks; 0 when its packet states none)

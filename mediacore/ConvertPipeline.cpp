@@ -360,7 +360,9 @@ int64_t ConvertPipeline::pendingBytes() const {
             pending += lane->held.room(lane->encoder, lane->bytes, INT64_MAX, 0).bytes;
             continue;
         }
-        if (lane->packets > 0)
+        if (lane->type == AVMEDIA_TYPE_VIDEO && lane->pictureSizes.known())
+            perFrame = lane->pictureSizes.perPicture();
+        else if (lane->packets > 0)
             perFrame = static_cast<double>(lane->bytes) / lane->packets;
         else if (lane->type == AVMEDIA_TYPE_VIDEO)
             perFrame = encoder->bit_rate > 0 ? encoder->bit_rate / 8.0 / std::max(1.0, av_q2d(encoder->framerate))
@@ -422,9 +424,10 @@ int ConvertPipeline::readAll() {
             return rc;
         if (!_writing)
             return readSoundOn();
-        // Until the first picture is written the estimate of what is still to come is a guess: the reading goes
-        // on, and the packets written are checked one by one (the first that does not fit ends the file).
-        if (_budget.enabled() && !firstPictureToCome() && _budget.exhausted(pendingBytes())) {
+        // Until the pictures written tell what those to come take, the estimate of what is still to come is a
+        // guess: the reading goes on, and the packets written are checked one by one (the first that does not fit
+        // ends the file).
+        if (_budget.enabled() && !pictureSizeUnknown() && _budget.exhausted(pendingBytes())) {
             _limitReached = true;
             return readSoundOn();
         }
@@ -432,9 +435,9 @@ int ConvertPipeline::readAll() {
     return 0;
 }
 
-bool ConvertPipeline::firstPictureToCome() const {
+bool ConvertPipeline::pictureSizeUnknown() const {
     for (const auto& lane : _lanes)
-        if (lane->type == AVMEDIA_TYPE_VIDEO && !lane->copy && !lane->done && lane->packets == 0)
+        if (lane->type == AVMEDIA_TYPE_VIDEO && !lane->copy && !lane->done && !lane->pictureSizes.known())
             return true;
     return false;
 }
@@ -903,8 +906,10 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     }
     lane.bytes += packet->size;
     ++lane.packets;
-    if (video)
+    if (video) {
         _writtenVideoEndUs = videoEnd;
+        lane.pictureSizes.add(packet->size, packet->flags & AV_PKT_FLAG_KEY);
+    }
     if (lane.type == AVMEDIA_TYPE_AUDIO && _plan.video.stream < 0 && _budget.enabled())
         noteSoundWritten(lane, *packet, timeBase);
     if (lane.copy && lane.type == AVMEDIA_TYPE_VIDEO && _budget.enabled() && packet->pts != AV_NOPTS_VALUE)

@@ -56,8 +56,8 @@ private:
     void keepRotationMetadata(const Lane& lane);
 
     int readAll();
-    // Whether a decoded video has had no picture written yet.
-    bool firstPictureToCome() const;
+    // Whether an encoded video's pictures written do not yet tell what those to come take (PictureSizeEstimate).
+    bool pictureSizeUnknown() const;
     int drain();
     int drainLane(Lane& lane);
     int copyPacket(Lane& lane, AVPacket* packet);

@@ -214,14 +214,28 @@ TEST(SplitBySize, EachPieceFillsItsLimitAndItsSoundEndsWithItsPictures) {
     struct Case {
         const char* what;
         std::string source;
-        long edge; // samples a piece's sound codec may add or take at its ends (as above)
+        long edge;     // samples a piece's sound codec may add or take at its ends (as above)
+        int parts = 4; // the pieces planned: the limit is this share of the file
     };
     const std::string hevc =
         clipAt("size_hevc_phone_4s.mov", "30", 4, "",
                "-c:v libx265 -x265-params keyint=30:min-keyint=30:log-level=error -tag:v hvc1 -c:a aac "
                "-b:v 2M -timecode 01:00:00:00 -metadata:s:v rotate=90",
                "640x360", "128+40*random(1)", 300);
+    // A picture that moves slowly: its key pictures are some twenty times the pictures between them. Before, a
+    // piece ended when the encoder gave its first pictures (those it still held, judged by the key picture among
+    // the first, seemed to fill the piece), at 74-78 % of its limit. Its numbers are drawn down to row 300, so that
+    // the slow picture below them does not hide them when each column is averaged (PictureNumbers).
+    const std::string keyHeavy =
+        clipAt("size_hevc_key_heavy_numbered_4s.mov", "30", 4, "",
+               "-c:v libx265 -x265-params keyint=30:min-keyint=30:log-level=error -tag:v hvc1 -c:a aac -b:a 32k "
+               "-metadata:s:v rotate=90",
+               "640x360", "128+100*sin(X*Y/300+N/2)", 300);
     const Case cases[] = {
+        {"HEVC .mov whose key pictures are far larger than the others, half of it a piece",
+         MediaFixtures::make("size_hevc_key_heavy_numbered_4s_trimmed.mov",
+                             "-ss 1.3 -i " + MediaFixtures::quote(keyHeavy) + " -map 0 -c copy"),
+         1024, 2},
         {"HEVC .mov, a key picture a second, an edit list",
          MediaFixtures::make("size_hevc_phone_4s_trimmed.mov",
                              "-ss 0.5 -i " + MediaFixtures::quote(hevc) + " -map 0 -c copy"),
@@ -234,10 +248,10 @@ TEST(SplitBySize, EachPieceFillsItsLimitAndItsSoundEndsWithItsPictures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 fileBytes = QFileInfo(QString::fromStdString(c.source)).size();
-        const qint64 limit = fileBytes / 4 + 1; // four pieces planned
+        const qint64 limit = fileBytes / c.parts + 1;
         const std::vector<std::string> pieces = splitBySize(c.source, limit);
-        ASSERT_GE(pieces.size(), 4u);
-        EXPECT_LE(pieces.size(), 5u) << "four planned";
+        ASSERT_GE(pieces.size(), size_t(c.parts));
+        EXPECT_LE(pieces.size(), size_t(c.parts) + 1) << c.parts << " planned";
         std::vector<int> pictures;
         long sound = 0;
         for (size_t i = 0; i < pieces.size(); ++i) {
