@@ -137,6 +137,12 @@ int ConvertPipeline::run(const std::string& outputFile) {
                                   std::string("nothing decodable in the range for the ") +
                                       av_get_media_type_string(lane->type) + " of " + _source.path());
     }
+    // Copied pictures that end before the range does, where the source skips pictures, last to its end.
+    for (const auto& lane : _lanes)
+        if (lane->type == AVMEDIA_TYPE_VIDEO && lane->copy && lane->done && !_limitReached &&
+            (rc = _muxer.lastUntil(lane->output, lane->stopTicks - lane->startTicks,
+                                   _source.stream(lane->source)->time_base)) < 0)
+            return rc;
     return _muxer.finish();
 }
 
@@ -520,7 +526,8 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         return rc;
     if (verdict == RangeCopy::Verdict::RangeEnd) {
         lane.done = true;
-        return 0;
+        PacketPtr onScreen = lane.packets == 0 ? lane.copied.pictureOnScreen() : nullptr;
+        return onScreen ? writePacket(lane, onScreen.get(), _source.stream(lane.source)->time_base) : 0;
     }
     if (lane.copied.lastTicks() != AV_NOPTS_VALUE)
         reportTime(_source.toMicroseconds(lane.source, lane.copied.lastTicks()));

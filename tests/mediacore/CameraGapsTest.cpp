@@ -1,0 +1,200 @@
+// An IP camera's MJPEG + mu-law .avi skips pictures: empty chunks stand for them while the sound runs on. A gap is
+// time: the ranges the splitter and the easy cutter hand the engine keep their ends in it, and cuts and joins keep
+// its length with its sound, each picture where its time says.
+#include "JoinTestSupport.h"
+
+#include "PictureRange.h"
+
+#include "support/PictureNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace jointest;
+
+namespace {
+
+constexpr double kPicture = 0.1;      // 10 pictures a second
+constexpr double kSoundChunk = 0.128; // the source's sound chunks: 1024 samples at 8 kHz
+constexpr double kSeconds = 12;
+
+bool missing(int n) {
+    return (n >= 30 && n <= 49) || (n >= 80 && n <= 84);
+}
+
+// 12 s at 10 fps whose pictures 30-49 and 80-84 are left out with their times kept: the AVI writer puts an empty
+// chunk in the place of each, as a camera does. The sound (mu-law, 8 kHz mono) has no gap.
+std::string cameraAvi() {
+    return MediaFixtures::make(
+        "camera_gaps_mjpeg_mulaw.avi",
+        PictureNumbers::videoSource("10", kSeconds) +
+            " -f lavfi -i sine=frequency=440:sample_rate=8000:duration=12"
+            " -vf \"select='not(between(n\\,30\\,49)+between(n\\,80\\,84))'\" -fps_mode passthrough"
+            " -c:v mjpeg -q:v 3 -c:a pcm_mulaw -ac 1");
+}
+
+// The pictures starting in [from, to) of the camera's file.
+std::vector<int> picturesIn(double from, double to) {
+    std::vector<int> numbers;
+    for (int n = 0; n < int(kSeconds / kPicture); ++n)
+        if (!missing(n) && n * kPicture >= from - 1e-9 && n * kPicture < to - 1e-9)
+            numbers.push_back(n);
+    return numbers;
+}
+
+// The length of the first sound stream as the ffmpeg program decodes it (s).
+double soundSeconds(const std::string& path) {
+    const std::string raw = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) +
+                                          " -map 0:a:0 -ac 1 -ar 8000 -f s16le - 2>/dev/null");
+    return double(raw.size()) / 2 / 8000;
+}
+
+int64_t us(double seconds) {
+    return std::llround(seconds * 1e6);
+}
+
+using Range = std::pair<double, double>;
+
+} // namespace
+
+TEST(CameraGaps, TheSourceSkipsPicturesWithEmptyChunks) {
+    const std::string clip = cameraAvi();
+    ASSERT_FALSE(clip.empty());
+    EXPECT_EQ(PictureNumbers::read(clip), picturesIn(0, kSeconds));
+    const FfprobeResult probe = ffprobe(clip);
+    ASSERT_TRUE(probe.ok && probe.firstVideo());
+    EXPECT_EQ(probe.firstVideo()->frameCount, 120) << "a chunk for every picture's place";
+    EXPECT_NEAR(probe.duration, kSeconds, 0.01);
+    EXPECT_NEAR(soundSeconds(clip), kSeconds, 0.01);
+}
+
+// Splitting into 3 equal parts ("4 s"), by "5 secs", and the easy cutter's merged segments: an end inside a gap,
+// after the picture before has ended, stays where it is (before, 4.0 became 5.0 and 8.0 became 8.5: the first piece
+// took the gap's sound and the next ones showed their first picture at once). An end inside a picture still moves
+// to the next picture's start.
+TEST(CameraGaps, RangeEndsInsideAGapStayWhereTheyAre) {
+    const std::string clip = cameraAvi();
+    ASSERT_FALSE(clip.empty());
+    struct Case {
+        Range range;
+        Range aligned;
+    };
+    const Case cases[] = {
+        {{0, 4}, {0, 4}},           {{4, 8}, {4, 8}},          {{8, 12}, {8, 12}},          {{5, 10}, {5, 10}},
+        {{4.0, 5.6}, {4.0, 5.6}},   {{8.2, 9.3}, {8.2, 9.3}},  {{3.05, 7.95}, {3.05, 8.0}}, {{1.05, 2.05}, {1.1, 2.1}},
+        {{2.95, 6.05}, {3.0, 6.1}}, {{1.0, 2.95}, {1.0, 3.0}},
+    };
+    std::vector<mediacore::PictureRange::Range> ranges;
+    for (const Case& c : cases)
+        ranges.emplace_back(us(c.range.first), us(c.range.second));
+    const auto aligned = mediacore::PictureRange::aligned(clip, ranges);
+    ASSERT_EQ(aligned.size(), ranges.size());
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        SCOPED_TRACE(std::to_string(cases[i].range.first) + "-" + std::to_string(cases[i].range.second));
+        EXPECT_NEAR(double(aligned[i].first), double(us(cases[i].aligned.first)), 1000.0);
+        EXPECT_NEAR(double(aligned[i].second), double(us(cases[i].aligned.second)), 1000.0);
+    }
+}
+
+// Cuts with the codecs left as they are (the splitter's pieces, the easy cutter's separate files, the C interface's
+// cut): the pictures of the range, the first after the gap's time, the file stating the range's length and holding
+// its sound. Before: the piece 0-4 s stated 3.0 s, the cut 1.37-4.21 s stated 1.6 s, and 3.2-4.8 s (inside the gap)
+// failed as unreadable.
+TEST(CameraGaps, CutsKeepTheGapsTimeWithItsSound) {
+    const std::string clip = cameraAvi();
+    ASSERT_FALSE(clip.empty());
+    const Range ranges[] = {{0, 4}, {4, 8}, {8, 12}, {0, 5}, {5, 10}, {10, 12}, {1.37, 4.21}, {3.2, 4.8}};
+    const std::string dir = MediaFixtures::freshDir("camera-gap-cuts");
+    int made = 0;
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(std::to_string(r.first) + "-" + std::to_string(r.second));
+        const std::string output = dir + "/cut-" + std::to_string(made++) + ".avi";
+        ASSERT_GT(enginetest::convert(
+                      clip, output,
+                      [&](CONVERT_HANDLE h) { ASSERT_GT(apiMediaConvertSetCutTime(h, us(r.first), us(r.second)), 0); }),
+                  0);
+        std::vector<int> expected = picturesIn(r.first, r.second);
+        // A range in which no picture starts shows the picture on screen at its start, the last before it.
+        double firstAt = expected.empty() ? r.first : expected.front() * kPicture;
+        if (expected.empty()) {
+            int before = int(std::floor(r.first / kPicture));
+            while (missing(before))
+                --before;
+            expected = {before};
+        }
+        EXPECT_EQ(PictureNumbers::read(output), expected) << PictureNumbers::describe(PictureNumbers::read(output));
+        const std::vector<double> times = PictureNumbers::times(output);
+        ASSERT_FALSE(times.empty());
+        // AVI counts whole pictures: the first waits the whole pictures of the gap before it.
+        EXPECT_NEAR(times.front(), std::floor((firstAt - r.first) / kPicture + 1e-6) * kPicture, 0.001);
+        const double length = r.second - r.first;
+        // Stated in whole pictures.
+        EXPECT_NEAR(ffprobe(output).duration, length, kPicture + 0.001);
+        EXPECT_NEAR(soundSeconds(output), length, kSoundChunk + 0.001);
+    }
+}
+
+// Joins of ranges that start or lie inside a gap: the encoded merge of the easy cutter and the C interface's copy
+// join. Before: the merge of 4.00-5.60 and 8.20-9.30 lasted 1.4 s with its pictures back to back (its ranges moved to
+// 5.0 and 8.5) and, given the ranges, showed pictures 50 and 85 at each range's start; the copy join of 0.5-2.5 and
+// 3.0-5.0 s held picture 50, from outside both ranges, and 2.2 s for 4.0 s.
+TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
+    const std::string clip = cameraAvi();
+    ASSERT_FALSE(clip.empty());
+    struct Case {
+        const char* what;
+        bool copy;
+        std::vector<Range> ranges;
+    };
+    const Case cases[] = {
+        {"the easy cutter's merge", false, {{4.0, 5.6}, {8.2, 9.3}}},
+        {"a copy join starting in the gaps", true, {{4.0, 5.6}, {8.2, 9.3}}},
+        {"a copy join of a range inside the gap", true, {{0.5, 2.5}, {3.0, 5.0}}},
+    };
+    const std::string dir = MediaFixtures::freshDir("camera-gap-joins");
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string output = dir + "/join-" + std::to_string(made++) + ".avi";
+        std::vector<mediacore::PictureRange::Range> asked;
+        for (const Range& r : c.ranges)
+            asked.emplace_back(us(r.first), us(r.second));
+        // As the easy cutter hands them on.
+        const auto ranges = mediacore::PictureRange::aligned(clip, asked);
+        ASSERT_EQ(ranges.size(), asked.size());
+        {
+            Join join;
+            for (const auto& r : ranges)
+                ASSERT_NE(apiMediaJoinAddMediaClip(join.h, clip.c_str(), r.first, r.second), nullptr);
+            if (c.copy) {
+                ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+                ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+            }
+            ASSERT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+            ASSERT_GE(apiMediaJoinStart(join.h), 0);
+        }
+        std::vector<int> expected;
+        std::vector<double> expectedTimes;
+        double offset = 0;
+        for (const Range& r : c.ranges) {
+            for (int n : picturesIn(r.first, r.second)) {
+                expected.push_back(n);
+                expectedTimes.push_back(offset + n * kPicture - r.first);
+            }
+            offset += r.second - r.first;
+        }
+        const std::vector<int> numbers = PictureNumbers::read(output);
+        EXPECT_EQ(numbers, expected) << PictureNumbers::describe(numbers);
+        const std::vector<double> times = PictureNumbers::times(output);
+        ASSERT_EQ(times.size(), expectedTimes.size());
+        // Copied sound is cut by its chunks: a part moves by up to one.
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(times[i], expectedTimes[i], (c.copy ? kSoundChunk : 0) + 0.001) << "picture " << expected[i];
+        EXPECT_NEAR(ffprobe(output).duration, offset, kPicture + (c.copy ? kSoundChunk : 0) + 0.001);
+        EXPECT_NEAR(soundSeconds(output), offset, (c.copy ? 2 * kSoundChunk : 0) + 0.001);
+    }
+}
