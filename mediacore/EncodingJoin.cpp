@@ -189,7 +189,6 @@ int EncodingJoin::clipLength(size_t clip, int64_t& lengthUs) {
     if (int rc = JoinClipReader::pictureSpan(c, _stop, span); rc < 0 || !span.found)
         return rc;
     _pictureOriginUs[clip] = JoinClipReader::pictureOrigin(span.firstUs, _shape.frameRate);
-    _startsLate[clip] = span.firstUs > _pictureOriginUs[clip];
     // A clip whose pictures run to its end lasts as many frames as it has pictures: its length in time, rounded to
     // frames, would repeat its last picture or lose it. Sound that runs on after the pictures keeps its length,
     // the last picture showing meanwhile. Pictures that keep their own times are counted at the clip's own rate:
@@ -207,7 +206,6 @@ int EncodingJoin::clipLength(size_t clip, int64_t& lengthUs) {
 int EncodingJoin::layOut() {
     std::vector<JoinTimeline::Entry> entries;
     _pictureOriginUs.assign(_settings.clips.size(), 0);
-    _startsLate.assign(_settings.clips.size(), false);
     for (size_t i = 0; i < _settings.clips.size(); ++i) {
         const JoinClip& clip = _settings.clips[i];
         int64_t lengthUs = 0;
@@ -307,14 +305,13 @@ int EncodingJoin::writePicture(int64_t frame) {
     FramePtr picture;
     bool again = false, early = false;
     int rc = readerFor(_videoClip, reader);
-    if (rc < 0 || (rc = reader->nextPicture(picture, &again, &early)) < 0)
+    if (rc < 0 || (rc = reader->nextPicture(picture, &again, _videoClip == 0 ? &early : nullptr)) < 0)
         return rc;
     const size_t next = _videoClip + 1;
     const bool transition = next <= last && frame >= _firstFrame[next];
     // Before the first clip's first picture is due the output shows none yet, as the source does: its sound leads (a
-    // B-picture decoder's delay in an AVI, video that starts late), and the picture keeps its place after it. A later
-    // clip that starts where its file skips pictures keeps the picture before on screen until its first is due.
-    if (early && !transition && _settings.fps <= 0 && (_videoClip == 0 || _startsLate[_videoClip]))
+    // B-picture decoder's delay in an AVI, video that starts late), and the picture keeps its place after it.
+    if (early && !transition && _settings.fps <= 0)
         return 0;
     // Without a frame rate asked for, a frame in which no picture starts is left out (the picture before stays on
     // screen, as the source plays it) rather than filled with that picture again: each picture is written once, in

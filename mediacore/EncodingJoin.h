@@ -95,7 +95,6 @@ private:
     std::vector<int64_t> _startUs, _endUs; // each clip's place on the output, in µs
     std::vector<int64_t> _transitionUs;    // each clip's overlap with the next, in µs
     std::vector<int64_t> _pictureOriginUs; // each clip's (JoinClipReader::pictureOrigin)
-    std::vector<bool> _startsLate;         // each clip's first picture is due after its start: a gap before it
     int64_t _totalFrames = 0;
     int64_t _totalSamples = 0;
 

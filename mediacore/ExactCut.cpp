@@ -13,11 +13,6 @@ namespace mediacore {
 ExactCut::ExactCut(AVRational timeBase, int64_t startTicks, int64_t stopTicks)
     : _timeBase(timeBase), _start(startTicks), _stop(stopTicks) {}
 
-bool ExactCut::endsInGap(const AVFrame& held, const AVFrame& next) const {
-    const int64_t length = held.pkt_duration;
-    return length > 0 && held.pts + length <= _start && 2 * (next.pts - held.pts) > 3 * length;
-}
-
 FramePtr ExactCut::restamped(FramePtr frame) const {
     if (frame->pts < _start)
         frame->pts = _start;
@@ -40,10 +35,7 @@ void ExactCut::pushVideo(FramePtr frame, std::vector<FramePtr>& out) {
         _held = std::move(frame);
         return;
     }
-    // The start falls inside the picture before: this one fills the range from its start. Where pictures are
-    // missing (a camera's file that skips them) and the one before ended before the start, the gap is time: this
-    // one keeps its place.
-    if (_held && !_kept && !endsInGap(*_held, *frame))
+    if (_held && !_kept) // the start falls inside the picture before: this one fills the range from its start
         frame->pts = _start;
     _held.reset();
     _kept = true;

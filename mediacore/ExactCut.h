@@ -11,11 +11,10 @@ namespace mediacore {
 //
 // Video: a picture belongs to the range its start time falls in (PictureRange), so ranges that meet share no
 // picture and lose none. When the start falls inside a picture, the first picture kept is re-stamped to `start`,
-// so the cut's pictures fill it from its start, unless that picture ended before the start with pictures missing
-// after it (a camera's file that skips pictures): the gap is time, and the next picture keeps its place. A range inside
-// one picture (no picture starts in it, as in a slideshow) keeps the picture on screen at `start`, re-stamped to
-// `start`. Audio: samples are cut to the range exactly, splitting frames where needed. After a seek to the key frame
-// before `start`, everything before the range is decoded and dropped here.
+// so the cut's pictures fill it from its start. A range inside one picture (no picture starts in it, as in a
+// slideshow) keeps the picture on screen at `start`, re-stamped to `start`. Audio: samples are cut to the range
+// exactly, splitting frames where needed.
+// After a seek to the key frame before `start`, everything before the range is decoded and dropped here.
 class ExactCut {
 public:
     ExactCut() = default;
@@ -35,8 +34,6 @@ public:
 
 private:
     FramePtr restamped(FramePtr frame) const;
-    // Whether `held`, the picture before the start, ends before it with pictures missing up to `next`.
-    bool endsInGap(const AVFrame& held, const AVFrame& next) const;
 
     AVRational _timeBase{1, 1};
     int64_t _start = 0;

@@ -431,20 +431,15 @@ int JoinClipReader::pictureSpan(const JoinClip& clip, const std::atomic<bool>& s
     const int64_t stopTicks = PictureRange::edgeTicks(input, index, clip.stopUs);
     // As the range's cut keeps them: the picture on screen at the start begins the range, pictures from the stop
     // on are left out.
-    int64_t before = INT64_MIN, beforeLength = 0; // the latest picture starting at or before the start
-    int64_t after = INT64_MAX;                    // the first starting after it, in the range
-    int64_t last = INT64_MIN;
+    bool onScreenAtStart = false;
+    int64_t first = INT64_MAX, last = INT64_MIN;
     int64_t end = INT64_MIN; // where the latest picture shown ends
     auto shown = [&](int64_t pts, int64_t duration) {
         end = std::max(end, pts + std::max<int64_t>(duration, 0));
         if (pts >= stopTicks)
             return;
-        if (pts <= startTicks && pts >= before) {
-            before = pts;
-            beforeLength = duration;
-        } else if (pts > startTicks) {
-            after = std::min(after, pts);
-        }
+        onScreenAtStart = onScreenAtStart || pts <= startTicks;
+        first = std::min(first, std::max(pts, startTicks));
         last = std::max(last, pts);
     };
     // Pictures whose packets carry no presentation time are shown when the decoder gives them out. Where it holds
@@ -495,13 +490,6 @@ int JoinClipReader::pictureSpan(const JoinClip& clip, const std::atomic<bool>& s
         shown(std::max(end, heldDts), heldDuration);
     if (last < startTicks)
         return 0;
-    // Where pictures are missing (a camera's file that skips them) and the one before ended before the start, the
-    // gap is time: the range's first picture keeps its place after it, as the cut keeps it (ExactCut).
-    bool onScreenAtStart = before != INT64_MIN;
-    if (onScreenAtStart && before < startTicks && beforeLength > 0 && before + beforeLength <= startTicks &&
-        after != INT64_MAX && 2 * (after - before) > 3 * beforeLength)
-        onScreenAtStart = false;
-    const int64_t first = onScreenAtStart ? startTicks : after;
     // On the clip's timeline, whose 0 is the range's start on the stream's clock (as the cut counts it).
     const int64_t zeroUs = input.toMicroseconds(index, startTicks);
     span.found = true;

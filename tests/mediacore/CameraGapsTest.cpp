@@ -1,6 +1,8 @@
 // An IP camera's MJPEG + mu-law .avi skips pictures: empty chunks stand for them while the sound runs on. A gap is
 // time: the ranges the splitter and the easy cutter hand the engine keep their ends in it, and cuts and joins keep
-// its length with its sound, each picture where its time says.
+// its length with its sound. A copy keeps each picture where its time says, the gap before it included; an encoded
+// range is filled from its start, its first picture showing from there (as a cut of a capture that dropped frames
+// is, AviPicturesTest), the later ones at their times.
 #include "JoinTestSupport.h"
 
 #include "PictureRange.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr double kPicture = 0.1;      // 10 pictures a second
 constexpr double kSoundChunk = 0.128; // the source's sound chunks: 1024 samples at 8 kHz
 constexpr double kSeconds = 12;
+constexpr double kSample = 1.0 / 8000 + 1e-6; // the sound's sample, and a little for the reading's rounding
 
 bool missing(int n) {
     return (n >= 30 && n <= 49) || (n >= 80 && n <= 84);
@@ -103,23 +106,33 @@ TEST(CameraGaps, RangeEndsInsideAGapStayWhereTheyAre) {
 // Cuts with the codecs left as they are (the splitter's pieces, the easy cutter's separate files, the C interface's
 // cut): the pictures of the range, the first after the gap's time, the file stating the range's length and holding
 // its sound. Before: the piece 0-4 s stated 3.0 s, the cut 1.37-4.21 s stated 1.6 s, and 3.2-4.8 s (inside the gap)
-// failed as unreadable.
+// failed as unreadable. Encoded into H.264: the same pictures and sound, the first showing from the range's start.
 TEST(CameraGaps, CutsKeepTheGapsTimeWithItsSound) {
     const std::string clip = cameraAvi();
     ASSERT_FALSE(clip.empty());
-    const Range ranges[] = {{0, 4}, {4, 8}, {8, 12}, {0, 5}, {5, 10}, {10, 12}, {1.37, 4.21}, {3.2, 4.8}};
+    struct Case {
+        Range range;
+        bool encoded;
+    };
+    const Case cases[] = {{{0, 4}, false},    {{4, 8}, false},   {{8, 12}, false},      {{0, 5}, false},
+                          {{5, 10}, false},   {{10, 12}, false}, {{1.37, 4.21}, false}, {{3.2, 4.8}, false},
+                          {{4.0, 5.6}, true}, {{3.2, 4.8}, true}};
     const std::string dir = MediaFixtures::freshDir("camera-gap-cuts");
     int made = 0;
-    for (const Range& r : ranges) {
-        SCOPED_TRACE(std::to_string(r.first) + "-" + std::to_string(r.second));
-        const std::string output = dir + "/cut-" + std::to_string(made++) + ".avi";
-        ASSERT_GT(enginetest::convert(
-                      clip, output,
-                      [&](CONVERT_HANDLE h) { ASSERT_GT(apiMediaConvertSetCutTime(h, us(r.first), us(r.second)), 0); }),
+    for (const Case& c : cases) {
+        const Range& r = c.range;
+        SCOPED_TRACE(std::to_string(r.first) + "-" + std::to_string(r.second) + (c.encoded ? " encoded" : " copied"));
+        const std::string output = dir + "/cut-" + std::to_string(made++) + (c.encoded ? ".mp4" : ".avi");
+        ASSERT_GT(enginetest::convert(clip, output,
+                                      [&](CONVERT_HANDLE h) {
+                                          ASSERT_GT(apiMediaConvertSetCutTime(h, us(r.first), us(r.second)), 0);
+                                          if (c.encoded)
+                                              apiMediaConvertSetVcodec(h, "H264");
+                                      }),
                   0);
         std::vector<int> expected = picturesIn(r.first, r.second);
         // A range in which no picture starts shows the picture on screen at its start, the last before it.
-        double firstAt = expected.empty() ? r.first : expected.front() * kPicture;
+        double firstAt = expected.empty() || c.encoded ? r.first : expected.front() * kPicture;
         if (expected.empty()) {
             int before = int(std::floor(r.first / kPicture));
             while (missing(before))
@@ -129,19 +142,27 @@ TEST(CameraGaps, CutsKeepTheGapsTimeWithItsSound) {
         EXPECT_EQ(PictureNumbers::read(output), expected) << PictureNumbers::describe(PictureNumbers::read(output));
         const std::vector<double> times = PictureNumbers::times(output);
         ASSERT_FALSE(times.empty());
-        // AVI counts whole pictures: the first waits the whole pictures of the gap before it.
+        // AVI counts whole pictures: a copy's first waits the whole pictures of the gap before it.
         EXPECT_NEAR(times.front(), std::floor((firstAt - r.first) / kPicture + 1e-6) * kPicture, 0.001);
         const double length = r.second - r.first;
-        // Stated in whole pictures.
-        EXPECT_NEAR(ffprobe(output).duration, length, kPicture + 0.001);
-        EXPECT_NEAR(soundSeconds(output), length, kSoundChunk + 0.001);
+        if (c.encoded) {
+            // The last picture shows to the range's end.
+            const FfprobeResult probe = ffprobe(output);
+            ASSERT_NE(probe.firstVideo(), nullptr);
+            EXPECT_NEAR(probe.firstVideo()->duration, length, 0.01);
+        } else {
+            // Stated in whole pictures.
+            EXPECT_NEAR(ffprobe(output).duration, length, kPicture + 0.001);
+        }
+        // Copied, the mu-law sound is cut at the sample; encoded, by the sound encoder's frames.
+        EXPECT_NEAR(soundSeconds(output), length, c.encoded ? kSoundChunk : kSample);
     }
 }
 
 // Joins of ranges that start or lie inside a gap: the encoded merge of the easy cutter and the C interface's copy
 // join. Before: the merge of 4.00-5.60 and 8.20-9.30 lasted 1.4 s with its pictures back to back (its ranges moved to
-// 5.0 and 8.5) and, given the ranges, showed pictures 50 and 85 at each range's start; the copy join of 0.5-2.5 and
-// 3.0-5.0 s held picture 50, from outside both ranges, and 2.2 s for 4.0 s.
+// 5.0 and 8.5); the copy join of 0.5-2.5 and 3.0-5.0 s held picture 50, from outside both ranges, and 2.2 s for 4.0 s.
+// The merge, encoded, shows each range's first picture from the range's start; a copy keeps the gap before it.
 TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
     const std::string clip = cameraAvi();
     ASSERT_FALSE(clip.empty());
@@ -182,8 +203,9 @@ TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
         double offset = 0;
         for (const Range& r : c.ranges) {
             for (int n : picturesIn(r.first, r.second)) {
+                const bool fillsTheStart = !c.copy && n == picturesIn(r.first, r.second).front();
                 expected.push_back(n);
-                expectedTimes.push_back(offset + n * kPicture - r.first);
+                expectedTimes.push_back(offset + (fillsTheStart ? 0 : n * kPicture - r.first));
             }
             offset += r.second - r.first;
         }
