@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -218,5 +219,52 @@ TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
             EXPECT_NEAR(times[i], expectedTimes[i], (c.copy ? kSoundChunk : 0) + 0.001) << "picture " << expected[i];
         EXPECT_NEAR(ffprobe(output).duration, offset, kPicture + (c.copy ? kSoundChunk : 0) + 0.001);
         EXPECT_NEAR(soundSeconds(output), offset, (c.copy ? 2 * kSoundChunk : 0) + 0.001);
+    }
+}
+
+// Pieces of a copy under a size limit, each started where the one before says it ended, as the splitter's size
+// split chains them: together they hold every picture once and the sound once, and each holds the sound of the time
+// it says it spans, a gap's included. Before: under a limit of 0.45 of the file the first piece said it ended at 3.0 s,
+// where picture 29 ends, yet held 4.74 s of sound, which the next piece held again; under 0.32 a piece said it ended
+// at 8.0 s, at the second gap, yet held pictures 85-86, which the next piece held again; every piece held up to
+// 0.13 s of sound past its end.
+TEST(CameraGaps, SizeLimitedCopiesChainWithoutLosingOrDoublingTime) {
+    const std::string clip = cameraAvi();
+    ASSERT_FALSE(clip.empty());
+    // Limits whose pieces end inside a picture run, at the start of a gap and after it.
+    for (const double share : {0.32, 0.34, 0.45}) {
+        SCOPED_TRACE("a limit of " + std::to_string(share) + " of the file");
+        const std::string dir = MediaFixtures::freshDir("camera-gap-limited");
+        const int64_t limit = int64_t(double(std::filesystem::file_size(clip)) * share);
+        std::vector<int> all;
+        double sound = 0;
+        int64_t startUs = 0;
+        for (int piece = 0; startUs < us(kSeconds) && piece < 8; ++piece) {
+            SCOPED_TRACE("piece " + std::to_string(piece) + " from " + std::to_string(startUs) + " µs");
+            const std::string output = dir + "/piece-" + std::to_string(piece) + ".avi";
+            enginetest::Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
+            if (startUs > 0)
+                ASSERT_GT(apiMediaConvertSetCutTime(job.h, startUs, us(kSeconds)), 0);
+            enginetest::copyBoth(job.h);
+            ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+            ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
+            ASSERT_GT(apiMediaConvertStart(job.h), 0);
+            const int64_t limitedEnd = apiMediaConvertGetLimitedEnd(job.h);
+            const int64_t endUs = limitedEnd > 0 ? limitedEnd : us(kSeconds);
+            ASSERT_GT(endUs, startUs);
+            const std::vector<int> numbers = PictureNumbers::read(output);
+            const double from = double(startUs) / 1e6, to = double(endUs) / 1e6;
+            std::vector<int> expected = picturesIn(from, to);
+            EXPECT_EQ(numbers, expected) << PictureNumbers::describe(numbers) << " for " << from << "-" << to << " s";
+            all.insert(all.end(), numbers.begin(), numbers.end());
+            const double held = soundSeconds(output);
+            EXPECT_NEAR(held, to - from, kSample) << from << "-" << to << " s";
+            sound += held;
+            startUs = endUs;
+        }
+        EXPECT_EQ(startUs, us(kSeconds)) << "the pieces end before the file does";
+        EXPECT_EQ(all, picturesIn(0, kSeconds)) << PictureNumbers::describe(all);
+        EXPECT_NEAR(sound, kSeconds, 0.001);
     }
 }
