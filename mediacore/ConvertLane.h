@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFrameFormat.h"
+#include "CopiedSoundHold.h"
 #include "Decoder.h"
 #include "Encoder.h"
 #include "ExactCut.h"
@@ -49,6 +50,7 @@ struct ConvertLane {
     int64_t encodedPts = AV_NOPTS_VALUE; // video: the start of the last picture given to the encoder (graph ticks)
     FramePtr waiting; // video: the last picture kept, until the next one or the range's end tells how long it shows
     HeldSound held;   // audio under a size limit: the sound not yet encoded
+    CopiedSoundHold copiedHeld; // copied audio beside copied video under a size limit: the packets not yet written
 };
 
 } // namespace mediacore

@@ -109,6 +109,8 @@ int ConvertPipeline::run(const std::string& outputFile) {
     const int64_t soundUntil = !limitReached() ? INT64_MAX : _writtenVideoEndUs > 0 ? writtenEndUs() : _startUs;
     if (holdsSound() && _leadingSoundEndUs == 0 && (rc = writeHeldSound(soundUntil, true, true)) < 0)
         return rc;
+    if (holdsCopiedSound() && (rc = writeCopiedSound(limitReached() ? writtenEndUs() - _startUs : INT64_MAX, true)) < 0)
+        return rc;
     if (_budget.enabled() && (rc = endFurtherTracks()) < 0)
         return rc;
     for (const auto& lane : _lanes) {
@@ -137,6 +139,12 @@ int ConvertPipeline::run(const std::string& outputFile) {
                                   std::string("nothing decodable in the range for the ") +
                                       av_get_media_type_string(lane->type) + " of " + _source.path());
     }
+    // Copied pictures that end before the range does, where the source skips pictures, last to its end.
+    for (const auto& lane : _lanes)
+        if (lane->type == AVMEDIA_TYPE_VIDEO && lane->copy && lane->done && !_limitReached &&
+            (rc = _muxer.lastUntil(lane->output, lane->stopTicks - lane->startTicks,
+                                   _source.stream(lane->source)->time_base)) < 0)
+            return rc;
     return _muxer.finish();
 }
 
@@ -523,7 +531,8 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         return rc;
     if (verdict == RangeCopy::Verdict::RangeEnd) {
         lane.done = true;
-        return 0;
+        PacketPtr onScreen = lane.packets == 0 ? lane.copied.pictureOnScreen() : nullptr;
+        return onScreen ? writePacket(lane, onScreen.get(), _source.stream(lane.source)->time_base) : 0;
     }
     if (lane.copied.lastTicks() != AV_NOPTS_VALUE)
         reportTime(_source.toMicroseconds(lane.source, lane.copied.lastTicks()));
@@ -777,8 +786,11 @@ int64_t ConvertPipeline::copiedRunEnd(const Lane& lane) const {
     const AVRational rate = stream->avg_frame_rate;
     const int64_t step = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 0;
     // The pictures the limit kept out from between those written are the B-frames of the last group, so few pictures
-    // follow such a gap; a gap with more after it is one the source itself has (pictures lost to damage).
-    const size_t reorderReach = static_cast<size_t>(std::max(stream->codecpar->video_delay, 2)) + 1;
+    // follow such a gap; a gap with more after it is one the source itself has (pictures lost to damage). Where every
+    // picture stands alone none is kept out: each gap is the source's (a camera's file that skips pictures).
+    const size_t reorderReach = CodecCatalog::everyPacketKey(stream->codecpar->codec_id)
+                                    ? 0
+                                    : static_cast<size_t>(std::max(stream->codecpar->video_delay, 2)) + 1;
     int64_t end = AV_NOPTS_VALUE;
     size_t remaining = lane.copiedPictures.size();
     for (const auto& [start, stated] : lane.copiedPictures) {
@@ -873,7 +885,19 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
         av_packet_unref(packet);
         return 0;
     }
+    if (lane.type == AVMEDIA_TYPE_AUDIO && lane.copy && holdsCopiedSound()) {
+        if (!lane.copiedHeld.active())
+            lane.copiedHeld = CopiedSoundHold(_source.stream(lane.source)->codecpar, timeBase);
+        return lane.copiedHeld.hold(packet) < 0 ? EngineLog::failure("hold sound", AVERROR(ENOMEM)) : 0;
+    }
     const bool video = lane.type == AVMEDIA_TYPE_VIDEO && !lane.copy && packet->pts != AV_NOPTS_VALUE;
+    // A copied picture goes in with room for the copied sound up to its end, or not at all.
+    const bool copiedPicture =
+        lane.type == AVMEDIA_TYPE_VIDEO && lane.copy && holdsCopiedSound() && packet->pts != AV_NOPTS_VALUE;
+    const int64_t copiedEndUs =
+        copiedPicture ? std::max(_copiedVideoEndUs, av_rescale_q(packet->pts + std::max<int64_t>(packet->duration, 0),
+                                                                 timeBase, AV_TIME_BASE_Q))
+                      : 0;
     if (video) {
         // In the container's time base, which can tell a 1 s end where the encoder's (1/rate) cannot.
         const AVRational muxed = _muxer.timeBase(lane.output);
@@ -891,7 +915,7 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
         endWithinRange(packet, timeBase);
     }
     const int64_t videoEnd = video ? std::max(_writtenVideoEndUs, videoEndUs(lane, *packet, timeBase)) : 0;
-    if (!admits(*packet, video, videoEnd)) {
+    if (!admits(*packet, video, videoEnd, copiedPicture ? copiedSoundRoom(copiedEndUs) : HeldSound::Room{})) {
         // The first picture does not fit with the sound before it: the file holds as much of that sound as fits.
         if (video && lane.packets == 0) {
             const int64_t pictureUs = _startUs + _videoPhaseUs + av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q);
@@ -917,9 +941,49 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     int rc = _muxer.write(packet, lane.output, timeBase);
     if (rc >= 0 && video && holdsSound())
         rc = writeHeldSound(_writtenVideoEndUs, false, false);
+    if (rc >= 0 && copiedPicture) {
+        _copiedVideoEndUs = copiedEndUs;
+        rc = writeCopiedSound(copiedEndUs, false);
+    }
     if (rc >= 0 && video && _budget.enabled())
         rc = _further.release(_writtenVideoEndUs - _startUs, false, _muxer, _budget);
     return rc;
+}
+
+bool ConvertPipeline::holdsCopiedSound() const {
+    // Only pictures that stand alone: a picture the limit refuses is then the last that shows, and the sound held
+    // ends with the one before it. Reordered pictures keep their sound as read.
+    if (!_budget.enabled())
+        return false;
+    bool copiedVideo = false;
+    for (const auto& lane : _lanes) {
+        if (lane->type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        if (!lane->copy || !CodecCatalog::everyPacketKey(_source.stream(lane->source)->codecpar->codec_id))
+            return false;
+        copiedVideo = true;
+    }
+    return copiedVideo;
+}
+
+HeldSound::Room ConvertPipeline::copiedSoundRoom(int64_t endUs) const {
+    HeldSound::Room room;
+    for (const auto& lane : _lanes)
+        if (lane->type == AVMEDIA_TYPE_AUDIO && lane->copiedHeld.active()) {
+            int64_t packets = 0;
+            room.bytes += lane->copiedHeld.bytesBefore(endUs, packets);
+            room.packets += packets;
+        }
+    return room;
+}
+
+int ConvertPipeline::writeCopiedSound(int64_t endUs, bool cut) {
+    for (const auto& lane : _lanes)
+        if (lane->type == AVMEDIA_TYPE_AUDIO && lane->copiedHeld.active())
+            if (int rc = lane->copiedHeld.write(_muxer, _budget, lane->output, endUs, cut, lane->bytes, lane->packets);
+                rc < 0)
+                return rc;
+    return 0;
 }
 
 void ConvertPipeline::noteSoundWritten(const Lane& lane, const AVPacket& packet, AVRational timeBase) {
@@ -944,11 +1008,11 @@ int ConvertPipeline::writeLeadingSound(int64_t pictureUs) {
     return rc;
 }
 
-bool ConvertPipeline::admits(const AVPacket& packet, bool video, int64_t videoEnd) {
+bool ConvertPipeline::admits(const AVPacket& packet, bool video, int64_t videoEnd, const HeldSound::Room& copiedSound) {
     if (!_budget.enabled())
         return true;
-    int64_t bytes = packet.size;
-    int64_t packets = 1;
+    int64_t bytes = packet.size + copiedSound.bytes;
+    int64_t packets = 1 + copiedSound.packets;
     if (video) {
         // Once reading has stopped, a picture whose sound was not read stays for the next piece, which starts
         // where this one's pictures end: written here, its sound would be in neither.

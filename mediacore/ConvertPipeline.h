@@ -96,7 +96,7 @@ private:
     int64_t videoEndUs(const Lane& lane, const AVPacket& packet, AVRational timeBase) const;
     // Under a size limit: whether the packet (a picture, with room for the sound up to its end) still fits,
     // charged to the budget when it does.
-    bool admits(const AVPacket& packet, bool video, int64_t videoEnd);
+    bool admits(const AVPacket& packet, bool video, int64_t videoEnd, const HeldSound::Room& copiedSound = {});
     // Under a size limit, when the first picture does not fit with the sound before it (sound that leads the
     // pictures): the sound up to the picture's start (µs on the source's timeline), while it fits.
     int writeLeadingSound(int64_t pictureUs);
@@ -115,6 +115,12 @@ private:
     // `last` the rest dropped and the encoder drained.
     int writeHeldSound(int64_t untilUs, bool cut, bool last);
     int writeSound(Lane& lane, AVPacket* packet);
+    // Copied sound beside copied video under a size limit waits (CopiedSoundHold) until the pictures written reach
+    // its time: whether it does, the room it takes up to endUs (on the range's timeline), and the sound held up to
+    // there written, with `cut` the packet across it cut there and the rest dropped.
+    bool holdsCopiedSound() const;
+    HeldSound::Room copiedSoundRoom(int64_t endUs) const;
+    int writeCopiedSound(int64_t endUs, bool cut);
     // Sound without pictures under a size limit: where the packet just written ends on the source's timeline.
     void noteSoundWritten(const Lane& lane, const AVPacket& packet, AVRational timeBase);
     // Under a size limit: the further tracks' packets held, and the chapters, up to where the file ends.
@@ -146,6 +152,7 @@ private:
     bool _writing = true;        // false once the size budget refused a packet: nothing more is written
     bool _limitReached = false;
     int64_t _writtenVideoEndUs = 0;       // on the source's timeline
+    int64_t _copiedVideoEndUs = 0;        // copied video: where the pictures written end, on the range's timeline
     int64_t _leadingSoundEndUs = 0;       // a file of sound before the first picture: where its sound ends
     int64_t _videoPhaseUs = 0;            // the first picture's start after the cut's start, taken out of the video
     bool _soundRefused = false;           // a sound packet did not fit: the file ends there

@@ -91,11 +91,34 @@ void CopyRangeCutter::pushVideo(uint64_t id, const Packet& packet, Decisions& ou
     } else if (packet.ptsUs < _startUs) {
         dropGroup(out);
         openGroup(false);
+    } else if (_haveGroup && _hasAudio && gapBetween(latestInGroup(), packet, _startUs)) {
+        // The start lies where the file skips pictures, after the picture before has ended: the piece starts there,
+        // with its sound, and its first picture keeps its place after the gap. A range wholly inside the gap holds
+        // its sound alone.
+        dropGroup(out);
+        openGroup(true);
+        run(_startUs);
+        if (_stopUs != kToEnd && packet.ptsUs >= _stopUs) {
+            dropGroup(out);
+            _endsInGap = true;
+            endAt(_stopUs, false, out);
+        }
     } else {
         dropGroup(out);
         openGroup(true);
         run(packet.ptsUs);
     }
+}
+
+const CopyRangeCutter::Packet& CopyRangeCutter::latestInGroup() const {
+    auto latest = std::max_element(_group.begin(), _group.end(),
+                                   [](const Held& a, const Held& b) { return a.packet.ptsUs < b.packet.ptsUs; });
+    return latest->packet;
+}
+
+bool CopyRangeCutter::gapBetween(const Packet& before, const Packet& next, int64_t timeUs) {
+    const int64_t length = before.durationUs;
+    return length > 0 && before.ptsUs + length <= timeUs && 2 * (next.ptsUs - before.ptsUs) > 3 * length;
 }
 
 void CopyRangeCutter::keyFrameWhileRunning(uint64_t id, const Packet& packet, Decisions& out) {
@@ -109,9 +132,11 @@ void CopyRangeCutter::keyFrameWhileRunning(uint64_t id, const Packet& packet, De
         releaseAudio(_committedUs, out);
         return;
     }
-    // The first key frame at or past the stop ends the piece; the open group starts before the stop.
+    // The first key frame at or past the stop ends the piece; the open group starts before the stop. A stop where
+    // the file skips pictures, after the last picture has ended, ends it there: the gap up to it is the piece's.
     out.drop.push_back(id);
-    endAt(packet.ptsUs, true, out);
+    _endsInGap = _hasAudio && !_group.empty() && gapBetween(latestInGroup(), packet, _stopUs);
+    endAt(_endsInGap ? _stopUs : packet.ptsUs, true, out);
 }
 
 void CopyRangeCutter::endAt(int64_t endUs, bool keepGroup, Decisions& out) {

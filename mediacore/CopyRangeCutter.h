@@ -15,7 +15,9 @@ namespace mediacore {
 // range, the group of pictures from the next one is kept. Non-key pictures that follow the first
 // key frame but show before it (an open group of pictures) need the previous group and are dropped. Sound is
 // kept packet by packet where the middle of the packet lies in the piece; without video the range itself is
-// cut that way. A range from the file's start keeps everything before the first key frame's time as well
+// cut that way. Where the file skips pictures (a camera's empty chunks) and an end of the range lies in the gap, after
+// the picture before has ended, the piece starts or ends right there with its sound: the gap is time. A range from
+// the file's start keeps everything before the first key frame's time as well
 // (the encoder delay of compressed sound shows as packets a little before 0).
 //
 // Each packet the caller pushes ends up, exactly once, in `keep` (write it now, in that order) or in `drop`.
@@ -46,6 +48,10 @@ public:
     // Where the piece starts on the file's timeline; known once the first packet is kept.
     bool started() const { return _started; }
     int64_t pieceStartUs() const { return _pieceStartUs; }
+    // Where the piece ends on the file's timeline once it has ended; kToEnd while it has not (or runs to the end).
+    int64_t pieceEndUs() const { return _phase == Phase::Done || _phase == Phase::Ending ? _pieceEndUs : kToEnd; }
+    // Whether the piece ended where the file skips pictures, after its last picture (or holds none).
+    bool endsInGap() const { return _endsInGap; }
 
 private:
     enum class Phase { Seeking, Running, Ending, Done };
@@ -55,6 +61,11 @@ private:
     };
 
     static int64_t middle(const Packet& p) { return p.ptsUs + p.durationUs / 2; }
+    // Whether pictures are missing between `before` and `next` (a camera's file that skips them) and `before` has
+    // ended by timeUs.
+    static bool gapBetween(const Packet& before, const Packet& next, int64_t timeUs);
+    // The open group's picture shown last (the group is not empty).
+    const Packet& latestInGroup() const;
 
     void pushVideo(uint64_t id, const Packet& packet, Decisions& out);
     void pushAudio(uint64_t id, const Packet& packet, Decisions& out);
@@ -84,6 +95,7 @@ private:
     int64_t _committedUs = INT64_MIN; // the piece surely reaches this far (start of the open group)
     int64_t _pieceEndUs = kToEnd;
     int64_t _earliestAudioUs = INT64_MAX;
+    bool _endsInGap = false;
 };
 
 } // namespace mediacore

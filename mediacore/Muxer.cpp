@@ -157,6 +157,7 @@ int Muxer::writeHeader() {
     for (unsigned i = 0; i < count; ++i)
         _leads[i].video = _context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     _offsets.assign(count, INT64_MIN);
+    _lastDts.assign(count, INT64_MIN);
     return 0;
 }
 
@@ -271,6 +272,8 @@ int Muxer::pass(AVPacket* packet) {
         const AVStream* stream = _context->streams[_copiedFlac];
         _flacSamples += av_rescale_q(packet->duration, stream->time_base, AVRational{1, stream->codecpar->sample_rate});
     }
+    if (packet->dts != AV_NOPTS_VALUE && static_cast<size_t>(packet->stream_index) < _lastDts.size())
+        _lastDts[packet->stream_index] = std::max(_lastDts[packet->stream_index], packet->dts);
     int rc = av_interleaved_write_frame(_context.get(), packet);
     // A writer refuses a packet that is not what its stream states with -1, EPERM as an error code, while the file
     // itself was written without fault (MXF's: a DNxHD picture shorter than the stream's fixed picture size, one cut
@@ -294,6 +297,32 @@ int Muxer::writeEmptyFrames(int streamIndex, int64_t count) {
         if (int rc = av_interleaved_write_frame(_context.get(), empty.get()); rc < 0)
             return EngineLog::failure("write packet", rc, _path);
     }
+    return 0;
+}
+
+int Muxer::lastUntil(int streamIndex, int64_t endTicks, AVRational timeBase) {
+    if (keepsPresentationTimes() || static_cast<size_t>(streamIndex) >= _lastDts.size())
+        return 0;
+    if (_alignStarts && !_released)
+        if (int rc = release(); rc < 0)
+            return rc;
+    const int64_t offset = _offsets[streamIndex];
+    const int64_t last = _lastDts[streamIndex];
+    if (offset == INT64_MIN || last == INT64_MIN)
+        return 0;
+    // The writer fills the ticks between its last chunk and an empty one with empty chunks too.
+    const int64_t end = av_rescale_q(endTicks, timeBase, _context->streams[streamIndex]->time_base) - offset;
+    if (end - 1 <= last)
+        return 0;
+    PacketPtr empty = makePacket();
+    if (!empty)
+        return EngineLog::failure("write packet", AVERROR(ENOMEM), _path);
+    empty->stream_index = streamIndex;
+    empty->pts = empty->dts = end - 1;
+    empty->duration = 1;
+    _lastDts[streamIndex] = end - 1;
+    if (int rc = av_interleaved_write_frame(_context.get(), empty.get()); rc < 0)
+        return EngineLog::failure("write packet", rc, _path);
     return 0;
 }
 

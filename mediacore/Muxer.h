@@ -40,6 +40,10 @@ public:
     // An output stream's time base, final once the header is written.
     AVRational timeBase(int streamIndex) const { return _context->streams[streamIndex]->time_base; }
     int finish();
+    // A copied video stream whose range ends where its source skips pictures (a camera's empty chunks) lasts to the
+    // range's end, `endTicks` on `timeBase` as its packets were given: in AVI, which states a stream's length by its
+    // chunks and keeps no length of a picture, empty chunks after its last picture up to there; elsewhere nothing.
+    int lastUntil(int streamIndex, int64_t endTicks, AVRational timeBase);
 
     // Bytes in the file so far (the interleaver may still hold packets that are not counted).
     int64_t bytesWritten() const;
@@ -78,6 +82,7 @@ private:
     int _waitingVideo = -1;            // the video stream that waits behind empty chunks
     int64_t _videoWaitTicks = 0;       // how many, in its time base
     std::vector<int64_t> _offsets;     // per stream, in its time base; INT64_MIN until its first packet is written
+    std::vector<int64_t> _lastDts;     // per stream, in its time base as written; INT64_MIN before any
     int _copiedFlac = -1;              // the copied FLAC stream of a FLAC file; -1 when there is none
     std::vector<bool> _setUpInBand;    // per stream: takesSetUpInBand
     int64_t _flacSamples = 0;          // the samples of that stream written so far

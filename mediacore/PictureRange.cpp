@@ -19,6 +19,8 @@ namespace {
 struct Scan {
     int64_t first = INT64_MAX;
     int64_t lastEnd = 0;
+    int64_t previous = INT64_MIN; // the latest start before `target`
+    int64_t previousEnd = 0;      // where that picture ends (0: its length is not stated)
     bool sawEarlier = false;
     bool sawKey = false;
     int rc = 0;
@@ -36,10 +38,15 @@ Scan scan(Demuxer& demuxer, int stream, int64_t target) {
             return result;
         }
         if (packet->stream_index == stream) {
-            if (packet->pts >= target)
+            if (packet->pts >= target) {
                 result.first = std::min(result.first, packet->pts);
-            else
+            } else {
                 result.sawEarlier = true;
+                if (packet->pts > result.previous) {
+                    result.previous = packet->pts;
+                    result.previousEnd = packet->duration > 0 ? packet->pts + packet->duration : 0;
+                }
+            }
             if ((packet->flags & AV_PKT_FLAG_KEY) && packet->pts <= target)
                 result.sawKey = true;
             result.lastEnd = std::max(result.lastEnd, packet->pts + std::max<int64_t>(packet->duration, 0));
@@ -90,7 +97,18 @@ PictureRange::Edge PictureRange::edgeAt(Demuxer& demuxer, int stream, int64_t ti
             return Edge{INT64_MAX, 0, rc};
         found = scan(demuxer, stream, target);
     }
-    return Edge{found.first, found.lastEnd, found.rc, found.sawEarlier};
+    Edge edge{found.first, found.lastEnd, found.rc, found.sawEarlier};
+    // Pictures missing between the one before the time and the next (a camera's empty chunks): the gap starts where
+    // the picture before ends. Only pictures shown in the order they are read tell their neighbours apart this way.
+    const AVStream* video = demuxer.stream(stream);
+    const int64_t step = av_rescale_q(StreamRecords::frameLengthUs(video), AV_TIME_BASE_Q, video->time_base);
+    if (found.rc >= 0 && video->codecpar->video_delay == 0 && step > 0 && found.previous != INT64_MIN &&
+        found.first != INT64_MAX) {
+        const int64_t previousEnd = found.previousEnd > 0 ? found.previousEnd : found.previous + step;
+        if (2 * (found.first - found.previous) > 3 * step && previousEnd < found.first)
+            edge.gapStart = previousEnd;
+    }
+    return edge;
 }
 
 int64_t PictureRange::leadingSoundStartUs(const Demuxer& demuxer, int videoStream, int64_t startUs, int64_t pictureUs) {
@@ -140,14 +158,22 @@ std::vector<PictureRange::Range> PictureRange::aligned(const std::string& path, 
         if (start.rc < 0 || stop.rc < 0)
             return {};
         const int64_t to = stop.first != INT64_MAX ? stop.first : stop.lastEnd;
+        // An end in a gap of the pictures stays where it is, one inside the picture before it goes to that picture's
+        // end: the gap is time, with its sound.
+        const auto inGap = [&](const Edge& edge, int64_t timeUs) {
+            return std::max(timeUs, demuxer.toMicroseconds(stream, edge.gapStart));
+        };
+        const int64_t toUs =
+            stop.gapStart != INT64_MAX ? inGap(stop, range.second) : demuxer.toMicroseconds(stream, to);
         if (start.first == INT64_MAX || start.first >= to || start.first >= edgeTicks(demuxer, stream, range.second))
             result.push_back(range);
+        else if (start.gapStart != INT64_MAX)
+            result.emplace_back(inGap(start, range.first), toUs);
         else if (start.pictureBefore)
-            result.emplace_back(demuxer.toMicroseconds(stream, start.first), demuxer.toMicroseconds(stream, to));
+            result.emplace_back(demuxer.toMicroseconds(stream, start.first), toUs);
         else
             result.emplace_back(
-                leadingSoundStartUs(demuxer, stream, range.first, demuxer.toMicroseconds(stream, start.first)),
-                demuxer.toMicroseconds(stream, to));
+                leadingSoundStartUs(demuxer, stream, range.first, demuxer.toMicroseconds(stream, start.first)), toUs);
     }
     return result;
 }

@@ -47,15 +47,19 @@ public:
     // first starting at or after its stop, or to the end of the last picture when none does. A range that starts
     // before the file's first picture, where the sound leads the pictures by a picture or more, keeps that sound:
     // it starts at its start (or the sound's), and its pictures keep their place after it. A range that holds no
-    // picture, and every range of a file without video, stays as it is. Empty as picturesIn().
+    // picture, and every range of a file without video, stays as it is. An end that lies where pictures are missing
+    // (a camera's file that skips pictures) stays where it is, and one inside the picture before them goes to that
+    // picture's end: the gap is time, and moved to the next picture it would be lost or given to another range.
+    // Empty as picturesIn().
     static std::vector<Range> aligned(const std::string& path, const std::vector<Range>& ranges);
 
 private:
     struct Edge {
-        int64_t first = INT64_MAX;  // the first start at or after the time, in stream ticks; INT64_MAX: none
-        int64_t lastEnd = 0;        // when none: where the last picture ends, in stream ticks
-        int rc = 0;                 // a negative AVERROR when the file could not be read
-        bool pictureBefore = false; // a picture starts before the time
+        int64_t first = INT64_MAX;    // the first start at or after the time, in stream ticks; INT64_MAX: none
+        int64_t lastEnd = 0;          // when none: where the last picture ends, in stream ticks
+        int rc = 0;                   // a negative AVERROR when the file could not be read
+        bool pictureBefore = false;   // a picture starts before the time
+        int64_t gapStart = INT64_MAX; // pictures are missing after the one before the time: where it ends (ticks)
     };
     static Edge edgeAt(Demuxer& demuxer, int stream, int64_t timeUs);
     // How far before a time the reader looks for the key picture of the time's group before reading from the file's

@@ -44,8 +44,12 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
         // does, as every reader of the source starts it.
         if (!(packet->flags & AV_PKT_FLAG_KEY) && !_startsUnmarked)
             return 0;
-        if (_everyPictureKey && packet->pts != AV_NOPTS_VALUE && packet->pts < _startTicks)
-            return 0;
+        if (_everyPictureKey && packet->pts != AV_NOPTS_VALUE && packet->pts < _startTicks) {
+            if (!_before)
+                _before = std::shared_ptr<AVPacket>(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+            av_packet_unref(_before.get());
+            return _before && av_packet_ref(_before.get(), packet) < 0 ? AVERROR(ENOMEM) : 0;
+        }
         _started = true;
     }
     int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
@@ -118,6 +122,18 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
                                       av_rescale_q(PictureRange::kHeldPictureUs, AV_TIME_BASE_Q, _timeBase));
     verdict = Verdict::Write;
     return 0;
+}
+
+PacketPtr RangeCopy::pictureOnScreen() {
+    if (!_before || _before->size <= 0)
+        return nullptr;
+    PacketPtr picture = makePacket();
+    if (!picture || av_packet_ref(picture.get(), _before.get()) < 0)
+        return nullptr;
+    _before.reset();
+    picture->pts = picture->dts = 0;
+    picture->duration = std::max<int64_t>(picture->duration, 1);
+    return picture;
 }
 
 void RangeCopy::takeEvent(AVPacket* packet, Verdict& verdict) {

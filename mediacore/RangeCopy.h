@@ -5,6 +5,7 @@
 #include "SoundCopyCut.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace mediacore {
 
@@ -39,6 +40,10 @@ public:
     // Sound cut by a SoundCopyCut: where the last packet written ends on the file's timeline (µs); AV_NOPTS_VALUE
     // before any.
     int64_t soundEndUs() const { return _sound.keptEndUs(); }
+    // Video whose every picture is a key frame, of a range in which no picture starts (it lies where a camera's file
+    // skips pictures): the picture on screen at its start, the last before it, timed at the range's start; nullptr
+    // when there is none. A player shows it over the range, and a file of pictures needs one.
+    PacketPtr pictureOnScreen();
 
 private:
     // A subtitle event: kept when it shows in the range, cut to the range's ends.
@@ -58,6 +63,9 @@ private:
     int64_t _stepTicks = 0;              // added to the times after the source's clock stepped back
     int64_t _lastDts = AV_NOPTS_VALUE;   // the decoding time of the last packet passed on (stream ticks, steps added)
     int64_t _lastTicks = AV_NOPTS_VALUE;
+    // Video whose every picture is a key frame: the last picture before the range's start. Shared, as the range's
+    // settings are copied before any packet is taken.
+    std::shared_ptr<AVPacket> _before;
     Mp3Reservoir _reservoir; // MP3: the data the frames before the first copied one leave for it
     bool _soundCopied = false;
     SoundCopyCut _sound;

@@ -208,6 +208,10 @@ int StreamCopyJoin::run(const std::string& path, const AVOutputFormat* format) {
             return rc;
         inputs[i].reset();
     }
+    // The last piece's gap after its pictures, to where it ends (Muxer::lastUntil).
+    if (_videoOut >= 0 && _gapEndUs != INT64_MIN)
+        if (int rc = muxer.lastUntil(_videoOut, _gapEndUs, AV_TIME_BASE_Q); rc < 0)
+            return rc;
     return muxer.finish();
 }
 
@@ -512,6 +516,14 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
         return EngineLog::failure("copy join", kJoinNothingToWrite, "nothing to copy in the range of " + clip.path);
     if (side && (rc = _further.pump(*side, muxer, INT64_MAX)) < 0)
         return rc;
+    // A piece that ends where its file skips pictures lasts to its end, though its packets end before.
+    _gapEndUs = INT64_MIN;
+    if (cutter.pieceEndUs() != CopyRangeCutter::kToEnd) {
+        const int64_t endUs = cutter.pieceEndUs() + (firstFromStart ? 0 : _offsetUs - cutter.pieceStartUs());
+        if (cutter.endsInGap())
+            _gapEndUs = endUs;
+        pieceEndUs = std::max(pieceEndUs, endUs);
+    }
     _offsetUs = pieceEndUs;
     return 0;
 }

@@ -65,7 +65,10 @@ private:
     int _videoOut = -1;
     int _audioOut = -1;
     int64_t _offsetUs = 0; // where the next clip starts on the output
-    int64_t _totalUs = 1;  // the clips' lengths together, for the progress
+    // Where the last clip copied ends on the output when its range ends where its file skips pictures, after its last
+    // picture; INT64_MIN otherwise.
+    int64_t _gapEndUs = INT64_MIN;
+    int64_t _totalUs = 1; // the clips' lengths together, for the progress
     double _progressFrom = 0;
     std::vector<int64_t> _lastDtsUs; // per output stream, to keep decoding times rising
     FurtherTracks _further;

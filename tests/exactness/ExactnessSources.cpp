@@ -188,6 +188,14 @@ std::vector<ExactnessSource> makeSources() {
          ""},
         {"AviBFrames", "H.264 with B-frames, key every 50 + MP3 .avi", "exact_bframes.avi",
          twoSeconds("-c:v libx264 -preset veryfast -bf 2 -g 50 -pix_fmt yuv420p -c:a libmp3lame"), ""},
+        // Shaped like an IP camera's recording: pictures 20-34 and 55-59 skipped, an empty chunk in the place of each,
+        // while the sound runs on.
+        {"CameraGaps", "Motion JPEG 10 fps + mu-law .avi skipping pictures 20-34 and 55-59 (empty chunks)",
+         "exact_cameragaps.avi",
+         numbered("10", 7) + " -f lavfi -i sine=frequency=440:sample_rate=8000:duration=7 " +
+             "-vf \"select='not(between(n\\,20\\,34)+between(n\\,55\\,59))'\" -fps_mode passthrough "
+             "-c:v mjpeg -q:v 3 -c:a pcm_mulaw -ac 1",
+         ""},
         {"MultiTrack", "H.264 .mkv with AAC and AC-3 5.1 tracks, SRT subtitles and two chapters",
          "exact_multitrack.mkv", MultiTrackClip::ffmpegArgs(t), "", 0, true},
         // Film as DVDs carry it: 48 pictures coded once each, shown over 2.002 s at 29.97 by 3:2 pull-down flags.
