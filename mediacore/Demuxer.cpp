@@ -1,6 +1,7 @@
 #include "Demuxer.h"
 
 #include "AviStreamHeaders.h"
+#include "CinepakKeyFrames.h"
 #include "EngineLog.h"
 #include "FileAccess.h"
 #include "Mp4ReadablePictures.h"
@@ -824,6 +825,7 @@ int Demuxer::read(AVPacket* packet) {
     if (packet->stream_index >= static_cast<int>(_openedStreams))
         return rc;
     const AVCodecParameters* codec = stream(packet->stream_index)->codecpar;
+    CinepakKeyFrames::mark(*stream(packet->stream_index), packet);
     _stalled.stamp(*stream(packet->stream_index), *packet,
                    oneFixedFramePerPacket(codec->codec_id) ? codec->frame_size : 0);
     stampUntimed(packet);
