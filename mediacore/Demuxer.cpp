@@ -1,6 +1,7 @@
 #include "Demuxer.h"
 
 #include "AviStreamHeaders.h"
+#include "CinepakKeyFrames.h"
 #include "EngineLog.h"
 #include "FileAccess.h"
 #include "Mp4ReadablePictures.h"
@@ -416,6 +417,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     forgetJumps();
     _untimedNext.assign(raw->nb_streams, 0);
     _stalled.restart();
+    _cues.reopened(path);
     _atStart = true;
     applyMeasuredFrameRates(); // a file opened again keeps what its first opening measured
     return 0;
@@ -613,6 +615,20 @@ int Demuxer::seek(int64_t timeUs) {
     const int64_t jumped = jumpedBeforeUs(timeUs);
     _streamShiftUs.assign(_openedStreams, -jumped);
     int rc = seekQuietly(timeUs + jumped);
+    if (rc >= 0 && _context->iformat && std::string_view(_context->iformat->name).starts_with("matroska,")) {
+        const int mended = _cues.mend(*_context);
+        if (mended < 0)
+            return mended;
+        if (mended > 0)
+            rc = seekQuietly(timeUs + jumped);
+        // Clusters moved within the file lie before the place of their time: read from the start, in order of time.
+        const int keyed = av_find_default_stream_index(_context.get());
+        if (rc >= 0 && _cues.outOfOrder() && keyed >= 0) {
+            const int64_t key = _cues.keyAtOrBefore(keyed, toTicks(keyed, timeUs + jumped));
+            if ((rc = rewind()) >= 0 && key != AV_NOPTS_VALUE)
+                _movedClusters.passOverBefore(av_rescale_q(key, stream(keyed)->time_base, AV_TIME_BASE_Q));
+        }
+    }
     // A target before the first key frame of the index (an AVI whose first video chunks are dropped frames or
     // placeholders) has nowhere to land, and the reader would stay where it stood: the file's start leads there.
     if (rc < 0 && beforeFirstKeyFrame(timeUs))
@@ -799,7 +815,9 @@ int Demuxer::read(AVPacket* packet) {
     }
     int rc = _steppedBack.read(packet, [this](AVPacket* moved) {
         return _strayTimes.read(moved, [this](AVPacket* stored) {
-            return _outputTimes.read(stored, [this](AVPacket* timed) { return readStored(timed); });
+            return _outputTimes.read(stored, [this](AVPacket* timed) {
+                return _movedClusters.read(timed, [this](AVPacket* stored) { return readStored(stored); });
+            });
         });
     });
     if (rc < 0)
@@ -807,6 +825,7 @@ int Demuxer::read(AVPacket* packet) {
     if (packet->stream_index >= static_cast<int>(_openedStreams))
         return rc;
     const AVCodecParameters* codec = stream(packet->stream_index)->codecpar;
+    CinepakKeyFrames::mark(*stream(packet->stream_index), packet);
     _stalled.stamp(*stream(packet->stream_index), *packet,
                    oneFixedFramePerPacket(codec->codec_id) ? codec->frame_size : 0);
     stampUntimed(packet);
@@ -1077,6 +1096,7 @@ void Demuxer::forgetJumps() {
     const bool matroska = _context->iformat && std::string_view(_context->iformat->name).starts_with("matroska,");
     _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
     _steppedBack.reset(*_context, countedStreams(), matroska);
+    _movedClusters.reset(*_context, countedStreams(), matroska);
     _outputTimes.reset(*_context);
 }
 

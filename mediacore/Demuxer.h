@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FfmpegOwners.h"
+#include "MatroskaCues.h"
+#include "MovedClusters.h"
 #include "MxfIndexMend.h"
 #include "PictureOutputTimes.h"
 #include "StalledClock.h"
@@ -210,6 +212,8 @@ private:
     StalledClock _stalled;            // found at opening; kept when the file is opened again
     StrayBlockTimes _strayTimes;      // Matroska blocks whose own time damage moved
     SteppedBackClusters _steppedBack; // Matroska clusters whose time damage set back
+    MovedClusters _movedClusters;     // Matroska clusters that damage moved within the file
+    MatroskaCues _cues;               // a Matroska file's seek index, checked against its clusters
     PictureOutputTimes _outputTimes;  // H.264 pictures of an AVI, stored with decoding times alone
     UntimedKeyPictures _untimedKeys;  // where a seek lands while _untimedPictures
     PacketPtr _heldPacket;            // the packet read() gives next, read by such a seek

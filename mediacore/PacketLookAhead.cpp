@@ -1,5 +1,7 @@
 #include "PacketLookAhead.h"
 
+#include <algorithm>
+
 namespace mediacore {
 
 void PacketLookAhead::clear() {
@@ -35,6 +37,11 @@ AVPacket* PacketLookAhead::at(size_t i, size_t most, const Reader& read) {
         _ahead.push_back(std::move(packet));
     }
     return _ahead[i].get();
+}
+
+void PacketLookAhead::moveToFront(size_t from, size_t to) {
+    std::rotate(_ahead.begin(), _ahead.begin() + static_cast<std::ptrdiff_t>(from),
+                _ahead.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 } // namespace mediacore

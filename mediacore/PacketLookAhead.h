@@ -21,6 +21,8 @@ public:
     // ahead or where reading fails.
     AVPacket* at(size_t i, size_t most, const Reader& read);
     size_t size() const { return _ahead.size(); }
+    // Packets `from` to `to` (not included) ahead moved before the others, in their order; to <= size().
+    void moveToFront(size_t from, size_t to);
     // The `i`th packet ahead, i < size().
     AVPacket& operator[](size_t i) const { return *_ahead[i]; }
 

@@ -4,33 +4,12 @@
 
 namespace mediacore {
 
-namespace {
-
-int64_t timeOf(const AVPacket& packet) {
-    return packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
-}
-
-// A picture's length where its packets state none and its stream no rate.
-constexpr int64_t kUnknownFrameUs = 40'000;
-
-} // namespace
-
 void SteppedBackClusters::reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled) {
     _context = &context;
     _enabled = enabled;
     _watched = watched;
     _watched.resize(context.nb_streams, false);
-    _tracks.assign(context.nb_streams, Track{});
-    for (unsigned i = 0; i < context.nb_streams; ++i) {
-        const AVStream* stream = context.streams[i];
-        Track& track = _tracks[i];
-        track.sound = stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
-        track.reordered = std::max(0, stream->codecpar->video_delay);
-        const AVRational rate = stream->avg_frame_rate;
-        track.stepUs = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q) : 0;
-        if (!track.sound && track.stepUs <= 0)
-            track.stepUs = kUnknownFrameUs;
-    }
+    _tracks = ClusterTrack::of(context);
     _movedUs = 0;
     _ahead.clear();
 }
@@ -52,8 +31,8 @@ int64_t SteppedBackClusters::toUs(const AVPacket& packet, int64_t ticks) const {
 }
 
 int64_t SteppedBackClusters::offsetUs(const AVPacket& packet) const {
-    const Track& track = _tracks[packet.stream_index];
-    const int64_t time = timeOf(packet);
+    const ClusterTrack& track = _tracks[packet.stream_index];
+    const int64_t time = ClusterTrack::timeOf(packet);
     if (track.latestUs == INT64_MIN || time == AV_NOPTS_VALUE)
         return 0;
     const int64_t us = toUs(packet, time) + _movedUs;
@@ -119,8 +98,8 @@ void SteppedBackClusters::move(AVPacket* packet, int64_t us) const {
 }
 
 void SteppedBackClusters::remember(const AVPacket& packet) {
-    Track& track = _tracks[packet.stream_index];
-    const int64_t time = timeOf(packet);
+    ClusterTrack& track = _tracks[packet.stream_index];
+    const int64_t time = ClusterTrack::timeOf(packet);
     if (time == AV_NOPTS_VALUE)
         return;
     const int64_t us = toUs(packet, time);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClusterTrack.h"
 #include "FfmpegOwners.h"
 #include "PacketLookAhead.h"
 
@@ -37,14 +38,6 @@ public:
     static constexpr int64_t kSoundSlackUs = 2'000;
 
 private:
-    struct Track {
-        bool sound = false;
-        int reordered = 0;            // pictures the stream shows after pictures decoded later
-        int64_t stepUs = 0;           // a packet's length: the last one's, or a frame of the stream's rate
-        int64_t latestUs = INT64_MIN; // the latest time given (a sound block's start); INT64_MIN: none yet
-        int64_t endUs = INT64_MIN;    // where the packets given end
-    };
-
     // How far `packet`'s time, as stored and moved as far as the packets before it, lies before where its stream
     // stands: > 0 back, < 0 ahead, 0 within what the stream allows (or no time, or no packet before it).
     int64_t offsetUs(const AVPacket& packet) const;
@@ -58,7 +51,7 @@ private:
     bool _enabled = false;
     const AVFormatContext* _context = nullptr;
     std::vector<bool> _watched;
-    std::vector<Track> _tracks;
+    std::vector<ClusterTrack> _tracks;
     int64_t _movedUs = 0; // added to every watched packet's times
     PacketLookAhead _ahead;
 };

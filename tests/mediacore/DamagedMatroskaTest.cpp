@@ -71,6 +71,11 @@ std::string losslessMatroska() {
     return numberedClip("damaged_mkv_ffv1.mkv", 6, "", "-c:v ffv1 -c:a flac");
 }
 
+// 6 s of FFV1 whose every picture is a key picture + FLAC in Matroska: a cluster about every 0.3 s, a cue for each.
+std::string keyPicturesMatroska() {
+    return numberedClip("damaged_mkv_ffv1_keys.mkv", 6, "", "-c:v ffv1 -g 1 -c:a flac");
+}
+
 enum class Kind {
     Encoded,      // a conversion into .mp4 (its codecs encoded)
     KeepOriginal, // a conversion into the source's own container, nothing set
@@ -161,6 +166,32 @@ void expectSameAsUndamaged(const std::string& source, int (*damage)(std::string&
         EXPECT_NEAR(decodedSoundSeconds(out), decodedSoundSeconds(clean), 0.05);
         EXPECT_NEAR(ffprobe(out).duration, ffprobe(clean).duration, 0.1);
     }
+}
+
+int cueTimesZero(std::string& bytes) {
+    return matroskalayout::fillEach(bytes, matroskalayout::read(bytes).cueTimes, '\0');
+}
+
+int cuePositionsChanged(std::string& bytes) {
+    // Each position's bytes all 0x55: within the file, at no cluster.
+    return matroskalayout::fillEach(bytes, matroskalayout::read(bytes).cuePositions, '\x55') > 5 ? 1 : 0;
+}
+
+// The 5th and 9th clusters' bytes swapped, each cluster whole.
+int twoClustersSwapped(std::string& bytes) {
+    const std::vector<matroskalayout::ClusterTime> clusters = matroskalayout::read(bytes).clusters;
+    if (clusters.size() < 10)
+        return 0;
+    // A cluster's element starts 6 bytes before its time's value (its 4-byte ID and 1-byte size fit 8 bytes of
+    // size; the ffmpeg program writes the size in 8 bytes): found by its ID instead.
+    const auto start = [&bytes](size_t timeAt) { return bytes.rfind("\x1F\x43\xB6\x75", timeAt); };
+    const size_t a = start(clusters[4].at), b = start(clusters[5].at), c = start(clusters[8].at),
+                 d = start(clusters[9].at);
+    if (a == std::string::npos || d == std::string::npos)
+        return 0;
+    bytes =
+        bytes.substr(0, a) + bytes.substr(c, d - c) + bytes.substr(b, c - b) + bytes.substr(a, b - a) + bytes.substr(d);
+    return 1;
 }
 
 int middleClusterTimeAllOnes(std::string& bytes) {
@@ -388,4 +419,39 @@ TEST(DamagedMatroska, SwappedStretchesLeaveACutNoLongerThanItsRange) {
             EXPECT_GT(ffmpegMeanVolume(out, soundBack + 0.1, 0.5), -30.0);
         }
     }
+}
+
+// Cues whose times are all 0, or whose cluster positions point at no cluster: a seek believing them lands on one
+// cluster whatever its target, where the ffmpeg program still reads every picture. The cues are checked against
+// the clusters they name, and where they fail the file is read through for the key frames' clusters, so each job
+// writes what it writes from the undamaged file. Before, the copy cut of 2.1-3.9 s held pictures 0-97 (times zeroed)
+// or 6-97 (positions changed) for 52-97.
+TEST(DamagedMatroska, DamagedCuesStillSendSeeksToTheirClusters) {
+    const std::string source = keyPicturesMatroska();
+    const struct {
+        const char* label;
+        int (*damage)(std::string&);
+    } cases[] = {{"cue_times_zero", cueTimesZero}, {"cue_positions", cuePositionsChanged}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string broken = damaged(source, std::string(c.label) + "_read.mkv", c.damage);
+        ASSERT_FALSE(broken.empty());
+        ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 149));
+        expectSameAsUndamaged(source, c.damage, c.label, {{Kind::Copied, 2.1, 3.9}, {Kind::Encoded, 2.1, 3.9}});
+    }
+}
+
+// Two clusters' bytes swapped (the 5th and the 9th): each keeps its time, and the ffmpeg program decodes all 150
+// pictures. The clusters are given in the order of their times, and a seek into such a file reads from its start,
+// passing over what lies before the key frame the seek would land on, so each job keeps what the undamaged file
+// gives. Before, the join held 0-27 57-62 35-56 28-34 64-149 (13.16 s), the encoded cut of 2.1-3.9 s 57-63 35-56
+// 28-34 64-68 and the copied cut 52-56 28-34 64-97.
+TEST(DamagedMatroska, SwappedClustersAreReadInTheOrderOfTheirTimes) {
+    const std::string source = keyPicturesMatroska();
+    const std::string broken = damaged(source, "swapped_clusters_read.mkv", twoClustersSwapped);
+    ASSERT_FALSE(broken.empty());
+    ASSERT_EQ(PictureNumbers::read(broken).size(), 150u);
+    ASSERT_NE(PictureNumbers::read(broken), PictureNumbers::range(0, 149));
+    expectSameAsUndamaged(source, twoClustersSwapped, "swapped_clusters",
+                          {{Kind::CopyJoin}, {Kind::Encoded}, {Kind::Encoded, 2.1, 3.9}, {Kind::Copied, 2.1, 3.9}});
 }

@@ -196,6 +196,67 @@ TEST(DamagedRecording, AviWithoutItsIndexIsCopiedOverEachRange) {
     }
 }
 
+// A Cinepak + PCM .avi (15 pictures a second, a key picture every 12) whose idx1 index cannot be used: cut off, its
+// entries zeroed, or out of reach past a movi list stating more bytes than the file holds. The reader then marks
+// every picture a key picture; each picture's own strips say which are (intra strips only), so a copy cut starts
+// on a real one and holds what the same cut of the whole file holds, its sound as long. Before, the copy cut of
+// 2.8-5.2 s started on picture 42, which draws on the pictures before it: 2-7 48-77 for 36-77.
+TEST(DamagedRecording, CinepakAviWithoutAUsableIndexIsCopiedFromAKeyPicture) {
+    const std::string whole = MediaFixtures::make(
+        "recording_cinepak.avi", PictureNumbers::videoSource("15", 8) +
+                                     " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=8 -c:v cinepak "
+                                     "-c:a pcm_s16le");
+    ASSERT_FALSE(whole.empty());
+    const struct {
+        const char* name;
+        bool (*damage)(std::string&);
+    } cases[] = {{"cut_before_idx1",
+                  [](std::string& bytes) {
+                      const size_t at = bytes.rfind("idx1");
+                      bytes.resize(at == std::string::npos ? 0 : at);
+                      return at != std::string::npos;
+                  }},
+                 {"idx1_zeroed",
+                  [](std::string& bytes) {
+                      const size_t at = bytes.rfind("idx1");
+                      if (at == std::string::npos)
+                          return false;
+                      bytes.replace(at + 8, bytes.size() - at - 8, std::string(bytes.size() - at - 8, '\0'));
+                      return true;
+                  }},
+                 {"movi_size_wrong", [](std::string& bytes) {
+                      const size_t at = bytes.find("movi");
+                      if (at == std::string::npos || at < 4)
+                          return false;
+                      bytes.replace(at - 4, 4, std::string("\x00\xff\xff\x7f", 4));
+                      return true;
+                  }}};
+    const std::string dir = MediaFixtures::freshDir("recording-cinepak");
+    const auto copy = [](CONVERT_HANDLE h) {
+        apiMediaConvertSetCutTime(h, 2800000, 5200000);
+        apiMediaConvertSetVcodec(h, "copy");
+        apiMediaConvertSetAcodec(h, "copy");
+    };
+    const std::string fromWhole = dir + "/whole.avi";
+    ASSERT_GT(convert(whole, fromWhole, copy), 0);
+    const std::vector<int> expected = PictureNumbers::read(fromWhole);
+    ASSERT_FALSE(expected.empty());
+    for (int number = 42; number <= 77; ++number)
+        ASSERT_EQ(std::count(expected.begin(), expected.end(), number), 1) << number;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source =
+            faulttest::damagedCopy(whole, std::string("recording_cinepak_") + c.name + ".avi", c.damage);
+        ASSERT_FALSE(source.empty());
+        ASSERT_EQ(PictureNumbers::read(source), PictureNumbers::range(0, 119));
+        const std::string out = dir + "/" + c.name + ".avi";
+        ASSERT_GT(convert(source, out, copy), 0);
+        const std::vector<int> got = PictureNumbers::read(out);
+        EXPECT_EQ(got, expected) << PictureNumbers::describe(got);
+        EXPECT_NEAR(faulttest::decodedSoundSeconds(out), faulttest::decodedSoundSeconds(fromWhole), 0.05);
+    }
+}
+
 // A transport stream whose PCR, PTS and DTS jump 3 hours ahead from its middle byte on (about 2 s in) lasts its 4 s:
 // the probe says so (before: 10,804 s, the file holding bytes enough for that to be believed), and cuts of ranges
 // before, across and after the jump, copied or encoded, hold the pictures that start in them (before, a copy found

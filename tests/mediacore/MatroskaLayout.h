@@ -24,7 +24,9 @@ struct BlockTime {
 
 struct Layout {
     std::vector<ClusterTime> clusters;
-    std::vector<BlockTime> blocks; // in file order
+    std::vector<ClusterTime> cueTimes;     // each cue's time (CueTime)
+    std::vector<ClusterTime> cuePositions; // each cue's cluster position (CueClusterPosition)
+    std::vector<BlockTime> blocks;         // in file order
 };
 
 namespace detail {
@@ -53,7 +55,8 @@ inline size_t readNumber(const std::string& bytes, size_t at, bool keepMarker, u
 }
 
 constexpr uint64_t kSegment = 0x18538067, kCluster = 0x1F43B675, kClusterTime = 0xE7, kSimpleBlock = 0xA3,
-                   kBlockGroup = 0xA0, kBlock = 0xA1;
+                   kBlockGroup = 0xA0, kBlock = 0xA1, kCues = 0x1C53BB6B, kCuePoint = 0xBB, kCueTime = 0xB3,
+                   kCueTrackPositions = 0xB7, kCueClusterPosition = 0xF1;
 
 inline void walk(const std::string& bytes, size_t from, size_t to, Layout& layout) {
     for (size_t at = from; at < to;) {
@@ -65,12 +68,17 @@ inline void walk(const std::string& bytes, size_t from, size_t to, Layout& layou
         const size_t body = at + idLength + sizeLength;
         // An element of unknown size (a live recording's segment or cluster) runs to its parent's end.
         const size_t end = size == ~0ULL || size > to - body ? to : body + size;
-        if (id == kSegment || id == kCluster || id == kBlockGroup) {
+        if (id == kSegment || id == kCluster || id == kBlockGroup || id == kCues || id == kCuePoint ||
+            id == kCueTrackPositions) {
             walk(bytes, body, end, layout);
             if (size == ~0ULL)
                 return;
         } else if (id == kClusterTime) {
             layout.clusters.push_back({body, end - body});
+        } else if (id == kCueTime) {
+            layout.cueTimes.push_back({body, end - body});
+        } else if (id == kCueClusterPosition) {
+            layout.cuePositions.push_back({body, end - body});
         } else if (id == kSimpleBlock || id == kBlock) {
             uint64_t track = 0;
             const size_t trackLength = readNumber(bytes, body, false, track);
@@ -128,6 +136,13 @@ inline int everyClusterTime(std::string& bytes, char byte) {
     for (const ClusterTime& cluster : layout.clusters)
         bytes.replace(cluster.at, cluster.size, std::string(cluster.size, byte));
     return static_cast<int>(layout.clusters.size());
+}
+
+// Each of `values` (cue times or positions) set to `byte` in each of its bytes; how many there are.
+inline int fillEach(std::string& bytes, const std::vector<ClusterTime>& values, char byte) {
+    for (const ClusterTime& value : values)
+        bytes.replace(value.at, value.size, std::string(value.size, byte));
+    return static_cast<int>(values.size());
 }
 
 } // namespace matroskalayout
