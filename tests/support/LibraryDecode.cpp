@@ -47,6 +47,15 @@ LibraryOwners::Format openInput(const std::string& path) {
     return owned;
 }
 
+// The program's next packet: a reader that gives up on a stretch it cannot read for now (a transport stream's
+// search for its next packet) is asked again, as the program asks it.
+int readPacket(AVFormatContext* format, AVPacket* packet) {
+    int read = 0;
+    while ((read = av_read_frame(format, packet)) == AVERROR(EAGAIN)) {
+    }
+    return read;
+}
+
 // A decoder with the program's settings: its threads chosen by the library, the stream's clock for its packets, the
 // stream's average rate as its rate, and a layout guessed for sound that states only its channel count. `threads`
 // 1 keeps what a decoder reports on the reading thread.
@@ -397,7 +406,7 @@ bool LibraryDecode::decode(const std::string& path, const Pictures* pictures, st
 
     Packet packet(av_packet_alloc());
     Frame frame(av_frame_alloc());
-    while (av_read_frame(format.get(), packet.get()) >= 0) {
+    while (readPacket(format.get(), packet.get()) >= 0) {
         for (InputStream& in : inputs) {
             if (in.stream->index != packet->stream_index)
                 continue;
@@ -515,7 +524,7 @@ bool LibraryDecode::decodesCleanly(const std::string& path, std::string* errors)
         }
     };
     int read = 0;
-    while ((read = av_read_frame(format.get(), packet.get())) >= 0) {
+    while ((read = readPacket(format.get(), packet.get())) >= 0) {
         AVCodecContext* decoder = decoders[size_t(packet->stream_index)].get();
         if (decoder && (packet->size > 0 || decoder->codec_type != AVMEDIA_TYPE_VIDEO))
             decodeAll(decoder, packet.get());
