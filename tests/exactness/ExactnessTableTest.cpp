@@ -22,6 +22,7 @@
 #include "StepsToEnd.h"
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
+#include "support/LibraryProbe.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureNumbers.h"
 
@@ -489,25 +490,41 @@ std::string describeAll(const std::vector<std::vector<int>>& lists) {
 // packet: "codec_type,stream_index,dts_time"). Only the times the file holds: a program stream leaves most packets
 // untimed, and the times ffprobe would guess for them are not the file's.
 std::string fallingTimes(const std::string& path) {
-    const std::string out = captureOutput("ffprobe -v error -fflags nofillin "
-                                          "-show_entries packet=codec_type,stream_index,dts_time -of csv=p=0 " +
-                                          MediaFixtures::quote(path) + " 2>/dev/null");
+    const std::vector<LibraryProbe::PacketStamp> stamps = LibraryProbe::decodingTimes(path);
+    if (LibraryProbe::checkAgainstPrograms()) {
+        // The program's lines: "type,index,dts" (a packet with side data adds an empty field and a blank line).
+        const std::string out = captureOutput("ffprobe -v error -fflags nofillin "
+                                              "-show_entries packet=codec_type,stream_index,dts_time -of csv=p=0 " +
+                                              MediaFixtures::quote(path) + " 2>/dev/null");
+        std::string program, mine;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string type, index, dts;
+            if (std::getline(fields, type, ',') && std::getline(fields, index, ',') && std::getline(fields, dts, ',') &&
+                !dts.empty() && dts != "N/A")
+                program += type + "," + index + "," + dts + "\n";
+        }
+        for (const LibraryProbe::PacketStamp& stamp : stamps) {
+            if (std::isnan(stamp.dts))
+                continue;
+            char dts[64];
+            std::snprintf(dts, sizeof dts, "%f", stamp.dts);
+            mine += stamp.codecType + "," + std::to_string(stamp.streamIndex) + "," + dts + "\n";
+        }
+        EXPECT_TRUE(mine == program) << "the library's packet times of " << path << " differ from ffprobe's";
+    }
     std::map<std::string, double> last;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string type, index, dts;
-        if (!std::getline(fields, type, ',') || !std::getline(fields, index, ',') || !std::getline(fields, dts, ',') ||
-            dts.empty() || dts == "N/A")
+    for (const LibraryProbe::PacketStamp& stamp : stamps) {
+        if (std::isnan(stamp.dts))
             continue;
-        const std::string stream = type + " " + index;
-        const double t = std::atof(dts.c_str());
-        if (const auto it = last.find(stream); it != last.end() && t <= it->second) {
+        const std::string stream = stamp.codecType + " " + std::to_string(stamp.streamIndex);
+        if (const auto it = last.find(stream); it != last.end() && stamp.dts <= it->second) {
             std::ostringstream text;
-            text << stream << " dts " << it->second << " then " << t;
+            text << stream << " dts " << it->second << " then " << stamp.dts;
             return text.str();
         }
-        last[stream] = t;
+        last[stream] = stamp.dts;
     }
     return "";
 }

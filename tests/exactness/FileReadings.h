@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-// What the table reads of one file with the ffmpeg program: its pictures' numbers (PictureNumbers::read) and its
-// sound (Sounds). Where the file holds both a video and a sound stream, one run of the program decodes both into
-// two files, the same bytes the two runs of their own write; where that run fails, each is read by its own run.
+// What the table reads of one file as the ffmpeg program decodes it: its pictures' numbers (PictureNumbers::read)
+// and its sound (Sounds). Where the file holds both a video and a sound stream, one reading decodes both, the same
+// bytes two readings of their own give; where that reading fails, each is read on its own.
 class FileReadings {
 public:
     // `turnBack` as PictureNumbers::read takes it.
@@ -22,6 +22,8 @@ public:
 
 private:
     bool readTogether(const std::string& turnBack);
+    // With CLIPWRIGHT_CHECK_LIBRARY_PROBE: the same reading by one run of the ffmpeg program, compared.
+    void checkAgainstTheProgram(const std::string& turnBack, bool read, const std::string& bars) const;
 
     std::string _path;
     std::vector<int> _numbers;

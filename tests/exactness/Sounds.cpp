@@ -20,9 +20,18 @@ constexpr int kAudible = 1000; // the tone peaks near 4096 (an eighth of full sc
 } // namespace
 
 Sounds::Sounds(const std::string& path) : _packetUs(packetLength(path)) {
-    if (_packetUs > 0)
-        takeSamples(captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) + " " + decodeOptions() +
-                                  " - 2>/dev/null"));
+    if (_packetUs <= 0)
+        return;
+    std::string decoded;
+    const LibraryDecode::Sound sound = libraryOutput();
+    LibraryDecode::decode(path, nullptr, nullptr, &sound, &decoded);
+    if (LibraryProbe::checkAgainstPrograms()) {
+        const std::string program = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) + " " +
+                                                  decodeOptions() + " - 2>/dev/null");
+        EXPECT_TRUE(decoded == program) << "the library's sound of " << path << " differs from the ffmpeg program's ("
+                                        << decoded.size() << " and " << program.size() << " bytes)";
+    }
+    takeSamples(decoded);
 }
 
 Sounds::Sounds(qint64 packetUs, const std::string& decoded) : _packetUs(packetUs) {
@@ -52,6 +61,13 @@ std::string Sounds::decodeOptions() {
     // packets (and drops overlaps) wider than 10 ms.
     return "-map 0:a:0 -af aresample=async=1:min_hard_comp=0.01:first_pts=0 -ac 1 -ar " + std::to_string(kRate) +
            " -f s16le -acodec pcm_s16le";
+}
+
+LibraryDecode::Sound Sounds::libraryOutput() {
+    LibraryDecode::Sound sound;
+    sound.chain = "aresample=async=1:min_hard_comp=0.01:first_pts=0";
+    sound.rate = kRate;
+    return sound;
 }
 
 void Sounds::takeSamples(const std::string& decoded) {

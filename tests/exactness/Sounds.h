@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LibraryDecode.h"
+
 #include <QtGlobal>
 
 #include <string>
@@ -24,6 +26,8 @@ public:
     static qint64 packetLength(const std::string& path);
     // The ffmpeg program's options of an output of the sound as read here (its file follows them).
     static std::string decodeOptions();
+    // The same output for a reading in the test's own process (LibraryDecode).
+    static LibraryDecode::Sound libraryOutput();
 
     bool hasStream() const { return _packetUs > 0; }
     const std::vector<Span>& spans() const { return _spans; }

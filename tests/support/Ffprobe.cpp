@@ -1,4 +1,5 @@
 #include "support/Ffprobe.h"
+#include "support/LibraryDecode.h"
 #include "support/LibraryProbe.h"
 #include "support/MediaFixtures.h"
 
@@ -194,10 +195,17 @@ double meanAbsoluteDifference(const std::vector<unsigned char>& a, const std::ve
 }
 
 bool ffmpegDecodesCleanly(const std::string& path) {
-    int status = 0;
-    std::string errors = captureOutput(
-        "ffmpeg -nostdin -hide_banner -v error -i " + MediaFixtures::quote(path) + " -f null - 2>&1", &status);
-    return status == 0 && errors.empty();
+    std::string reported;
+    const bool clean = LibraryDecode::decodesCleanly(path, &reported);
+    if (LibraryProbe::checkAgainstPrograms()) {
+        int status = 0;
+        const std::string errors = captureOutput(
+            "ffmpeg -nostdin -hide_banner -v error -i " + MediaFixtures::quote(path) + " -f null - 2>&1", &status);
+        EXPECT_EQ(clean, status == 0 && errors.empty())
+            << "the library and the ffmpeg program differ on whether " << path
+            << " decodes cleanly:\n  library: " << reported << "\n  program: " << errors;
+    }
+    return clean;
 }
 
 double ffmpegMeanVolume(const std::string& path, double start, double length) {

@@ -1,4 +1,5 @@
 #include "support/LibraryProbe.h"
+#include "support/LibraryOwners.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,28 +21,17 @@ double printed(int64_t ts, AVRational timeBase) {
     return std::strtod(text, nullptr);
 }
 
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct DecoderFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
 // A file opened as the program opens it: every transport stream program scanned, the streams' information found,
 // a decoder opened for each stream that has one (the program gives up when one cannot be opened), and the streams
 // `selection` does not pick discarded.
 class OpenedFile {
 public:
-    OpenedFile(const std::string& path, const std::string& selection) {
+    OpenedFile(const std::string& path, const std::string& selection, bool noFillIn = false) {
         AVFormatContext* format = nullptr;
         AVDictionary* options = nullptr;
         av_dict_set(&options, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
+        if (noFillIn)
+            av_dict_set(&options, "fflags", "nofillin", 0);
         const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
         av_dict_free(&options);
         if (opened < 0)
@@ -57,7 +47,7 @@ public:
             const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
             if (!codec)
                 continue;
-            std::unique_ptr<AVCodecContext, DecoderFreer> decoder(avcodec_alloc_context3(codec));
+            LibraryOwners::Decoder decoder(avcodec_alloc_context3(codec));
             if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
                 return;
             decoder->pkt_timebase = stream->time_base;
@@ -87,8 +77,8 @@ public:
     bool selected(int stream) const { return size_t(stream) < _selected.size() && _selected[size_t(stream)]; }
 
 private:
-    std::unique_ptr<AVFormatContext, FormatCloser> _format;
-    std::vector<std::unique_ptr<AVCodecContext, DecoderFreer>> _decoders;
+    LibraryOwners::Format _format;
+    std::vector<LibraryOwners::Decoder> _decoders;
     std::vector<bool> _selected;
     bool _ok = false;
 };
@@ -169,7 +159,7 @@ std::vector<double> LibraryProbe::packetTimes(const std::string& path, const std
     OpenedFile file(path, selection);
     if (!file.ok())
         return times;
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    LibraryOwners::Packet packet(av_packet_alloc());
     int count = 0;
     while (av_read_frame(file.format(), packet.get()) == 0) {
         if (file.selected(packet->stream_index)) {
@@ -192,6 +182,21 @@ std::vector<double> LibraryProbe::packetTimes(const std::string& path, const std
         av_packet_unref(packet.get());
     }
     return times;
+}
+
+std::vector<LibraryProbe::PacketStamp> LibraryProbe::decodingTimes(const std::string& path) {
+    std::vector<PacketStamp> stamps;
+    OpenedFile file(path, std::string(), true);
+    if (!file.ok())
+        return stamps;
+    LibraryOwners::Packet packet(av_packet_alloc());
+    while (av_read_frame(file.format(), packet.get()) == 0) {
+        const AVStream* stream = file.format()->streams[packet->stream_index];
+        const char* type = av_get_media_type_string(stream->codecpar->codec_type);
+        stamps.push_back({type ? type : "unknown", packet->stream_index, seconds(packet->dts, stream->time_base)});
+        av_packet_unref(packet.get());
+    }
+    return stamps;
 }
 
 namespace {
@@ -229,8 +234,8 @@ std::vector<double> LibraryProbe::frameTimes(const std::string& path, const std:
     OpenedFile file(path, selection);
     if (!file.ok())
         return times;
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    LibraryOwners::Packet packet(av_packet_alloc());
+    LibraryOwners::Frame frame(av_frame_alloc());
     auto take = [&](int streamIndex, bool packetNew) {
         AVCodecContext* decoder = file.decoder(streamIndex);
         const AVStream* stream = file.format()->streams[streamIndex];

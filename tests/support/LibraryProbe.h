@@ -21,6 +21,16 @@ public:
     static std::vector<double> packetTimes(const std::string& path, const std::string& selection,
                                            const std::string& entry, int limit = 0);
 
+    // Every packet's stream and decoding time (NaN where the program prints N/A), in file order, as
+    // `ffprobe -fflags nofillin -show_entries packet=codec_type,stream_index,dts_time` prints them: only the times
+    // the file holds, none guessed for packets it leaves untimed.
+    struct PacketStamp {
+        std::string codecType;
+        int streamIndex = 0;
+        double dts = 0;
+    };
+    static std::vector<PacketStamp> decodingTimes(const std::string& path);
+
     // The best-effort timestamp (seconds) of each picture the decoder gives for the streams `selection` picks, as
     // `ffprobe -select_streams <selection> -show_entries frame=best_effort_timestamp_time` prints them; a picture
     // the program prints as N/A reads as NaN.

@@ -1,5 +1,6 @@
 #include "support/PictureNumbers.h"
 #include "support/Ffprobe.h"
+#include "support/LibraryDecode.h"
 #include "support/LibraryProbe.h"
 #include "support/MediaFixtures.h"
 
@@ -25,9 +26,27 @@ std::string videoSource(const std::string& rate, double seconds, int width, int 
 }
 
 std::vector<int> read(const std::string& path, const std::string& turnBack) {
-    return fromBarBytes(captureOutput("ffmpeg -v error -nostdin " + readInputOptions(turnBack) + "-i " +
-                                      MediaFixtures::quote(path) + " " + readOutputOptions(turnBack) +
-                                      " - 2>/dev/null"));
+    std::string bars;
+    const LibraryDecode::Pictures pictures = libraryOutput(turnBack);
+    LibraryDecode::decode(path, &pictures, &bars, nullptr, nullptr);
+    if (LibraryProbe::checkAgainstPrograms()) {
+        const std::string program =
+            captureOutput("ffmpeg -v error -nostdin " + readInputOptions(turnBack) + "-i " +
+                          MediaFixtures::quote(path) + " " + readOutputOptions(turnBack) + " - 2>/dev/null");
+        EXPECT_EQ(describe(fromBarBytes(bars)), describe(fromBarBytes(program)))
+            << "the library's pictures of " << path << " differ from the ffmpeg program's";
+        EXPECT_TRUE(bars == program) << "the library's bars of " << path << " differ from the ffmpeg program's";
+    }
+    return fromBarBytes(bars);
+}
+
+LibraryDecode::Pictures libraryOutput(const std::string& turnBack) {
+    LibraryDecode::Pictures pictures;
+    pictures.chain =
+        (turnBack.empty() ? std::string() : turnBack + ",") + "scale=" + std::to_string(kBars) + ":1:flags=area";
+    pictures.pixelFormat = "gray";
+    pictures.turnedAsShown = !turnBack.empty();
+    return pictures;
 }
 
 std::string readInputOptions(const std::string& turnBack) {

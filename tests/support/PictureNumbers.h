@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LibraryDecode.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ std::vector<int> read(const std::string& path, const std::string& turnBack = std
 std::string readInputOptions(const std::string& turnBack);
 std::string readOutputOptions(const std::string& turnBack);
 std::vector<int> fromBarBytes(const std::string& raw);
+// The same bars' output for a reading in the test's own process (LibraryDecode).
+LibraryDecode::Pictures libraryOutput(const std::string& turnBack);
 
 // The number twelve bar levels (0-255 grey, bar 0 first) read as; -1 when a bar is neither white nor black.
 int fromBars(const int* levels);

@@ -6,7 +6,6 @@ add_executable(editor_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/EditorWindowHabitsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTruthTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTestSupport.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/../shell/FakeMediaJob.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTestSupport.h)
 target_link_libraries(editor_core_tests PRIVATE editor shelltestsupport testmain_gui Qt6::Test)
-gtest_discover_tests(editor_core_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+clipwright_suite_tests(editor_core_tests TIMEOUT 300)

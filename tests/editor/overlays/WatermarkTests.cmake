@@ -11,4 +11,4 @@ add_executable(editor_watermark_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/../mediaplayer/PlayerTestSupport.cpp)
 target_include_directories(editor_watermark_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../mediaplayer ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(editor_watermark_tests PRIVATE editor_watermarks shelltestsupport testmain_gui Qt6::Test)
-gtest_discover_tests(editor_watermark_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+clipwright_suite_tests(editor_watermark_tests TIMEOUT 300)
