@@ -200,7 +200,8 @@ int Demuxer::findStalledStreams() {
     _stalled.reset(_context->nb_streams);
     if (format.starts_with("mov,")) {
         if (_stalled.decideFromIndex(*_context))
-            EngineLog::note(_path + ": a track's samples are all at one time; they are timed by their rate");
+            EngineLog::note(_path + ": a track's samples stand still; they are timed by their rate");
+        _stalled.settleRates(*_context);
         setOrigin();
         return 0;
     }
@@ -224,6 +225,7 @@ int Demuxer::findStalledStreams() {
         return rc;
     if (_stalled.decide(*_context))
         EngineLog::note(_path + ": a stream's timestamps stand still; it is timed by its rate");
+    _stalled.settleRates(*_context);
     setOrigin();
     return rewind();
 }
