@@ -8,6 +8,7 @@
 #include "MxfEditRates.h"
 #include "OggLinks.h"
 #include "SoundClocks.h"
+#include "SteppedBackEnd.h"
 #include "StreamRecords.h"
 
 #include <algorithm>
@@ -744,14 +745,17 @@ int64_t Demuxer::endOf(const AVPacket* packet, const std::vector<bool>& counted)
 
 int64_t Demuxer::measureContentEndUs() {
     const std::vector<bool> counted = countedStreams();
-    int64_t end = 0;
+    SteppedBackEnd end;
     PacketPtr packet = makePacket();
     int rc;
     while ((rc = read(packet.get())) >= 0) {
-        end = std::max(end, endOf(packet.get(), counted));
+        const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int64_t packetEnd = endOf(packet.get(), counted);
+        if (packetEnd >= 0)
+            end.add(packet->stream_index, toMicroseconds(packet->stream_index, time), packetEnd);
         av_packet_unref(packet.get());
     }
-    return endsReading(rc) ? end : rc;
+    return endsReading(rc) ? end.endUs() : rc;
 }
 
 int64_t Demuxer::tailEndUs(int64_t declaredUs) {

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using enginetest::convert;
 using faulttest::countedFrames;
@@ -450,4 +451,41 @@ TEST(DamagedTiming, CopyOfAClockThatStepsBackKeepsItsOrder) {
     EXPECT_EQ(got, PictureNumbers::read(encoded)) << PictureNumbers::describe(got);
     EXPECT_EQ(got.size(), 25u) << PictureNumbers::describe(got);
     EXPECT_NEAR(soundSeconds(copied), 1.0, 0.1);
+}
+
+// An FLV of 100 numbered pictures whose tags from 2 s on are stamped 2 s early, joined with its undamaged self:
+// the join holds every picture of both once, in 8 s, its sound as long as its pictures, whether it encodes or
+// copies. Before, the encoded join ended the damaged clip at its latest time (pictures 0-49) and the copied one
+// moved the damaged clip's sound twice (10 s of pictures beside 8 s of sound).
+TEST(DamagedTiming, JoinOfAClockThatStepsBackHoldsEveryPictureOnce) {
+    const std::string dir = MediaFixtures::freshDir("timing-step-back-join");
+    const std::string clean =
+        MediaFixtures::make("timing_numbered_gop10.flv", PictureNumbers::videoSource("25", 4) + NumberedClips::sound() +
+                                                             "-c:v libx264 -preset ultrafast -g 10 -c:a aac");
+    std::ifstream in(clean, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(faulttest::restampFlvTags(bytes, [](uint32_t ms) { return ms >= 2000 ? ms - 2000 : ms; }), 50);
+    const std::string source = dir + "/steps_back_2s.flv";
+    std::ofstream(source, std::ios::binary) << bytes;
+    for (const std::string codec : {"", "copy"}) {
+        const std::string joined = dir + "/joined" + codec + ".flv";
+        jointest::Join join;
+        ASSERT_NE(join.add(source), nullptr);
+        ASSERT_NE(join.add(clean), nullptr);
+        if (!codec.empty()) {
+            ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+            ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+        }
+        ASSERT_GT(apiMediaJoinSetOutputPath(join.h, joined.c_str()), 0);
+        ASSERT_GT(faulttest::joinGuarded(join.h), 0) << codec;
+        std::vector<int> expected = PictureNumbers::range(0, 99);
+        expected.insert(expected.end(), expected.begin(), expected.end());
+        const std::vector<int> got = PictureNumbers::read(joined);
+        EXPECT_EQ(got, expected) << codec << ": " << PictureNumbers::describe(got);
+        const FfprobeResult probe = ffprobe(joined);
+        EXPECT_NEAR(probe.duration, 8.0, 0.15) << codec;
+        EXPECT_NEAR(faulttest::decodedSoundSeconds(joined), 8.0, 0.15) << codec;
+        ASSERT_TRUE(probe.firstVideo() && probe.firstAudio()) << codec;
+        EXPECT_NEAR(probe.firstAudio()->duration, probe.firstVideo()->duration, 0.15) << codec;
+    }
 }
