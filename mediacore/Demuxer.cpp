@@ -1081,7 +1081,11 @@ void Demuxer::forgetJumps() {
     _readStartUs = _originUs;
     _heldPacket.reset();
     const bool matroska = _context->iformat && std::string_view(_context->iformat->name).starts_with("matroska,");
-    _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
+    const bool asf = _context->iformat && std::string_view(_context->iformat->name) == "asf";
+    if (asf)
+        _strayTimes.reset(*_context, countedStreams(), true, kStrayAsfPacketUs, true);
+    else
+        _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
     _steppedBack.reset(*_context, countedStreams(), matroska);
     _outputTimes.reset(*_context);
 }

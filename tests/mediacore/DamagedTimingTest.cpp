@@ -413,19 +413,33 @@ TEST(DamagedTiming, CutBeforeAJumpOfHoursLastsItsRange) {
     }
 }
 
+namespace {
+
+// 4 s of 100 numbered pictures and a tone in FLV, a key picture every 10.
+std::string numberedFlv() {
+    return MediaFixtures::make("timing_numbered_gop10.flv", PictureNumbers::videoSource("25", 4) +
+                                                                NumberedClips::sound() +
+                                                                "-c:v libx264 -preset ultrafast -g 10 -c:a aac");
+}
+
+// numberedFlv() with its tags from 2 s on stamped `earlyMs` early; empty when too few tags were restamped.
+std::string steppedBackFlv(uint32_t earlyMs) {
+    return faulttest::damagedCopy(
+        numberedFlv(), "timing_steps_back_" + std::to_string(earlyMs) + ".flv", [earlyMs](std::string& bytes) {
+            return faulttest::restampFlvTags(bytes, [earlyMs](uint32_t ms) { return ms >= 2000 ? ms - earlyMs : ms; }) >
+                   50;
+        });
+}
+
+} // namespace
+
 // An FLV whose tags from 2 s on are stamped 1.6 s early (its clock steps back): a copy follows the pictures before
 // the step with those after it, as a conversion does, so a whole-file copy into .flv or .mp4 keeps its 100 pictures
 // in 4 s (before: "write packet failed: Invalid argument").
 TEST(DamagedTiming, CopyOfAClockThatStepsBackKeepsItsOrder) {
+    const std::string source = steppedBackFlv(1600);
+    ASSERT_FALSE(source.empty());
     const std::string dir = MediaFixtures::freshDir("timing-step-back");
-    const std::string clean =
-        MediaFixtures::make("timing_numbered_gop10.flv", PictureNumbers::videoSource("25", 4) + NumberedClips::sound() +
-                                                             "-c:v libx264 -preset ultrafast -g 10 -c:a aac");
-    std::ifstream in(clean, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(faulttest::restampFlvTags(bytes, [](uint32_t ms) { return ms >= 2000 ? ms - 1600 : ms; }), 50);
-    const std::string source = dir + "/steps_back.flv";
-    std::ofstream(source, std::ios::binary) << bytes;
     const auto copy = [](int64_t startUs, int64_t stopUs) {
         return [startUs, stopUs](CONVERT_HANDLE h) {
             if (stopUs > 0)
@@ -458,15 +472,10 @@ TEST(DamagedTiming, CopyOfAClockThatStepsBackKeepsItsOrder) {
 // copies. Before, the encoded join ended the damaged clip at its latest time (pictures 0-49) and the copied one
 // moved the damaged clip's sound twice (10 s of pictures beside 8 s of sound).
 TEST(DamagedTiming, JoinOfAClockThatStepsBackHoldsEveryPictureOnce) {
+    const std::string source = steppedBackFlv(2000);
+    ASSERT_FALSE(source.empty());
+    const std::string clean = numberedFlv();
     const std::string dir = MediaFixtures::freshDir("timing-step-back-join");
-    const std::string clean =
-        MediaFixtures::make("timing_numbered_gop10.flv", PictureNumbers::videoSource("25", 4) + NumberedClips::sound() +
-                                                             "-c:v libx264 -preset ultrafast -g 10 -c:a aac");
-    std::ifstream in(clean, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(faulttest::restampFlvTags(bytes, [](uint32_t ms) { return ms >= 2000 ? ms - 2000 : ms; }), 50);
-    const std::string source = dir + "/steps_back_2s.flv";
-    std::ofstream(source, std::ios::binary) << bytes;
     for (const std::string codec : {"", "copy"}) {
         const std::string joined = dir + "/joined" + codec + ".flv";
         jointest::Join join;
