@@ -9,6 +9,7 @@
 #include "MxfEditRates.h"
 #include "OggLinks.h"
 #include "SoundClocks.h"
+#include "SteppedBackEnd.h"
 #include "StreamRecords.h"
 
 #include <algorithm>
@@ -201,7 +202,8 @@ int Demuxer::findStalledStreams() {
     _stalled.reset(_context->nb_streams);
     if (format.starts_with("mov,")) {
         if (_stalled.decideFromIndex(*_context))
-            EngineLog::note(_path + ": a track's samples are all at one time; they are timed by their rate");
+            EngineLog::note(_path + ": a track's samples stand still; they are timed by their rate");
+        _stalled.settleRates(*_context);
         setOrigin();
         return 0;
     }
@@ -225,6 +227,7 @@ int Demuxer::findStalledStreams() {
         return rc;
     if (_stalled.decide(*_context))
         EngineLog::note(_path + ": a stream's timestamps stand still; it is timed by its rate");
+    _stalled.settleRates(*_context);
     setOrigin();
     return rewind();
 }
@@ -758,14 +761,17 @@ int64_t Demuxer::endOf(const AVPacket* packet, const std::vector<bool>& counted)
 
 int64_t Demuxer::measureContentEndUs() {
     const std::vector<bool> counted = countedStreams();
-    int64_t end = 0;
+    SteppedBackEnd end;
     PacketPtr packet = makePacket();
     int rc;
     while ((rc = read(packet.get())) >= 0) {
-        end = std::max(end, endOf(packet.get(), counted));
+        const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int64_t packetEnd = endOf(packet.get(), counted);
+        if (packetEnd >= 0)
+            end.add(packet->stream_index, toMicroseconds(packet->stream_index, time), packetEnd);
         av_packet_unref(packet.get());
     }
-    return endsReading(rc) ? end : rc;
+    return endsReading(rc) ? end.endUs() : rc;
 }
 
 int64_t Demuxer::tailEndUs(int64_t declaredUs) {
@@ -1094,7 +1100,11 @@ void Demuxer::forgetJumps() {
     _readStartUs = _originUs;
     _heldPacket.reset();
     const bool matroska = _context->iformat && std::string_view(_context->iformat->name).starts_with("matroska,");
-    _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
+    const bool asf = _context->iformat && std::string_view(_context->iformat->name) == "asf";
+    if (asf)
+        _strayTimes.reset(*_context, countedStreams(), true, kStrayAsfPacketUs, true);
+    else
+        _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
     _steppedBack.reset(*_context, countedStreams(), matroska);
     _movedClusters.reset(*_context, countedStreams(), matroska);
     _outputTimes.reset(*_context);

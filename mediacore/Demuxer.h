@@ -174,6 +174,8 @@ private:
     void restartUntimed(int64_t timeUs);
     static constexpr int64_t kBackwardJumpUs = 100'000;
     static constexpr int64_t kForwardJumpUs = 10'000'000;
+    // An ASF packet of pictures or sound this far from its stream's neighbours is one moved in the file.
+    static constexpr int64_t kStrayAsfPacketUs = 1'000'000;
     // The most pictures a video stream reorders (shows after pictures decoded later).
     static constexpr int kReorderedPictures = 16;
     // About 30 years: any time further from 0 is damage, and sums and differences of times within it cannot overflow.

@@ -329,8 +329,11 @@ int JoinJob::run() {
         }
         return EncodingJoin(_settings, _stop, _progress).run(path, format);
     });
-    if (rc < 0)
+    // A failed join wrote nothing: it does not stay at the percent it reached.
+    if (rc < 0) {
+        _progress.store(0);
         return rc;
+    }
     if (rc > 0)
         _progress.store(100);
     return kOk;

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+extern "C" {
+#include <libavutil/intreadwrite.h>
+}
+
 namespace mediacore {
 
 void StalledClock::reset(unsigned streams) {
@@ -45,14 +49,28 @@ bool StalledClock::decideFromIndex(const AVFormatContext& context) {
         const int count = avformat_index_get_entries_count(stream);
         if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) || count < kFewestPackets)
             continue;
-        const int64_t first = avformat_index_get_entry(stream, 0)->timestamp;
-        bool same = true;
-        for (int n = 1; n < count && same; ++n)
-            same = avformat_index_get_entry(stream, n)->timestamp == first;
-        _tracks[i].stalled = same;
-        _any = _any || same;
+        // A fragmented file's samples stand still within each fragment, whose own start time steps on: nearly
+        // none passes the one before.
+        int stuck = 0;
+        for (int n = 1; n < count; ++n)
+            stuck +=
+                avformat_index_get_entry(stream, n)->timestamp <= avformat_index_get_entry(stream, n - 1)->timestamp;
+        const bool still = stuck * 10 >= (count - 1) * 9;
+        _tracks[i].stalled = still;
+        _any = _any || still;
     }
     return _any;
+}
+
+void StalledClock::settleRates(AVFormatContext& context) const {
+    for (unsigned i = 0; i < _tracks.size() && i < context.nb_streams; ++i) {
+        AVStream& stream = *context.streams[i];
+        if (!_tracks[i].stalled || stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        const AVRational rate = pictureRate(stream);
+        if (rate.num > 0)
+            stream.r_frame_rate = stream.avg_frame_rate = rate;
+    }
 }
 
 bool StalledClock::stalled(int stream) const {
@@ -74,7 +92,31 @@ AVRational StalledClock::pictureRate(const AVStream& stream) {
         if (rate.num > 0 && rate.den > 0 && av_q2d(rate) <= StreamRecords::kMostFramesASecond)
             return rate;
     }
+    // The least rate measured from the stalled timestamps themselves is no rate; an average the reader took from
+    // elsewhere (the codec's own timing) is.
+    const AVRational average = stream.avg_frame_rate;
+    if (average.num > 0 && average.den > 0 && av_q2d(average) <= StreamRecords::kMostFramesASecond)
+        return average;
     return StreamRecords::frameRate(&stream);
+}
+
+int StalledClock::packetSamples(const AVStream& stream, const AVPacket& packet, int64_t samplesBefore) {
+    const AVCodecParameters& par = *stream.codecpar;
+    // PCM and codecs of one frame length say it from the packet's size; ALAC states its frames' length in its
+    // setup (the 'alac' box kept whole: size, name, version, then the length), the last frame alone shorter.
+    int samples = av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(&par), packet.size);
+    if (samples <= 0 && par.codec_id == AV_CODEC_ID_ALAC && par.extradata_size >= 16)
+        samples = static_cast<int>(AV_RB32(par.extradata + 12));
+    if (samples <= 0 || samples > par.sample_rate)
+        return 0;
+    // The track's stated length (its media header's, whole where only its steps are damaged) ends its last frame.
+    if (stream.duration > 0) {
+        const int64_t left =
+            av_rescale_q(stream.duration, stream.time_base, AVRational{1, par.sample_rate}) - samplesBefore;
+        if (left > 0 && left < samples)
+            samples = static_cast<int>(left);
+    }
+    return samples;
 }
 
 void StalledClock::stamp(const AVStream& stream, AVPacket& packet, int samplesPerPacket) {
@@ -93,6 +135,10 @@ void StalledClock::stamp(const AVStream& stream, AVPacket& packet, int samplesPe
     const AVRational base = stream.time_base;
     const AVCodecParameters& par = *stream.codecpar;
     const AVRational rate = par.codec_type == AVMEDIA_TYPE_VIDEO ? pictureRate(stream) : AVRational{0, 1};
+    // A stalled track's packet durations are no better than its times (an MP4 reader gives its last packet the
+    // whole track's length): the packet's own samples count where they can be told.
+    if (par.codec_type == AVMEDIA_TYPE_AUDIO && samplesPerPacket <= 0)
+        samplesPerPacket = packetSamples(stream, packet, track.count);
     int64_t at = AV_NOPTS_VALUE;
     if (rate.num > 0) {
         // Counted in pictures, so that a rate whose frame is no whole number of ticks does not drift.

@@ -22,8 +22,12 @@ public:
     void watch(const AVPacket& packet);
     // Marks the streams watched whose timestamps stood still; whether any did.
     bool decide(const AVFormatContext& context);
-    // Marks the streams whose index holds many samples all at one time.
+    // Marks the streams whose index holds many samples nearly all at the time of the one before.
     bool decideFromIndex(const AVFormatContext& context);
+    // Gives each stalled picture stream the rate its pictures are timed by: the one the reader measured came from
+    // the stalled timestamps (a fragmented file's of one a fragment), and an encoder told it would stretch each
+    // picture over that.
+    void settleRates(AVFormatContext& context) const;
     bool any() const { return _any; }
     bool stalled(int stream) const;
 
@@ -40,6 +44,8 @@ public:
 
 private:
     static AVRational pictureRate(const AVStream& stream);
+    // The samples a packet of sound holds where neither its codec's fixed frame nor its duration tells; 0 unknown.
+    static int packetSamples(const AVStream& stream, const AVPacket& packet, int64_t samplesBefore);
 
     struct Track {
         int packets = 0;

@@ -5,9 +5,10 @@
 namespace mediacore {
 
 void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled,
-                            int64_t farUs) {
+                            int64_t farUs, bool strayOnly) {
     _context = &context;
     _enabled = enabled;
+    _strayOnly = strayOnly;
     _watched = watched;
     _watched.resize(context.nb_streams, false);
     _lastTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
@@ -36,7 +37,7 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
     if (!_enabled || index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index])
         return 0;
     followRun(packet);
-    if (stray(*packet) && !lookAhead(packet, readStored) && othersJumpToo(*packet)) {
+    if (stray(*packet) && !lookAhead(packet, readStored) && !_strayOnly && othersJumpToo(*packet)) {
         startRun(*packet);
         followRun(packet);
     }

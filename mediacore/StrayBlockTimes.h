@@ -31,8 +31,12 @@ class StrayBlockTimes {
 public:
     using Reader = std::function<int(AVPacket*)>;
 
-    // Forgets what was read and looked ahead, for `context` as it now stands; `enabled` for a Matroska file only.
-    void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, int64_t farUs);
+    // Forgets what was read and looked ahead, for `context` as it now stands; `enabled` for a Matroska file, and for
+    // an ASF file with `strayOnly`: its packets, of a fixed size, each carry pieces of both streams, and one moved
+    // elsewhere in the file (packets swapped) strays from its neighbours by less than a jump; a run of packets
+    // moved together is not looked for there, as its pauses are the file's own.
+    void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, int64_t farUs,
+               bool strayOnly = false);
     // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails.
     int read(AVPacket* packet, const Reader& readStored);
 
@@ -56,6 +60,7 @@ private:
     static int64_t timeOf(const AVPacket& packet);
 
     bool _enabled = false;
+    bool _strayOnly = false;
     std::vector<bool> _watched;
     std::vector<int64_t> _lastTicks;    // per stream: the last time given (AV_NOPTS_VALUE: none yet)
     std::vector<int64_t> _farTicks;     // per stream: a step further than any jump

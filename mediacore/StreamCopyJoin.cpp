@@ -11,6 +11,7 @@
 #include "OutputPlan.h"
 #include "SoundCopyCut.h"
 #include "SourceTimecode.h"
+#include "SteppedBackEnd.h"
 #include "StreamRecords.h"
 
 extern "C" {
@@ -344,7 +345,8 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
     uint64_t nextId = 0;
     int64_t videoEndUs = 0;
     int64_t pieceEndUs = _offsetUs;
-    int64_t shiftUs = 0; // file time -> output time, fixed when the first packet is kept
+    int64_t shiftUs = 0;        // file time -> output time, fixed when the first packet is kept
+    int64_t stepUs[2] = {0, 0}; // added to the video's and the sound's times after the clip's clock stepped back
     bool shiftKnown = false;
     bool clipVideoStarted = false;
     const bool firstFromStart = fromStart && &clip == &_settings.clips.front();
@@ -402,9 +404,17 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
                 packet->dts = packet->pts;
             }
             int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-            int64_t dtsUs = av_rescale_q(dts, timeBase, AV_TIME_BASE_Q) + shiftUs;
+            int64_t& step = stepUs[isVideo ? 0 : 1];
+            int64_t dtsUs = av_rescale_q(dts, timeBase, AV_TIME_BASE_Q) + shiftUs + step;
             int64_t& last = _lastDtsUs[isVideo ? 0 : 1];
             bool squeezed = false;
+            // A clock that steps back inside the clip (an FLV whose second half is stamped seconds early): what
+            // follows the step follows what this stream wrote before it, and the other stream steps when its own
+            // packets do. Moved together, the stream that steps later would be moved twice.
+            if (last != INT64_MIN && dtsUs < last - SteppedBackEnd::kLeastStepUs) {
+                step += last - dtsUs;
+                dtsUs = last;
+            }
             if (last != INT64_MIN && dtsUs <= last) {
                 // Clips whose decoding delays differ (a clip ending in pictures that are not reordered, the next
                 // starting with reordered ones). While the packet is still decoded before it is shown, only its
@@ -415,7 +425,7 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
                     std::max({int64_t{1}, av_rescale_q(1, timeBase, AV_TIME_BASE_Q),
                               av_rescale_q_rnd(1, muxer.stream(out)->time_base, AV_TIME_BASE_Q, AV_ROUND_UP)});
                 const int64_t ptsUs = packet->pts != AV_NOPTS_VALUE
-                                          ? av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q) + shiftUs
+                                          ? av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q) + shiftUs + step
                                           : INT64_MIN;
                 if (isVideo && ptsUs != INT64_MIN && last + tickUs <= ptsUs) {
                     squeezed = true;
@@ -425,7 +435,7 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
                 dtsUs = last + tickUs;
             }
             last = dtsUs;
-            int64_t shiftTicks = av_rescale_q(shiftUs, AV_TIME_BASE_Q, timeBase);
+            int64_t shiftTicks = av_rescale_q(shiftUs + step, AV_TIME_BASE_Q, timeBase);
             if (packet->pts != AV_NOPTS_VALUE)
                 packet->pts += shiftTicks;
             if (squeezed)

@@ -37,6 +37,8 @@ int64_t taggedBitRate(const AVStream* stream) {
 // How much of the file's start is read to share out an unknown bit rate.
 constexpr int64_t kScanMicroseconds = 10'000'000;
 constexpr int kScanPackets = 4000;
+// A stream's own bytes measuring more than this many times the rate its share of the file leaves it are believed.
+constexpr int64_t kLeastTrustedShare = 4;
 } // namespace
 
 std::vector<int64_t> StreamRecords::bitRates(Demuxer& demuxer) {
@@ -81,7 +83,8 @@ std::vector<int64_t> StreamRecords::bitRates(Demuxer& demuxer) {
     std::vector<int64_t> firstUs(count, INT64_MAX);
     std::vector<int64_t> endUs(count, INT64_MIN);
     PacketPtr packet = makePacket();
-    for (int n = 0; n < kScanPackets && demuxer.read(packet.get()) >= 0; ++n) {
+    bool readWhole = false;
+    for (int n = 0; n < kScanPackets && !(readWhole = demuxer.read(packet.get()) < 0); ++n) {
         int index = packet->stream_index;
         int64_t time = packet->dts != AV_NOPTS_VALUE ? demuxer.toMicroseconds(index, packet->dts) : 0;
         if (index < static_cast<int>(count) && (wanted[index] || rates[index] > 0)) {
@@ -119,9 +122,18 @@ std::vector<int64_t> StreamRecords::bitRates(Demuxer& demuxer) {
             unknownBytes += bytes[i];
     if (spare <= 0 || unknownBytes <= 0)
         return rates;
-    for (unsigned i = 0; i < count; ++i)
-        if (wanted[i])
-            rates[i] = static_cast<int64_t>(static_cast<double>(spare) * bytes[i] / unknownBytes);
+    for (unsigned i = 0; i < count; ++i) {
+        if (!wanted[i])
+            continue;
+        rates[i] = static_cast<int64_t>(static_cast<double>(spare) * bytes[i] / unknownBytes);
+        // A file cut short keeps the rates its header states for what it no longer holds: the sound's stated rate
+        // takes nearly all of the few bytes left, and the pictures would be given a rate no picture can be drawn
+        // with. Where the scan read the whole file, their own bytes over the time they span tell more.
+        const int64_t span = firstUs[i] < endUs[i] ? endUs[i] - firstUs[i] : 0;
+        const int64_t measured = span > 0 ? av_rescale(bytes[i] * 8, AV_TIME_BASE, span) : 0;
+        if (readWhole && measured > kLeastTrustedShare * rates[i])
+            rates[i] = measured;
+    }
     return rates;
 }
 

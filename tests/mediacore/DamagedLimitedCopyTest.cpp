@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -105,4 +106,64 @@ TEST(DamagedLimitedCopy, NextPieceStartsAfterThePicturesHeld) {
     std::sort(before.begin(), before.end());
     before.erase(std::unique(before.begin(), before.end()), before.end());
     EXPECT_EQ(kept, before) << PictureNumbers::describe(first.numbers);
+}
+
+namespace {
+
+uint64_t littleEndian(const std::string& bytes, size_t at, int size) {
+    uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// 6 s of numbered WMV pictures (a key picture every second) with WMA sound in ASF, its third data packet swapped
+// with the one two thirds in: each carries pictures and sound of its own time, so a few packets of about 4 s
+// stand among those of 0.3 s and the other way round.
+std::string asfWithSwappedPackets() {
+    const std::string clean = MediaFixtures::make("limited_numbered.wmv", PictureNumbers::videoSource("25", 6) +
+                                                                              " -f lavfi -i sine=duration=6 -c:v wmv2 "
+                                                                              "-b:v 500k -g 25 -c:a wmav2");
+    return faulttest::damagedCopy(clean, "limited_numbered_swapped.wmv", [](std::string& bytes) {
+        // The file properties object (its GUID as stored) states the packet size 92 bytes after its GUID; the data
+        // object states its packet count 40 bytes after its GUID, and its packets start 50 bytes after it.
+        const std::string properties("\xA1\xDC\xAB\x8C\x47\xA9\xCF\x11\x8E\xE4\x00\xC0\x0C\x20\x53\x65", 16);
+        const std::string data("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+        const size_t props = bytes.find(properties), at = bytes.find(data);
+        if (props == std::string::npos || at == std::string::npos)
+            return false;
+        const size_t size = littleEndian(bytes, props + 92, 4);
+        const size_t count = littleEndian(bytes, at + 40, 8);
+        const size_t first = at + 50 + 2 * size, second = at + 50 + count * 2 / 3 * size;
+        if (size == 0 || count < 12 || second + size > bytes.size())
+            return false;
+        const std::string kept = bytes.substr(first, size);
+        bytes.replace(first, size, bytes, second, size);
+        bytes.replace(second, size, kept);
+        return true;
+    });
+}
+
+} // namespace
+
+// An ASF file with two packets swapped: a copy keeps its pictures in 6 s, and a copy under a size limit says where
+// it stopped just after the pictures it holds. Before, the packets of 4 s among those of 0.3 s moved every picture
+// after them 3.8 s on: the whole copy stated 13.9 s, and a piece holding pictures 0-48 said it ended at 5.9 s, so a
+// next piece from there lost the 100 pictures between.
+TEST(DamagedLimitedCopy, SwappedAsfPacketsMoveNothingElse) {
+    const std::string source = asfWithSwappedPackets();
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("limited-asf-swapped");
+    const Piece whole = copyPiece(source, 0, static_cast<int64_t>(fs::file_size(source)) * 2, dir + "/whole.wmv");
+    EXPECT_EQ(whole.numbers.size(), 150u) << PictureNumbers::describe(whole.numbers);
+    EXPECT_NEAR(ffprobe(dir + "/whole.wmv").duration, 6.0, 0.2);
+
+    const Piece first = copyPiece(source, 0, static_cast<int64_t>(fs::file_size(source)) * 4 / 10, dir + "/first.wmv");
+    ASSERT_GT(first.limitedEndUs, 0) << "the limit did not end the first piece";
+    ASSERT_GT(first.numbers.size(), 25u);
+    ASSERT_LT(first.numbers.size(), 100u);
+    // The piece holds the pictures in file order up to the last one held; it ends within a few frames after the
+    // time of that many pictures.
+    const double heldSeconds = static_cast<double>(first.numbers.size()) * kFrame;
+    EXPECT_NEAR(first.limitedEndUs / 1e6, heldSeconds, 4 * kFrame) << PictureNumbers::describe(first.numbers);
 }

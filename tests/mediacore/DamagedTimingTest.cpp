@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using enginetest::convert;
 using faulttest::countedFrames;
@@ -412,19 +413,33 @@ TEST(DamagedTiming, CutBeforeAJumpOfHoursLastsItsRange) {
     }
 }
 
+namespace {
+
+// 4 s of 100 numbered pictures and a tone in FLV, a key picture every 10.
+std::string numberedFlv() {
+    return MediaFixtures::make("timing_numbered_gop10.flv", PictureNumbers::videoSource("25", 4) +
+                                                                NumberedClips::sound() +
+                                                                "-c:v libx264 -preset ultrafast -g 10 -c:a aac");
+}
+
+// numberedFlv() with its tags from 2 s on stamped `earlyMs` early; empty when too few tags were restamped.
+std::string steppedBackFlv(uint32_t earlyMs) {
+    return faulttest::damagedCopy(
+        numberedFlv(), "timing_steps_back_" + std::to_string(earlyMs) + ".flv", [earlyMs](std::string& bytes) {
+            return faulttest::restampFlvTags(bytes, [earlyMs](uint32_t ms) { return ms >= 2000 ? ms - earlyMs : ms; }) >
+                   50;
+        });
+}
+
+} // namespace
+
 // An FLV whose tags from 2 s on are stamped 1.6 s early (its clock steps back): a copy follows the pictures before
 // the step with those after it, as a conversion does, so a whole-file copy into .flv or .mp4 keeps its 100 pictures
 // in 4 s (before: "write packet failed: Invalid argument").
 TEST(DamagedTiming, CopyOfAClockThatStepsBackKeepsItsOrder) {
+    const std::string source = steppedBackFlv(1600);
+    ASSERT_FALSE(source.empty());
     const std::string dir = MediaFixtures::freshDir("timing-step-back");
-    const std::string clean =
-        MediaFixtures::make("timing_numbered_gop10.flv", PictureNumbers::videoSource("25", 4) + NumberedClips::sound() +
-                                                             "-c:v libx264 -preset ultrafast -g 10 -c:a aac");
-    std::ifstream in(clean, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(faulttest::restampFlvTags(bytes, [](uint32_t ms) { return ms >= 2000 ? ms - 1600 : ms; }), 50);
-    const std::string source = dir + "/steps_back.flv";
-    std::ofstream(source, std::ios::binary) << bytes;
     const auto copy = [](int64_t startUs, int64_t stopUs) {
         return [startUs, stopUs](CONVERT_HANDLE h) {
             if (stopUs > 0)
@@ -450,4 +465,36 @@ TEST(DamagedTiming, CopyOfAClockThatStepsBackKeepsItsOrder) {
     EXPECT_EQ(got, PictureNumbers::read(encoded)) << PictureNumbers::describe(got);
     EXPECT_EQ(got.size(), 25u) << PictureNumbers::describe(got);
     EXPECT_NEAR(soundSeconds(copied), 1.0, 0.1);
+}
+
+// An FLV of 100 numbered pictures whose tags from 2 s on are stamped 2 s early, joined with its undamaged self:
+// the join holds every picture of both once, in 8 s, its sound as long as its pictures, whether it encodes or
+// copies. Before, the encoded join ended the damaged clip at its latest time (pictures 0-49) and the copied one
+// moved the damaged clip's sound twice (10 s of pictures beside 8 s of sound).
+TEST(DamagedTiming, JoinOfAClockThatStepsBackHoldsEveryPictureOnce) {
+    const std::string source = steppedBackFlv(2000);
+    ASSERT_FALSE(source.empty());
+    const std::string clean = numberedFlv();
+    const std::string dir = MediaFixtures::freshDir("timing-step-back-join");
+    for (const std::string codec : {"", "copy"}) {
+        const std::string joined = dir + "/joined" + codec + ".flv";
+        jointest::Join join;
+        ASSERT_NE(join.add(source), nullptr);
+        ASSERT_NE(join.add(clean), nullptr);
+        if (!codec.empty()) {
+            ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+            ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+        }
+        ASSERT_GT(apiMediaJoinSetOutputPath(join.h, joined.c_str()), 0);
+        ASSERT_GT(faulttest::joinGuarded(join.h), 0) << codec;
+        std::vector<int> expected = PictureNumbers::range(0, 99);
+        expected.insert(expected.end(), expected.begin(), expected.end());
+        const std::vector<int> got = PictureNumbers::read(joined);
+        EXPECT_EQ(got, expected) << codec << ": " << PictureNumbers::describe(got);
+        const FfprobeResult probe = ffprobe(joined);
+        EXPECT_NEAR(probe.duration, 8.0, 0.15) << codec;
+        EXPECT_NEAR(faulttest::decodedSoundSeconds(joined), 8.0, 0.15) << codec;
+        ASSERT_TRUE(probe.firstVideo() && probe.firstAudio()) << codec;
+        EXPECT_NEAR(probe.firstAudio()->duration, probe.firstVideo()->duration, 0.15) << codec;
+    }
 }

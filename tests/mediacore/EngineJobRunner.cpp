@@ -1,5 +1,6 @@
 // Runs one engine job in a process of its own, for tests that change the process around it (a read-fault shim
-// loaded with LD_PRELOAD, a file size limit). Prints the job's Start result; exits 0 when it ran.
+// loaded with LD_PRELOAD, a file size limit). Prints the job's Start result (a convert's and a join's followed by
+// the progress the job reports after it); exits 0 when it ran.
 //   engine_job_runner convert <input> <output> [<startUs> <stopUs> [<vcodec> [<acodec>]]]
 //   engine_job_runner join <output> <input>...
 //   engine_job_runner copyjoin <output> <startUs> <stopUs> <input>...   (each input's range, joined by copying)
@@ -34,8 +35,9 @@ int convert(int argc, char** argv) {
     if (apiMediaConvertSetOutputPath(job, argv[3]) <= 0)
         return 3;
     const int rc = apiMediaConvertStart(job);
+    const double progress = apiMediaConvertGetProgress(job);
     apiMediaConvertClose(job);
-    std::printf("%d\n", rc);
+    std::printf("%d %.1f\n", rc, progress);
     return 0;
 }
 
@@ -55,8 +57,9 @@ int join(int argc, char** argv) {
     if (apiMediaJoinSetOutputPath(job, argv[2]) <= 0)
         return 3;
     const int rc = apiMediaJoinStart(job);
+    const double progress = apiMediaJoinGetProgress(job);
     apiMediaJoinClose(job);
-    std::printf("%d\n", rc);
+    std::printf("%d %.1f\n", rc, progress);
     return 0;
 }
 

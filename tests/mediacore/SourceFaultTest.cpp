@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,10 @@ std::string otherShape() {
 }
 
 struct RunResult {
-    bool ran = false; // the runner reached Start
-    int start = 0;    // Start's result
-    std::string log;  // what the engine wrote to stderr
+    bool ran = false;     // the runner reached Start
+    int start = 0;        // Start's result
+    double progress = -1; // the progress a convert or a join reports after Start
+    std::string log;      // what the engine wrote to stderr
 };
 
 // Runs engine_job_runner with `environment` ("NAME=value ...") in front of it.
@@ -56,7 +58,7 @@ RunResult runJob(const std::string& environment, const std::vector<std::string>&
     RunResult result;
     result.log = captureOutput("cat " + MediaFixtures::quote(logFile));
     result.ran = status == 0 && !out.empty();
-    result.start = std::atoi(out.c_str());
+    std::istringstream(out) >> result.start >> result.progress;
     return result;
 }
 
@@ -140,6 +142,26 @@ TEST(SourceFault, FullDiskFailsACutAtOnce) {
     // The failure names the file the user asked for, not the temporary one the job wrote it as.
     EXPECT_EQ(result.log.find("clipwright-part"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("failed: File too large [cut.mp4]"), std::string::npos) << result.log;
+}
+
+// A join that meets a full disk fails and reports no progress, as a failed conversion does: a window showing the
+// job's progress does not stay at the share it reached (before: a join of two 20 s clips, encoded or copied,
+// failed at a third of its output and still reported 38%).
+TEST(SourceFault, FullDiskLeavesAJoinAtNoProgress) {
+    const std::string source = twentySeconds();
+    const std::string limit = std::to_string(fs::file_size(source) * 2 / 3);
+    for (const char* kind : {"join", "copyjoin"}) {
+        const std::string dir = MediaFixtures::freshDir("fault-full-join");
+        std::vector<std::string> arguments{kind, dir + "/joined.mp4"};
+        if (std::string(kind) == "copyjoin")
+            arguments.insert(arguments.end(), {"0", "0"});
+        arguments.insert(arguments.end(), {source, source});
+        const RunResult result = runJob("CLIPWRIGHT_FILE_SIZE_LIMIT=" + limit, arguments);
+        ASSERT_TRUE(result.ran) << kind;
+        EXPECT_EQ(result.start, -EFBIG) << kind;
+        EXPECT_EQ(result.progress, 0.0) << kind;
+        EXPECT_TRUE(filesIn(dir).empty()) << kind;
+    }
 }
 
 // Temporary files in the engine's messages: each is named by the file it becomes, or as a piece of the output.
