@@ -60,6 +60,7 @@ private:
     int64_t _lastTicks = AV_NOPTS_VALUE;
     Mp3Reservoir _reservoir; // MP3: the data the frames before the first copied one leave for it
     bool _soundCopied = false;
+    int64_t _primedDts = AV_NOPTS_VALUE; // the decoding time a priming frame was written at (stream ticks)
     SoundCopyCut _sound;
 };
 

@@ -136,8 +136,11 @@ int SoundCopyCut::take(AVPacket* packet, Verdict& verdict) {
             verdict = Verdict::End;
             return 0;
         }
+        _longest = std::max(_longest, count);
         if (middle < _from) {
-            verdict = Verdict::Drop;
+            // The next frame may be the range's first (its middle at or past the start, were it the longest yet):
+            // this one primes the decoder for it. Two frames so named both lie before the start.
+            verdict = _kind == Kind::Frames && end + _longest / 2 >= _from ? Verdict::Prime : Verdict::Drop;
             return 0;
         }
     }
