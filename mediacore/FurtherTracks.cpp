@@ -31,8 +31,6 @@ bool holdsAttachments(const AVOutputFormat* container) {
 int FurtherTracks::open(const Demuxer& source, const std::vector<int>& streams, bool chapters, int64_t fromUs,
                         int64_t toUs, int64_t atUs, Muxer& muxer) {
     _container = muxer.format();
-    // DV's writer takes its sound in whole packets, a picture long each.
-    _cutsSound = std::strcmp(_container->name, "dv") != 0;
     for (int index : streams) {
         const AVStream* stream = source.stream(index);
         const int output = muxer.addCopiedStream(stream);
@@ -108,7 +106,7 @@ void FurtherTracks::setRange(const Demuxer& source, Track& track, int64_t fromUs
                              PictureRange::edgeTicks(source, track.source, toUs),
                              CodecCatalog::hidesLeadingPackets(_container, stream->codecpar), false);
     // Sound beside the main sound is cut as that is: PCM and lossless sound at the sample, frames by their middle.
-    if (track.sound && _cutsSound)
+    if (track.sound && SoundCopyCut::cuts(_container, stream->codecpar))
         track.copied.cutSound(
             SoundCopyCut(stream, source.originUs(), fromUs, toUs >= source.durationUs() ? INT64_MAX : toUs));
     track.atTicks = av_rescale_q(atUs, AV_TIME_BASE_Q, stream->time_base);

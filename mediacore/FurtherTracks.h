@@ -111,8 +111,7 @@ private:
     bool _holding = false;
     std::deque<Held> _held;
     const AVOutputFormat* _container = nullptr;
-    bool _cutsSound = true; // sound tracks are cut as the main sound is (not into DV)
-    int64_t _fromUs = 0;    // the range's start on the source's timeline
+    int64_t _fromUs = 0; // the range's start on the source's timeline
     // pump(): the packet read past untilUs, written by the next call; the reader's end.
     PacketPtr _ahead;
     bool _sourceEnded = false;

@@ -38,6 +38,11 @@ public:
     SoundCopyCut(const AVStream* stream, int64_t originUs, int64_t startUs, int64_t stopUs);
 
     static Kind kindOf(const AVCodecParameters* parameters);
+    // Whether a copy of the stream into the container is cut here: not into DV (its writer takes a picture's length
+    // of sound a packet), and lossy sound only where the container keeps the priming frame before 0 unheard (MP4,
+    // Ogg) or starts each stream at its own first time (Matroska); elsewhere (AVI, ASF, FLV...) its first frame kept
+    // would be heard late, and the frames covering the range are kept.
+    static bool cuts(const AVOutputFormat* container, const AVCodecParameters* parameters);
     bool active() const { return _sampleRate > 0; }
 
     // The next packet of the stream in file order (times in the stream's ticks). A kept packet that reaches past
