@@ -209,6 +209,10 @@ bool CodecCatalog::hidesLeadingPackets(const AVOutputFormat* container) {
     return movFamily(container) || (container && ogg.count(container->name) > 0);
 }
 
+bool CodecCatalog::hidesLeadingPackets(const AVOutputFormat* container, const AVCodecParameters* stream) {
+    return hidesLeadingPackets(container) && (stream->codec_id != AV_CODEC_ID_OPUS || movFamily(container));
+}
+
 bool CodecCatalog::everyPacketKey(AVCodecID id) {
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
     return descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);

@@ -48,6 +48,9 @@ public:
     // Whether a container keeps packets timed before 0 and hides them from a player (an edit list: the MP4
     // family; granule positions: Ogg), rather than moving every stream later so that nothing starts before 0.
     static bool hidesLeadingPackets(const AVOutputFormat* container);
+    // Whether it hides a stream's packets timed before 0 (a copy's priming frame of sound) from a player: as above,
+    // but Ogg hides of Opus only the pre-skip its header states.
+    static bool hidesLeadingPackets(const AVOutputFormat* container, const AVCodecParameters* stream);
     // Whether every packet of a codec's streams is a key frame (DV, Motion JPEG, ProRes, PCM): a copy can start on
     // any of them.
     static bool everyPacketKey(AVCodecID id);

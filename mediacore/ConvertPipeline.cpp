@@ -176,13 +176,12 @@ void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
     lane.cut = ExactCut(stream->time_base, lane.startTicks, lane.stopTicks);
     if (lane.copy)
         lane.copied = RangeCopy(stream, lane.startTicks, lane.stopTicks,
-                                CodecCatalog::hidesLeadingPackets(_plan.container), startUs <= 0);
-    // DV's writer puts each picture with a picture's length of sound, and leaves out a last picture whose sound
-    // was cut short: DV sound goes in whole packets, a picture long each.
-    // Sound of whole frames keeps the packets that cover the range, the one before the start priming the decoder.
-    if (lane.copy && lane.type == AVMEDIA_TYPE_AUDIO && std::strcmp(_plan.container->name, "dv") != 0 &&
-        SoundCopyCut::kindOf(stream->codecpar) != SoundCopyCut::Kind::Frames)
-        lane.copied.cutSound(SoundCopyCut(stream, _source.originUs(), startUs, _stopUs));
+                                CodecCatalog::hidesLeadingPackets(_plan.container, stream->codecpar), startUs <= 0);
+    // Which copied sound is cut by its samples or frames: SoundCopyCut::cuts. A stop at the file's end keeps the
+    // sound to its end, which may run on a part of a frame past the pictures.
+    if (lane.copy && lane.type == AVMEDIA_TYPE_AUDIO && SoundCopyCut::cuts(_plan.container, stream->codecpar))
+        lane.copied.cutSound(
+            SoundCopyCut(stream, _source.originUs(), startUs, _stopUs >= _source.durationUs() ? INT64_MAX : _stopUs));
 }
 
 int ConvertPipeline::openVideoLane() {

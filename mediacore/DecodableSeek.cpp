@@ -168,9 +168,10 @@ int copyStartsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
 }
 
 // Whether the sound decoded from where the demuxer stands is there from `timeUs` on: 1 when the sound stream's first
-// packet read ends at or before it (a decoder gives the sound of a packet only with the packet after it, as
-// Vorbis's does), or is the stream's first, or when none comes (the sound ended before); 0 when it starts too late
-// (an Ogg seek lands on the page of the video's key frame, past the sound just before it), or a negative AVERROR.
+// packet read ends a packet's length before it or earlier (a decoder gives the sound of a packet only with the packet
+// after it, as Vorbis's does, and a copy that starts on the frame whose middle is at the target keeps the frame before
+// that one to prime it), or is the stream's first, or when none comes (the sound ended before); 0 when it starts too
+// late (an Ogg seek lands on the page of the video's key frame, past the sound just before it), or a negative AVERROR.
 int soundInTime(Demuxer& demuxer, int soundStream, int64_t timeUs) {
     const AVStream* stream = demuxer.stream(soundStream);
     const AVRational timeBase = stream->time_base;
@@ -186,7 +187,7 @@ int soundInTime(Demuxer& demuxer, int soundStream, int64_t timeUs) {
     const int64_t duration = packet->duration;
     const int64_t startUs = demuxer.toMicroseconds(soundStream, ts);
     const int64_t endUs = startUs + (duration > 0 ? av_rescale_q(duration, timeBase, AV_TIME_BASE_Q) : 0);
-    return endUs <= timeUs || startUs <= firstUs ? 1 : 0;
+    return endUs + (endUs - startUs) <= timeUs || startUs <= firstUs ? 1 : 0;
 }
 } // namespace
 

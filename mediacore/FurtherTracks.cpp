@@ -30,7 +30,7 @@ bool holdsAttachments(const AVOutputFormat* container) {
 
 int FurtherTracks::open(const Demuxer& source, const std::vector<int>& streams, bool chapters, int64_t fromUs,
                         int64_t toUs, int64_t atUs, Muxer& muxer) {
-    _keepsPriming = CodecCatalog::hidesLeadingPackets(muxer.format());
+    _container = muxer.format();
     for (int index : streams) {
         const AVStream* stream = source.stream(index);
         const int output = muxer.addCopiedStream(stream);
@@ -103,7 +103,12 @@ void FurtherTracks::setRange(const Demuxer& source, Track& track, int64_t fromUs
     const AVStream* stream = source.stream(track.source);
     track.timeBase = stream->time_base;
     track.copied = RangeCopy(stream, PictureRange::edgeTicks(source, track.source, fromUs),
-                             PictureRange::edgeTicks(source, track.source, toUs), _keepsPriming, false);
+                             PictureRange::edgeTicks(source, track.source, toUs),
+                             CodecCatalog::hidesLeadingPackets(_container, stream->codecpar), false);
+    // Sound beside the main sound is cut as that is: PCM and lossless sound at the sample, frames by their middle.
+    if (track.sound && SoundCopyCut::cuts(_container, stream->codecpar))
+        track.copied.cutSound(
+            SoundCopyCut(stream, source.originUs(), fromUs, toUs >= source.durationUs() ? INT64_MAX : toUs));
     track.atTicks = av_rescale_q(atUs, AV_TIME_BASE_Q, stream->time_base);
     track.done = false;
 }

@@ -110,7 +110,7 @@ private:
     std::vector<Track> _tracks;
     bool _holding = false;
     std::deque<Held> _held;
-    bool _keepsPriming = false;
+    const AVOutputFormat* _container = nullptr;
     int64_t _fromUs = 0; // the range's start on the source's timeline
     // pump(): the packet read past untilUs, written by the next call; the reader's end.
     PacketPtr _ahead;

@@ -92,7 +92,22 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
         verdict = Verdict::RangeEnd;
         return 0;
     }
-    if (sound == SoundCopyCut::Verdict::Drop) {
+    if (sound == SoundCopyCut::Verdict::Prime && _keepsPriming) {
+        // The frame before the range's first primes the decoder for it: a container that hides what lies before 0
+        // keeps it there, whole, so that none of it plays (the frame after it may then start a little after 0,
+        // where the range before this one ends).
+        const int64_t over = packet->pts + packet->duration - _startTicks;
+        int64_t shift = std::max<int64_t>(0, over);
+        if (packet->dts != AV_NOPTS_VALUE && _primedDts != AV_NOPTS_VALUE && packet->dts - shift <= _primedDts)
+            shift = packet->dts - _primedDts - 1;
+        packet->pts -= shift;
+        if (packet->dts != AV_NOPTS_VALUE) {
+            packet->dts -= shift;
+            _primedDts = packet->dts;
+        }
+        sound = SoundCopyCut::Verdict::Keep;
+    }
+    if (sound == SoundCopyCut::Verdict::Drop || sound == SoundCopyCut::Verdict::Prime) {
         // The sound's last packet before the start primes the decoder for the first one heard (AAC's priming
         // packet): a container that hides what lies before 0 keeps it, as the source does.
         const bool priming =

@@ -68,6 +68,7 @@ private:
     std::shared_ptr<AVPacket> _before;
     Mp3Reservoir _reservoir; // MP3: the data the frames before the first copied one leave for it
     bool _soundCopied = false;
+    int64_t _primedDts = AV_NOPTS_VALUE; // the decoding time a priming frame was written at (stream ticks)
     SoundCopyCut _sound;
 };
 

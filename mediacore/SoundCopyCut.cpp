@@ -1,11 +1,14 @@
 #include "SoundCopyCut.h"
 
+#include "CodecCatalog.h"
+
 extern "C" {
 #include <libavutil/mathematics.h>
 }
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace mediacore {
 
@@ -46,6 +49,13 @@ SoundCopyCut::Kind SoundCopyCut::kindOf(const AVCodecParameters* parameters) {
     if (LosslessEdgeCoder::encodes(parameters->codec_id))
         return Kind::Lossless;
     return Kind::Frames;
+}
+
+bool SoundCopyCut::cuts(const AVOutputFormat* container, const AVCodecParameters* parameters) {
+    if (std::strcmp(container->name, "dv") == 0)
+        return false;
+    return kindOf(parameters) != Kind::Frames || CodecCatalog::hidesLeadingPackets(container) ||
+           std::strcmp(container->name, "matroska") == 0 || std::strcmp(container->name, "webm") == 0;
 }
 
 SoundCopyCut::SoundCopyCut(const AVStream* stream, int64_t originUs, int64_t startUs, int64_t stopUs)
@@ -136,8 +146,11 @@ int SoundCopyCut::take(AVPacket* packet, Verdict& verdict) {
             verdict = Verdict::End;
             return 0;
         }
+        _longest = std::max(_longest, count);
         if (middle < _from) {
-            verdict = Verdict::Drop;
+            // The next frame may be the range's first (its middle at or past the start, were it the longest yet):
+            // this one primes the decoder for it. Two frames so named both lie before the start.
+            verdict = _kind == Kind::Frames && end + _longest / 2 >= _from ? Verdict::Prime : Verdict::Drop;
             return 0;
         }
     }

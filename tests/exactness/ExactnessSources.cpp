@@ -203,6 +203,21 @@ std::vector<ExactnessSource> makeSources() {
          "exact_telecine.vob",
          "-fflags +genpts -i {}" + tone(2.002) + " -map 0:v -map 1:a -c:v copy -c:a ac3 -shortest -f dvd",
          "FilmPulledDown"},
+        // Sound copied in its own codec, cut at the sample: PCM of three kinds and two lossless codecs, three of them
+        // without pictures.
+        {"MulawWav", "8 kHz mu-law .wav, sound only", "exact_mulaw.wav", risingTone(8000, t) + " -c:a pcm_mulaw", "", 0,
+         false, false, nullptr, true},
+        {"AlacM4a", "44.1 kHz ALAC .m4a, sound only", "exact_alac.m4a", risingTone(44100, t) + " -c:a alac", "", 0,
+         false, false, nullptr, true},
+        {"S24Aiff", "48 kHz 24-bit stereo .aiff, sound only", "exact_s24.aiff",
+         risingTone(48000, t) + " -ac 2 -c:a pcm_s24be", "", 0, false, false, nullptr, true},
+        {"FlacFfv1Mkv", "FFV1 161x91 + 44.1 kHz FLAC .mkv", "exact_ffv1flac.mkv",
+         PictureNumbers::videoSource("25", t, 161, 91) + risingTone(44100, t) +
+             " -c:v ffv1 -pix_fmt yuv444p -g 25 -c:a flac -shortest",
+         "", 0, false, false, nullptr, true},
+        {"CinepakAvi", "Cinepak + 22.05 kHz 8-bit PCM .avi", "exact_cinepak.avi",
+         numbered("25", t) + risingTone(22050, t) + " -c:v cinepak -g 12 -c:a pcm_u8 -shortest", "", 0, false, false,
+         nullptr, true},
     };
 }
 
@@ -229,6 +244,13 @@ const std::vector<ExactnessSource>& madeFromSources() {
 }
 
 } // namespace
+
+std::string risingTone(int rate, double seconds) {
+    // Its pitch 200 Hz + 150 Hz a second: well inside what 8 kHz holds.
+    return " -f lavfi -i \"aevalsrc='0.5*sin(2*PI*(200+75*t)*t)':s=" + std::to_string(rate) +
+           ":d=" + std::to_string(seconds) + "\" ";
+}
+
 std::string ExactnessSource::path() const {
     static std::mutex lock;
     static std::map<std::string, std::string> made;

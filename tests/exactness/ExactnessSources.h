@@ -24,10 +24,16 @@ struct ExactnessSource {
     // Turns the file the ffmpeg program made into the source (bits no encoder of its sets), returning the new
     // file's path or "" on failure; null: the made file is the source.
     std::string (*edited)(const std::string& made) = nullptr;
+    // Its sound is a tone rising in pitch all along (risingTone()): every output's sound is found in it sample by
+    // sample, its length and where it lies to one sample where the output keeps it in a codec that loses nothing.
+    bool risingTone = false;
 
     // Makes the file (once a run, and once a machine while the fixture folder lasts); its path, or "" on failure.
     std::string path() const;
 };
 
 const std::vector<ExactnessSource>& exactnessSources();
+// The ffmpeg program's input of a tone rising in pitch for `seconds` at `rate` (no stretch repeats another), loud
+// all along as the table's 440 Hz tone.
+std::string risingTone(int rate, double seconds);
 const ExactnessSource* exactnessSource(const std::string& name);

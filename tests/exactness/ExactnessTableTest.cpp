@@ -20,6 +20,7 @@
 #include "SplitExport.h"
 #include "SplitPlan.h"
 #include "StepsToEnd.h"
+#include "ToneSamples.h"
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
 #include "support/LibraryProbe.h"
@@ -64,6 +65,8 @@ struct Cell {
     std::string path;
     std::shared_ptr<Pictures> pictures;
     std::shared_ptr<Sounds> sounds;
+    std::shared_ptr<ToneSamples> tone; // a rising tone's source: its samples at its own rate
+    int toneRate = 0;
     std::string turnBack; // undoes the source's display rotation, for reading outputs as a player shows them
     Shape shape;
     qint64 durationUs = 0; // the probe's duration, what the windows' timelines span
@@ -221,9 +224,10 @@ Outcome splitPlan(const Cell& cell, const std::vector<float>& points) {
     const SplitExport::Source source{record->path(), record->name(), qint64(std::llround(seconds * 1000000.0))};
     for (size_t i = 0; i < pieces.size(); ++i) {
         const bool last = i + 1 == pieces.size();
-        // A piece in which no picture starts holds nothing to write: it is left out.
+        // A piece in which no picture starts holds nothing to write: it is left out (of sound alone, every piece
+        // holds sound).
         const Range range{i == 0 ? 0 : pieces[i].startUs, last ? Pictures::kToTheEnd : pieces[i].stopUs};
-        if (!cell.pictures->in(range.first, range.second).empty())
+        if (cell.pictures->soundOnly() || !cell.pictures->in(range.first, range.second).empty())
             outcome.ranges.push_back({range});
     }
     JobRunner runner(EngineJobFactory::shared());
@@ -459,6 +463,10 @@ Cell cellOf(const std::string& sourceName) {
         const FileReadings readings(cell.path, "");
         cell.pictures = std::make_shared<Pictures>(cell.path, readings.numbers());
         cell.sounds = std::make_shared<Sounds>(readings.sounds());
+        if (const FfprobeStream* sound = readings.streams().firstAudio(); sound && cell.source->risingTone) {
+            cell.toneRate = sound->sampleRate;
+            cell.tone = std::make_shared<ToneSamples>(cell.path, cell.toneRate);
+        }
         cell.turnBack = turnBackFilter(readings.streams());
         cell.shape = shapeOf(readings.streams());
         if (const auto record = MediaProbe::getVideoInfomation(cell.qpath(), MediaProbe::Variant::Plain))
@@ -600,15 +608,104 @@ std::string soundMismatch(const Cell& cell, const std::vector<Range>& ranges,
     return text;
 }
 
+// The sample at or after a place on the timeline, at `rate`.
+int64_t sampleAt(qint64 us, int rate) {
+    return int64_t(std::ceil(double(us) * rate / 1e6 - 1e-6));
+}
+
+bool keepsEverySample(const std::string& codec) {
+    static const std::vector<std::string> lossless = {"flac", "alac", "wavpack", "tta", "pcm_"};
+    for (const std::string& name : lossless)
+        if (codec.rfind(name, 0) == 0)
+            return true;
+    return false;
+}
+
+// Where the sound of `files` departs sample by sample from a rising tone's source over `ranges`, or "": how many
+// samples it holds, where its first ones lie in the source and where its last ones do. To one sample an end where
+// every output keeps its sound in a codec that loses nothing (PCM, FLAC, ALAC...), to one frame of its codec an end
+// (and its priming once) where one does not; an end inside a picture may reach the next picture's start.
+std::string toneMismatch(const Cell& cell, const std::vector<Range>& ranges,
+                         const std::vector<const FileReadings*>& files) {
+    const int rate = cell.toneRate;
+    const ToneSamples& source = *cell.tone;
+    const auto at = [&](qint64 us) { return us == Pictures::kToTheEnd ? source.count() : sampleAt(us, rate); };
+    int64_t shortest = 0, longest = 0;
+    for (const Range& range : ranges) {
+        const Range start = endReach(*cell.pictures, range.first), end = endReach(*cell.pictures, range.second);
+        shortest += std::max<int64_t>(0, at(end.first) - at(start.second));
+        longest += std::max<int64_t>(0, at(end.second) - at(start.first));
+    }
+    bool exact = true;
+    int64_t frame = 1;
+    std::vector<int32_t> joined;
+    for (const FileReadings* file : files) {
+        const FfprobeStream* sound = file->streams().firstAudio();
+        if (!sound)
+            return QFileInfo(QString::fromStdString(file->path())).fileName().toStdString() + " holds no sound";
+        if (!keepsEverySample(sound->codecName)) {
+            exact = false;
+            frame = std::max<int64_t>(frame, sampleAt(Sounds::packetLength(file->path()), rate));
+        }
+        const ToneSamples got(file->path(), rate);
+        joined.insert(joined.end(), got.samples().begin(), got.samples().end());
+    }
+    const ToneSamples got(joined);
+    const auto ends = int64_t(2 * ranges.size()) + std::max<int64_t>(0, int64_t(files.size()) - int64_t(ranges.size()));
+    const int64_t slack = exact ? ends : (ends + 1) * frame;
+    std::ostringstream text;
+    if (got.count() < shortest - slack || got.count() > longest + slack)
+        text << got.count() << " samples at " << rate << " Hz; wanted " << shortest
+             << (longest != shortest ? " to " + std::to_string(longest) : std::string()) << " (within " << slack
+             << "); ";
+    // A stretch long enough to be one place only, taken a frame in where a lossy encoder starts.
+    const int64_t stretch = std::min<int64_t>(exact ? 64 : 1024, got.count() / 4);
+    const int64_t in = exact ? 0 : std::min(frame, got.count() / 4);
+    const int64_t reach = exact ? 1 : frame;
+    if (!ranges.empty() && stretch > 0) {
+        const Range start = endReach(*cell.pictures, ranges.front().first);
+        const int64_t from = at(start.first) + in, to = at(start.second) + in;
+        if (source.find(got, in, stretch, from - reach, to + reach, exact) < 0)
+            text << "its first samples are not the source's from sample " << from
+                 << (to != from ? "-" + std::to_string(to) : std::string()) << "; ";
+        const Range end = endReach(*cell.pictures, ranges.back().second);
+        const int64_t tail = got.count() - in - stretch, endFrom = at(end.first) - in - stretch,
+                      endTo = at(end.second) - in - stretch;
+        if (source.find(got, tail, stretch, endFrom - reach, endTo + reach, exact) < 0)
+            text << "its last samples are not the source's up to sample " << at(end.first)
+                 << (end.second != end.first ? "-" + std::to_string(at(end.second)) : std::string()) << "; ";
+    }
+    std::string result = text.str();
+    if (!result.empty())
+        result += exact ? "(kept whole)" : "(frames of " + std::to_string(frame) + " samples)";
+    return result;
+}
+
 // Cells where a tool does not hold the rule yet, each with the reason. Such a cell still runs and prints what it
 // wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
+    static const std::string millisecondClock =
+        "Matroska's millisecond clock: FLAC copied from after a seek or behind another clip is placed up to 22 samples "
+        "off (a copy join of the whole clip twice holds the second 22 samples late, its end cut off)";
+    static const std::string packetMiddles =
+        "a copy join of ranges with pictures keeps the PCM of an .avi by its packets' middles: the range after the "
+        "removed one starts early (4 s clip, 0.8-2.8 s removed: by 529 samples, 24 ms)";
     static const std::map<std::string, std::string> open = {
         {"DvdVob/CropKeep", "a DVD's .vob holds MPEG-1 and MPEG-2 video only, and MPEG-2 states square pixels or a "
                             "picture's shape of 4:3, 16:9 or 2.21:1: 720x544 of 64:45 pixels (1.88:1) is stored as "
                             "16:9, of 544:405 pixels"},
         {"SoftTelecine/CropKeep", "MPEG-2 states square pixels or a picture's shape of 4:3, 16:9 or 2.21:1: 720x448 "
                                   "of 8:9 pixels (1.43:1) is stored as 4:3, of 112:135 pixels"},
+        {"FlacFfv1Mkv/EditorRemove", millisecondClock},
+        {"FlacFfv1Mkv/EasyMerged", millisecondClock},
+        {"FlacFfv1Mkv/BatchRemoved", millisecondClock},
+        {"FlacFfv1Mkv/JoinCopy", millisecondClock},
+        {"FlacFfv1Mkv/JoinRemoved", millisecondClock},
+        {"FlacFfv1Mkv/SplitTime", millisecondClock},
+        {"FlacFfv1Mkv/SplitPoints", millisecondClock},
+        {"CinepakAvi/EditorRemove", packetMiddles},
+        {"CinepakAvi/BatchRemoved", packetMiddles},
+        {"CinepakAvi/JoinRemoved", packetMiddles},
     };
     return open;
 }
@@ -684,7 +781,9 @@ TEST_P(ExactnessTable, EveryPictureOnceInOrderWithItsSoundAndSuccessOnlyThen) {
             for (size_t k = 0; k < readings.size(); ++k)
                 if (together || k == i)
                     files.push_back(&readings[k]);
-            const std::string where = soundMismatch(cell, outcome.ranges[i], files);
+            std::string where = soundMismatch(cell, outcome.ranges[i], files);
+            if (where.empty() && cell.tone)
+                where = toneMismatch(cell, outcome.ranges[i], files);
             if (!where.empty())
                 sound.push_back(QFileInfo(QString::fromStdString(files.front()->path())).fileName().toStdString() +
                                 ": " + where);

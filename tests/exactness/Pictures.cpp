@@ -11,6 +11,9 @@ Pictures::Pictures(const std::string& path, std::vector<int> numbers) : _numbers
     const double start = origin(path);
     for (double t : PictureNumbers::times(path))
         _startsUs.push_back(std::llround((t - start) * 1e6));
+    const FfprobeResult& probe = ProbeCache::of(path);
+    if (_numbers.empty() && !probe.firstVideo() && probe.firstAudio())
+        _soundOnlyUs = std::llround(probe.duration * 1e6);
 }
 
 double Pictures::origin(const std::string& path) {
@@ -40,10 +43,14 @@ size_t Pictures::index(double fraction) const {
 }
 
 qint64 Pictures::on(double fraction) const {
+    if (soundOnly())
+        return std::llround(fraction * double(_soundOnlyUs));
     return _startsUs.empty() ? 0 : _startsUs[index(fraction)];
 }
 
 qint64 Pictures::inside(double fraction) const {
+    if (soundOnly())
+        return on(fraction) + 16000;
     if (_startsUs.size() < 2)
         return 0;
     const size_t i = index(fraction);

@@ -17,7 +17,9 @@ public:
     // `numbers`: what PictureNumbers::read(path) gives (FileReadings).
     Pictures(const std::string& path, std::vector<int> numbers);
 
-    bool ok() const { return !_numbers.empty() && _numbers.size() == _startsUs.size(); }
+    // A file of sound alone has no pictures: its places are fractions of its length (ProbeCache's duration).
+    bool ok() const { return soundOnly() || (!_numbers.empty() && _numbers.size() == _startsUs.size()); }
+    bool soundOnly() const { return _soundOnlyUs > 0; }
     size_t count() const { return _numbers.size(); }
     const std::vector<int>& all() const { return _numbers; }
 
@@ -27,7 +29,8 @@ public:
     // Where the first picture starting in [startUs, endUs) starts, or -1 when none does.
     qint64 firstStart(qint64 startUs, qint64 endUs) const;
 
-    // Where the picture at `fraction` (0..1) of the count starts, and a point 0.4 of the way into it.
+    // Where the picture at `fraction` (0..1) of the count starts, and a point 0.4 of the way into it (of sound
+    // alone: that fraction of its length, and a point 0.4 of a 25th of a second after it).
     qint64 on(double fraction) const;
     qint64 inside(double fraction) const;
 
@@ -39,4 +42,5 @@ private:
 
     std::vector<int> _numbers;
     std::vector<qint64> _startsUs;
+    qint64 _soundOnlyUs = 0; // the length of a file without pictures
 };

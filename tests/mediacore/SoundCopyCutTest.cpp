@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -227,4 +229,188 @@ TEST_F(SoundCopyCutTest, CopyJoinOfPcmRangesIsCutAtTheSample) {
     const std::vector<int32_t> joined = samplesOf(file);
     EXPECT_TRUE(joined == expected) << joined.size() << " samples for " << expected.size();
     EXPECT_EQ(ffprobe(file).firstAudio()->codecName, "pcm_mulaw");
+}
+
+namespace {
+
+// A sound packet as ffprobe reads it: when it starts and how long it is (seconds), what its data hashes to, whether
+// an edit list discards it and how many of its samples the decoder is told to skip.
+struct HeardPacket {
+    double start = 0;
+    double length = 0;
+    std::string hash;
+    bool discarded = false;
+    int skipped = 0;
+
+    // Whether a player hears it, its frames `frame` samples long at `rate`: not discarded, not skipped whole, not
+    // timed wholly before 0 (where Ogg hides it).
+    bool heard(int64_t frame, int rate) const { return !discarded && skipped < frame && start + length > 0.5 / rate; }
+};
+
+std::vector<HeardPacket> soundPackets(const std::string& path) {
+    const std::string text = captureOutput("ffprobe -v error -select_streams a:0 -show_entries "
+                                           "packet=pts_time,duration_time,flags,data_hash:packet_side_data="
+                                           "skip_samples -show_data_hash CRC32 -of compact=p=0 " +
+                                           MediaFixtures::quote(path) + " 2>/dev/null");
+    std::vector<HeardPacket> packets;
+    std::string field;
+    std::istringstream fields(text);
+    auto take = [&](const std::string& f) {
+        const size_t eq = f.find('=');
+        if (eq == std::string::npos)
+            return;
+        const std::string key = f.substr(0, eq), value = f.substr(eq + 1);
+        if (key == "pts_time") {
+            packets.emplace_back();
+            packets.back().start = std::atof(value.c_str());
+        } else if (packets.empty()) {
+            return;
+        } else if (key == "duration_time") {
+            packets.back().length = std::atof(value.c_str());
+        } else if (key == "flags") {
+            packets.back().discarded = value.find('D') != std::string::npos;
+        } else if (key == "data_hash") {
+            packets.back().hash = value;
+        } else if (key == "skip_samples") {
+            packets.back().skipped = std::atoi(value.c_str());
+        }
+    };
+    for (char c : text) {
+        if (c == '|' || c == '\n') {
+            take(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    take(field);
+    return packets;
+}
+
+// How many sample frames the first sound stream decodes to.
+int64_t decodedFrames(const std::string& path, int channels) {
+    return static_cast<int64_t>(samplesOf(path).size()) / channels;
+}
+
+struct LossyCase {
+    std::string name;
+    std::string file;
+    std::string args;
+    bool video;
+    int channels;
+    bool firstUnheard = false; // the decoder gives nothing for a stream's first packet (Vorbis)
+};
+
+std::vector<LossyCase> lossyCases() {
+    const std::string pictures = "-f lavfi -i testsrc2=s=96x64:r=25:d=4 ";
+    const std::string h264 = " -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -shortest";
+    return {
+        {"AAC .mp4 (priming in an edit list)", "h264_aac_rising_4s.mp4",
+         pictures + risingTone(48000, 4) + h264 + " -c:a aac", true, 1},
+        {"AC-3 .mkv", "h264_ac3_rising_4s.mkv", pictures + risingTone(48000, 4) + h264 + " -c:a ac3", true, 1},
+        {"Vorbis .ogg (a first packet decodes to nothing)", "vorbis_rising_4s.ogg",
+         risingTone(48000, 4) + " -c:a libvorbis", false, 1, true},
+        {"Opus .webm (pre-skip)", "opus_rising_4s.webm", risingTone(48000, 4) + " -c:a libopus", false, 1},
+    };
+}
+
+} // namespace
+
+// Lossy sound copied into the pieces of a split and into a copy join of two ranges that meet: each frame is heard in
+// one piece only (its middle's), so the pieces' sound adds up to the source's within a frame; a piece after the
+// first keeps the frame before its first one, unheard, to prime the decoder where its container hides it. Before,
+// every piece kept the frames across both its ends: 3 parts of 6 s of AAC .mp4 held 289,536 samples for 288,768, of
+// AC-3 .mkv 291,840 for 288,768, each seam's frame in two pieces; Vorbis in .ogv lost 3,072.
+TEST_F(SoundCopyCutTest, LossyFramesCopiedIntoPiecesAreHeardInOneOfThem) {
+    for (const LossyCase& c : lossyCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string clip = MediaFixtures::make(c.file, c.args);
+        ASSERT_FALSE(clip.empty());
+        const std::vector<HeardPacket> source = soundPackets(clip);
+        ASSERT_GT(source.size(), 100u);
+        const int rate = 48000;
+        double frame = 0;
+        for (const HeardPacket& p : source)
+            frame = std::max(frame, p.length);
+        const int64_t frameSamples = std::llround(frame * rate);
+        std::map<std::string, int> sourceIndex;
+        for (size_t i = 0; i < source.size(); ++i)
+            sourceIndex.emplace(source[i].hash, static_cast<int>(i));
+        const int64_t whole = decodedFrames(clip, c.channels);
+        const std::string ext = fs::path(c.file).extension().string();
+        // Three equal parts, and a copy join of the first third with the rest.
+        const double length = ffprobe(clip).duration;
+        std::vector<std::string> pieces;
+        for (int piece = 0; piece < 3; ++piece) {
+            const std::string file = out("piece" + std::to_string(piece) + ext);
+            const double start = length * piece / 3, stop = piece == 2 ? length + 1 : length * (piece + 1) / 3;
+            ASSERT_GT(enginetest::convert(clip, file,
+                                          [&](CONVERT_HANDLE h) {
+                                              EXPECT_GT(apiMediaConvertSetCutTime(h, std::llround(start * 1e6),
+                                                                                  std::llround(stop * 1e6)),
+                                                        0);
+                                              if (c.video) {
+                                                  EXPECT_GT(apiMediaConvertSetVcodec(h, "copy"), 0);
+                                              }
+                                              EXPECT_GT(apiMediaConvertSetAcodec(h, "copy"), 0);
+                                          }),
+                      0);
+            pieces.push_back(file);
+        }
+        const std::string joined = out("joined" + ext);
+        JOIN_HANDLE job = apiMediaJoinCreate();
+        const int64_t third = std::llround(length / 3 * 1e6);
+        ASSERT_NE(apiMediaJoinAddMediaClip(job, clip.c_str(), 0, third), nullptr);
+        ASSERT_NE(apiMediaJoinAddMediaClip(job, clip.c_str(), third, std::llround(length * 1e6)), nullptr);
+        if (c.video) {
+            EXPECT_GT(apiMediaJoinSetVideoCodec(job, "copy"), 0);
+        }
+        EXPECT_GT(apiMediaJoinSetAudioCodec(job, "copy"), 0);
+        EXPECT_GT(apiMediaJoinSetOutputPath(job, joined.c_str()), 0);
+        EXPECT_GT(apiMediaJoinStart(job), 0);
+        apiMediaJoinClose(job);
+
+        for (const std::vector<std::string>& outputs : {pieces, std::vector<std::string>{joined}}) {
+            SCOPED_TRACE(outputs.size() == 1 ? "the join" : "the pieces");
+            std::map<int, int> heard; // source frame -> how many times
+            int64_t samples = 0;
+            for (const std::string& file : outputs) {
+                samples += decodedFrames(file, c.channels);
+                const std::vector<HeardPacket> packets = soundPackets(file);
+                for (size_t i = c.firstUnheard ? 1 : 0; i < packets.size(); ++i)
+                    if (const HeardPacket& p = packets[i]; p.heard(frameSamples, rate))
+                        if (const auto found = sourceIndex.find(p.hash); found != sourceIndex.end())
+                            ++heard[found->second];
+            }
+            for (const auto& [index, times] : heard)
+                EXPECT_EQ(times, 1) << "source frame " << index << " at " << source[size_t(index)].start;
+            EXPECT_LE(std::abs(samples - whole), frameSamples) << samples << " samples for " << whole;
+        }
+        // Each piece's sound within a frame of its ends.
+        for (size_t piece = 0; piece < pieces.size(); ++piece) {
+            const double want = piece == 2 ? length - 2 * length / 3 : length / 3;
+            const double got = static_cast<double>(decodedFrames(pieces[piece], c.channels)) / rate;
+            EXPECT_LE(std::abs(got - want), frame + 1e-3) << "piece " << piece << ": " << got << " s for " << want;
+        }
+    }
+}
+
+// A further PCM track beside the main sound is cut as that is, not in whole packets. Before, a .mov's second track
+// (44.1 kHz, 1024-sample packets) cut 1.37-2.81 s held 64,511 samples for 63,504.
+TEST_F(SoundCopyCutTest, FurtherPcmTrackIsCutWhereTheRangeIs) {
+    const std::string clip = MediaFixtures::make(
+        "mjpeg_two_pcm_4s.mov", "-f lavfi -i testsrc2=s=96x64:r=25:d=4 " + risingTone(48000, 4) + " " +
+                                    risingTone(44100, 4) + " -map 0 -map 1 -map 2 -c:v mjpeg -c:a pcm_s16le");
+    ASSERT_FALSE(clip.empty());
+    const std::string file = out("two.mov");
+    ASSERT_GT(enginetest::convert(
+                  clip, file, [](CONVERT_HANDLE h) { EXPECT_GT(apiMediaConvertSetCutTime(h, 1370000, 2810000), 0); }),
+              0);
+    const FfprobeResult probe = ffprobe(file);
+    ASSERT_EQ(probe.count("audio"), 2);
+    const std::string raw = captureOutput("ffmpeg -v error -i " + MediaFixtures::quote(file) +
+                                          " -map 0:a:1 -f s16le -acodec pcm_s16le - 2>/dev/null");
+    const int64_t want = sampleAt(2.81, 44100) - sampleAt(1.37, 44100);
+    // (Within a millisecond: the track's start is placed on the container's clock beside the pictures.)
+    EXPECT_LE(std::abs(static_cast<int64_t>(raw.size() / 2) - want), 44) << raw.size() / 2 << " samples for " << want;
 }
