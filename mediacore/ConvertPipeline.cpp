@@ -489,10 +489,24 @@ int ConvertPipeline::drainLane(Lane& lane) {
         for (FramePtr& frame : held)
             if ((rc = holdPicture(lane, std::move(frame))) < 0)
                 return rc;
-        if (_limitReached && lane.waiting && lane.waiting->pkt_duration <= 0 && lane.waiting->pts != AV_NOPTS_VALUE)
-            lane.waiting->pkt_duration = nextPictureAfter(lane, lane.waiting->pts) - lane.waiting->pts;
         // Reading that ended without the limit ended at the range's end or the file's: no picture follows.
-        if ((rc = releasePicture(lane, lane.cut.finished() || !_limitReached)) < 0)
+        bool lastOfRange = lane.cut.finished() || !_limitReached;
+        if (_limitReached && _writing && lane.waiting && lane.waiting->pts != AV_NOPTS_VALUE) {
+            const int64_t next = nextPictureAfter(lane, lane.waiting->pts);
+            if ((next == INT64_MAX && _sourceEnded) || (next != INT64_MAX && next >= lane.stopTicks)) {
+                // The limit stopped the reading after the range's last picture: the run holds every picture of
+                // the range, and ends where the range does, as an unlimited one. Ended at its last picture's end
+                // (a file's last picture can state a millisecond), it would have the next piece start inside that
+                // picture and hold it again. A picture the encoder still holds that does not fit ends it early.
+                lastOfRange = true;
+                _limitReached = false;
+            } else if (lane.waiting->pkt_duration <= 0) {
+                const int64_t pts = lane.waiting->pts;
+                const int64_t until = next != INT64_MAX ? next : lane.stopTicks != INT64_MAX ? lane.stopTicks : pts;
+                lane.waiting->pkt_duration = std::max(until, pts) - pts;
+            }
+        }
+        if ((rc = releasePicture(lane, lastOfRange)) < 0)
             return rc;
     }
     if ((rc = endGraphInput(lane)) < 0)
@@ -510,7 +524,11 @@ int64_t ConvertPipeline::nextPictureAfter(const Lane& lane, int64_t pts) {
     for (int64_t passed : _videoPtsReadOn)
         if (passed > pts)
             next = std::min(next, passed);
-    for (int seen = 0; seen < 16 && _source.read(packet.get()) >= 0;) {
+    for (int seen = 0; seen < 16;) {
+        if (int rc = _source.read(packet.get()); rc < 0) {
+            _sourceEnded = _sourceEnded || Demuxer::endsReading(rc);
+            break;
+        }
         if (packet->stream_index == lane.source) {
             ++seen;
             if (packet->pts != AV_NOPTS_VALUE && packet->pts > pts)
@@ -518,10 +536,7 @@ int64_t ConvertPipeline::nextPictureAfter(const Lane& lane, int64_t pts) {
         }
         av_packet_unref(packet.get());
     }
-    if (next != INT64_MAX)
-        return next;
-    // No picture follows: the file's last picture shows until the range's end, as when the cut ends there.
-    return lane.stopTicks != INT64_MAX && lane.stopTicks > pts ? lane.stopTicks : pts;
+    return next;
 }
 
 int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {

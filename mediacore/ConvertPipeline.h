@@ -69,10 +69,10 @@ private:
     // (releasePicture passes it on; the range's last picture lasts to the range's end, as the source shows it).
     int holdPicture(Lane& lane, FramePtr picture);
     int releasePicture(Lane& lane, bool lastOfRange);
-    // Where the first picture after `pts` starts (the lane's stream ticks), read from the packets that follow; the
-    // range's stop when none does (the file's last picture shows until then), `pts` when the range has none. For
-    // the last picture of a run the size limit ended, whose length its container left to the next picture's start
-    // (a .webm's blocks).
+    // Where the first picture after `pts` starts (the lane's stream ticks), read from the packets that follow;
+    // INT64_MAX when none does (with _sourceEnded set where the reading reached the file's end). For the last
+    // picture of a run the size limit ended: whether the range holds more, and how long that picture shows where its
+    // container left its length to the next picture's start (a .webm's blocks).
     int64_t nextPictureAfter(const Lane& lane, int64_t pts);
     // How long a decoded frame lasts, in its stream's ticks (0 when nothing tells).
     int64_t frameDuration(const Lane& lane, const AVFrame* frame) const;
