@@ -22,13 +22,7 @@ struct Sound {
 };
 
 Sound soundOf(const std::string& path) {
-    // A packet an edit list discards whole (a copy's priming frame before 0) is not heard.
-    const std::vector<double> starts = ffprobePacketTimes(path, "a:0");
-    const std::vector<double> lengths = ffprobePacketTimes(path, "a:0", "duration_time");
-    std::vector<double> packets;
-    for (size_t i = 0; i < starts.size(); ++i)
-        if (i >= lengths.size() || starts[i] + lengths[i] > 1e-6)
-            packets.push_back(starts[i]);
+    const std::vector<double> packets = heardPacketTimes(path);
     Sound sound;
     if (packets.empty())
         return sound;

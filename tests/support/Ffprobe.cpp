@@ -185,6 +185,16 @@ std::vector<double> ffprobePacketTimes(const std::string& path, const std::strin
     return times;
 }
 
+std::vector<double> heardPacketTimes(const std::string& path, const std::string& stream) {
+    const std::vector<double> starts = ffprobePacketTimes(path, stream);
+    const std::vector<double> lengths = ffprobePacketTimes(path, stream, "duration_time");
+    std::vector<double> heard;
+    for (size_t i = 0; i < starts.size(); ++i)
+        if (i >= lengths.size() || starts[i] + lengths[i] > 1e-6)
+            heard.push_back(starts[i]);
+    return heard;
+}
+
 double meanAbsoluteDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
     if (a.empty() || a.size() != b.size())
         return 1e9;

@@ -7,19 +7,19 @@
 // outputs against.
 struct FfprobeStream {
     int index = -1;
-    std::string codecType;   // "video", "audio", "subtitle", ...
+    std::string codecType; // "video", "audio", "subtitle", ...
     std::string codecName;
     int width = 0;
     int height = 0;
-    double frameRate = 0;    // avg_frame_rate
+    double frameRate = 0; // avg_frame_rate
     int sampleRate = 0;
     int channels = 0;
-    long long bitRate = 0;   // bit/s, 0 when ffprobe does not say
-    double duration = 0;     // seconds, 0 when unknown
-    int rotation = 0;        // display-matrix rotation as ffprobe reports it (counter-clockwise positive)
+    long long bitRate = 0;         // bit/s, 0 when ffprobe does not say
+    double duration = 0;           // seconds, 0 when unknown
+    int rotation = 0;              // display-matrix rotation as ffprobe reports it (counter-clockwise positive)
     std::string sampleAspectRatio; // "16:15"; empty, "N/A" or "0:1" where the file states none
     bool attachedPicture = false;
-    long long frameCount = 0;  // nb_frames when the container says
+    long long frameCount = 0; // nb_frames when the container says
     std::string language;
     std::string title;
 };
@@ -27,13 +27,13 @@ struct FfprobeStream {
 struct FfprobeResult {
     bool ok = false;
     std::string formatName;
-    double duration = 0;     // seconds
-    double startTime = 0;    // seconds on the file's own timeline; 0 where ffprobe states none
-    long long size = 0;      // bytes
+    double duration = 0;  // seconds
+    double startTime = 0; // seconds on the file's own timeline; 0 where ffprobe states none
+    long long size = 0;   // bytes
     long long bitRate = 0;
     std::vector<FfprobeStream> streams;
 
-    const FfprobeStream* firstVideo() const;  // ignores attached pictures
+    const FfprobeStream* firstVideo() const; // ignores attached pictures
     const FfprobeStream* firstAudio() const;
     int count(const std::string& codecType) const;
 };
@@ -44,6 +44,10 @@ FfprobeResult ffprobe(const std::string& path);
 // presentation ("pts_time") or the decoding time ("dts_time").
 std::vector<double> ffprobePacketTimes(const std::string& path, const std::string& stream,
                                        const std::string& entry = "pts_time");
+
+// The start times of the sound packets of `stream` that are heard: a packet an edit list discards whole (a copy's
+// priming frame, wholly before 0) is left out.
+std::vector<double> heardPacketTimes(const std::string& path, const std::string& stream = "a:0");
 
 // Whether the ffmpeg program decodes every stream of the file without an error message.
 bool ffmpegDecodesCleanly(const std::string& path);

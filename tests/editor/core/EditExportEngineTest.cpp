@@ -396,13 +396,7 @@ TEST(EditExportEngine, AKeptRangeStartingBeforeTheFirstPictureKeepsTheSoundBefor
         EXPECT_EQ(numbers, expected) << PictureNumbers::describe(numbers);
         // The sound of the whole range, from the output's start; the first picture as long after it as in the
         // source, within a picture.
-        // A packet the edit list discards whole (a copy's priming frame, wholly before 0) is not heard.
-        const std::vector<double> starts = ffprobePacketTimes(out, "a:0");
-        const std::vector<double> lengths = ffprobePacketTimes(out, "a:0", "duration_time");
-        std::vector<double> audio;
-        for (size_t i = 0; i < starts.size(); ++i)
-            if (i >= lengths.size() || starts[i] + lengths[i] > 1e-6)
-                audio.push_back(starts[i]);
+        const std::vector<double> audio = heardPacketTimes(out);
         ASSERT_FALSE(audio.empty());
         EXPECT_NEAR(audio.front(), 0, kPacket);
         EXPECT_NEAR(double(audio.size()) * kPacket, kStop - kStart, 2 * kPacket);
