@@ -3,10 +3,10 @@
 #include "ClipRangeWords.h"
 #include "ClipTimes.h"
 #include "JobFailureMessage.h"
-#include "JoinError.h"
 #include "ResourceBundle.h"
 #include "ShellLog.h"
 #include "SimpleData.h"
+#include "base/JoinError.h"
 #include "libMediaCore.h"
 
 #include <QByteArray>

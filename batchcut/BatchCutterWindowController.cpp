@@ -4,7 +4,6 @@
 #include "ClipPreviewBar.h"
 #include "ClipTrimActions.h"
 #include "Dispatch.h"
-#include "EngineLog.h"
 #include "JoinnerCell.h"
 #include "LQCutProgressView.h"
 #include "MOQButton.h"
@@ -13,6 +12,7 @@
 #include "ResourceBundle.h"
 #include "ShellLog.h"
 #include "SimpleData.h"
+#include "base/EngineLog.h"
 
 #include <QRadioButton>
 #include <QScrollArea>

@@ -11,8 +11,8 @@
 #include "BenchProcess.h"
 #include "OutputCheck.h"
 
-#include "FilterGraphBuilder.h"
 #include "libMediaCore.h"
+#include "stages/FilterGraphBuilder.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -10,9 +10,9 @@
 
 #include "AudioOutput.h"
 #include "AudioSampleBuffer.h"
-#include "Demuxer.h"
 #include "LQMoviePlayer.h"
 #include "MediaTime.h"
+#include "read/Demuxer.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

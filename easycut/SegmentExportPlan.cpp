@@ -1,8 +1,8 @@
 #include "SegmentExportPlan.h"
 
-#include "PictureRange.h"
 #include "ShownTime.h"
 #include "libMediaCore.h"
+#include "read/PictureRange.h"
 
 #include <QByteArray>
 #include <QFileInfo>

@@ -10,7 +10,6 @@
 #include "EngineJobFactory.h"
 #include "HelpClass.h"
 #include "JobFailureMessage.h"
-#include "JoinError.h"
 #include "JoinPlan.h"
 #include "LQCutProgressView.h"
 #include "LQProgressSlider.h"
@@ -26,6 +25,7 @@
 #include "ShellLog.h"
 #include "SimpleData.h"
 #include "ViewFrame.h"
+#include "base/JoinError.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // The C interface of model/libMediaCore.h for join jobs: converts handles, checks arguments and calls JoinJob.
 #include "libMediaCore.h"
 
-#include "EngineLog.h"
 #include "HandleRegistry.h"
-#include "JoinJob.h"
+#include "base/EngineLog.h"
+#include "join/JoinJob.h"
 
 extern "C" {
 #include <libavutil/error.h>

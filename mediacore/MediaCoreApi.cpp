@@ -2,10 +2,10 @@
 // arguments and calls MediaFile or ConvertJob. Join jobs live in JoinApi.cpp.
 #include "libMediaCore.h"
 
-#include "ConvertJob.h"
-#include "EngineLog.h"
 #include "HandleRegistry.h"
 #include "MediaFile.h"
+#include "base/EngineLog.h"
+#include "cut/ConvertJob.h"
 
 extern "C" {
 #include <libavutil/error.h>

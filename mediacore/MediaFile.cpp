@@ -1,10 +1,10 @@
 #include "MediaFile.h"
 
-#include "DecodableSeek.h"
-#include "EngineLog.h"
-#include "FilterGraph.h"
-#include "FilterGraphBuilder.h"
-#include "StreamRecords.h"
+#include "base/EngineLog.h"
+#include "read/DecodableSeek.h"
+#include "read/StreamRecords.h"
+#include "stages/FilterGraph.h"
+#include "stages/FilterGraphBuilder.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

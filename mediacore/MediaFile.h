@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Decoder.h"
-#include "Demuxer.h"
 #include "libMediaCore.h"
+#include "read/Decoder.h"
+#include "read/Demuxer.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FilterGraphBuilder.h"
+#include "stages/FilterGraphBuilder.h"
 
 #include <QObject>
 

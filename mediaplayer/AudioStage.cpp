@@ -1,9 +1,9 @@
 #include "AudioStage.h"
 
 #include "AudioSampleBuffer.h"
-#include "Demuxer.h"
-#include "EngineLog.h"
 #include "PacketDecoding.h"
+#include "base/EngineLog.h"
+#include "read/Demuxer.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>

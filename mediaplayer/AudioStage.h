@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ConvertSettings.h"
-#include "Decoder.h"
-#include "ExactCut.h"
-#include "FfmpegOwners.h"
-#include "FilterGraph.h"
-#include "FilterGraphBuilder.h"
+#include "base/ConvertSettings.h"
+#include "base/FfmpegOwners.h"
+#include "cut/ExactCut.h"
+#include "read/Decoder.h"
+#include "stages/FilterGraph.h"
+#include "stages/FilterGraphBuilder.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,6 @@
 #include "LQMoviePlayer.h"
 
 #include "AudioOutput.h"
-#include "Demuxer.h"
 #include "Dispatch.h"
 #include "FramePresenter.h"
 #include "MoviePlayerView.h"
@@ -9,6 +8,7 @@
 #include "PlaybackWorker.h"
 #include "SoundOutputOpening.h"
 #include "WorkerRetirement.h"
+#include "read/Demuxer.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -2,14 +2,14 @@
 
 #include "AudioSampleBuffer.h"
 #include "DecodedPicture.h"
-#include "FilterGraphBuilder.h"
 #include "MediaTime.h"
 #include "PlaybackClock.h"
 #include "PlaybackStatistics.h"
 #include "PlayerEdits.h"
-#include "ViewRect.h"
 #include "VideoFrameQueue.h"
+#include "ViewRect.h"
 #include "libMediaCore.h"
+#include "stages/FilterGraphBuilder.h"
 
 #include <QObject>
 #include <QPointer>

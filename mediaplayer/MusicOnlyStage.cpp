@@ -1,7 +1,7 @@
 #include "MusicOnlyStage.h"
 
 #include "AudioSampleBuffer.h"
-#include "EngineLog.h"
+#include "base/EngineLog.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConvertSettings.h"
-#include "FilterGraph.h"
-#include "FilterGraphBuilder.h"
+#include "base/ConvertSettings.h"
+#include "stages/FilterGraph.h"
+#include "stages/FilterGraphBuilder.h"
 
 #include <cstdint>
 #include <memory>

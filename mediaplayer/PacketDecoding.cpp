@@ -1,6 +1,6 @@
 #include "PacketDecoding.h"
 
-#include "EngineLog.h"
+#include "base/EngineLog.h"
 
 int PacketDecoding::decode(mediacore::Decoder& decoder, const AVPacket* packet,
                            const std::function<void(mediacore::FramePtr)>& receive, const char* what,

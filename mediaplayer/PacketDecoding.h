@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Decoder.h"
-#include "FfmpegOwners.h"
+#include "base/FfmpegOwners.h"
+#include "read/Decoder.h"
 
 #include <functional>
 #include <string>

@@ -2,12 +2,12 @@
 
 #include "AudioSampleBuffer.h"
 #include "AudioStage.h"
-#include "DecodableSeek.h"
-#include "Demuxer.h"
-#include "EngineLog.h"
 #include "MusicOnlyStage.h"
 #include "VideoFrameQueue.h"
 #include "VideoStage.h"
+#include "base/EngineLog.h"
+#include "read/DecodableSeek.h"
+#include "read/Demuxer.h"
 
 extern "C" {
 #include <libavutil/mathematics.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConvertSettings.h"
-#include "FfmpegOwners.h"
-#include "FilterGraphBuilder.h"
+#include "base/ConvertSettings.h"
+#include "base/FfmpegOwners.h"
+#include "stages/FilterGraphBuilder.h"
 
 #include <QSize>
 

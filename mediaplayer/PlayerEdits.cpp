@@ -1,6 +1,6 @@
 #include "PlayerEdits.h"
 
-#include "EditChecks.h"
+#include "stages/EditChecks.h"
 
 #include <algorithm>
 #include <cmath>

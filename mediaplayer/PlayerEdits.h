@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConvertSettings.h"
+#include "base/ConvertSettings.h"
 #include "libMediaCore.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "VideoStage.h"
 
-#include "Demuxer.h"
-#include "EngineLog.h"
-#include "FilterGraphBuilder.h"
 #include "PacketDecoding.h"
-#include "StreamRecords.h"
 #include "VideoFrameQueue.h"
+#include "base/EngineLog.h"
+#include "read/Demuxer.h"
+#include "read/StreamRecords.h"
+#include "stages/FilterGraphBuilder.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ConvertSettings.h"
-#include "Decoder.h"
-#include "FfmpegOwners.h"
-#include "FilterGraph.h"
-#include "NalUnits.h"
 #include "PictureConverter.h"
+#include "base/ConvertSettings.h"
+#include "base/FfmpegOwners.h"
+#include "cut/NalUnits.h"
+#include "read/Decoder.h"
+#include "stages/FilterGraph.h"
 
 #include <QSize>
 

@@ -1,10 +1,10 @@
 #include "JobFailureMessage.h"
 
-#include "EngineLog.h"
-#include "JoinError.h"
 #include "ResourceBundle.h"
 #include "ShellLog.h"
-#include "SourceDamage.h"
+#include "base/EngineLog.h"
+#include "base/JoinError.h"
+#include "base/SourceDamage.h"
 
 extern "C" {
 #include <libavutil/error.h>

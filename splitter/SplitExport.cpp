@@ -1,9 +1,9 @@
 #include "SplitExport.h"
 
 #include "JobRunner.h"
-#include "PictureRange.h"
 #include "ShellLog.h"
 #include "libMediaCore.h"
+#include "read/PictureRange.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "EditExportPlan.h"
 
-#include "CodecFrameSizes.h"
-#include "CopyJoinCheck.h"
 #include "LeadingNumber.h"
 #include "ProfileValueParser.h"
 #include "ShellLog.h"
+#include "join/CopyJoinCheck.h"
 #include "libMediaCore.h"
+#include "write/CodecFrameSizes.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "BatchCutPlan.h"
 
-#include "JoinError.h"
 #include "ResourceBundle.h"
 #include "SimpleData.h"
+#include "base/JoinError.h"
 
 #include <gtest/gtest.h>
 

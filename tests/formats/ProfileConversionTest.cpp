@@ -2,16 +2,16 @@
 // set up from the profile's defaults, and again with each of its options, and the ffprobe program checks the
 // output's container, codecs and the numbers asked for. No profile may offer a codec or option the engine cannot
 // honour.
-#include "CodecCatalog.h"
-#include "SourceBundlePath.h"
 #include "LeadingNumber.h"
 #include "OutputProfile.h"
 #include "OutputSelection.h"
 #include "ProfileRoot.h"
 #include "SimpleData.h"
+#include "SourceBundlePath.h"
 #include "libMediaCore.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "write/CodecCatalog.h"
 
 #include <QDir>
 #include <QSet>

@@ -3,8 +3,8 @@
 // Shared by the engine's test binaries: a conversion handle closed at the end of the scope, a conversion run over
 // the C interface, a folder listing, the usual source picture shape and a ProRes 4444 source with alpha.
 
-#include "VideoFrameFormat.h"
 #include "libMediaCore.h"
+#include "stages/VideoFrameFormat.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureNumbers.h"
 

@@ -1,8 +1,8 @@
 #include "PlaybackWorker.h"
 #include "AudioSampleBuffer.h"
-#include "Demuxer.h"
 #include "PlayerEdits.h"
 #include "VideoFrameQueue.h"
+#include "read/Demuxer.h"
 
 #include "PlayerTestSupport.h"
 #include "support/MediaFixtures.h"

@@ -1,6 +1,6 @@
 #include "VideoStage.h"
-#include "Demuxer.h"
 #include "VideoFrameQueue.h"
+#include "read/Demuxer.h"
 
 #include "support/MediaFixtures.h"
 

@@ -1,9 +1,9 @@
 #include "JobFailureMessage.h"
 
-#include "JoinError.h"
 #include "ResourceBundle.h"
 #include "ShellTestEnvironment.h"
-#include "SourceDamage.h"
+#include "base/JoinError.h"
+#include "base/SourceDamage.h"
 
 extern "C" {
 #include <libavutil/error.h>

@@ -1,0 +1,176 @@
+#include "RangeCopy.h"
+
+#include "base/EngineLog.h"
+#include "read/PictureRange.h"
+#include "write/CodecCatalog.h"
+
+#include <algorithm>
+
+namespace mediacore {
+
+namespace {
+// Whether the stream's index lists packets and marks none of them as a key frame: an MP4's damaged key-frame table
+// (stss) that names no sample of the track.
+bool marksNoKeyFrame(const AVStream* stream) {
+    AVStream* s = const_cast<AVStream*>(stream);
+    const int count = avformat_index_get_entries_count(s);
+    for (int i = 0; i < count; ++i)
+        if (avformat_index_get_entry(s, i)->flags & AVINDEX_KEYFRAME)
+            return false;
+    return count > 0;
+}
+} // namespace
+
+RangeCopy::RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTicks, bool keepsPriming,
+                     bool fromFileStart)
+    : _timeBase(stream->time_base), _startTicks(startTicks), _stopTicks(stopTicks),
+      _video(stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO),
+      _subtitle(stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE), _keepsPriming(keepsPriming),
+      _everyPictureKey(_video && CodecCatalog::everyPacketKey(stream->codecpar->codec_id)),
+      _startsUnmarked(_video && fromFileStart && marksNoKeyFrame(stream)),
+      _mp3(!_video && stream->codecpar->codec_id == AV_CODEC_ID_MP3) {}
+
+int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
+    verdict = Verdict::Drop;
+    if (_subtitle) {
+        takeEvent(packet, verdict);
+        return 0;
+    }
+    if (_video && !_started) {
+        // A copied stream can only start on a key frame: the one at or before the cut's start. Where every
+        // picture is one, the first that starts in the range: the picture the range starts inside of is not the
+        // range's, and a container without an edit list (AVI, DV) would show it first. A stream whose index marks
+        // no key frame gives no place to start inside it; copied from the file's start, it starts where the file
+        // does, as every reader of the source starts it.
+        if (!(packet->flags & AV_PKT_FLAG_KEY) && !_startsUnmarked)
+            return 0;
+        if (_everyPictureKey && packet->pts != AV_NOPTS_VALUE && packet->pts < _startTicks) {
+            if (!_before)
+                _before = std::shared_ptr<AVPacket>(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+            av_packet_unref(_before.get());
+            return _before && av_packet_ref(_before.get(), packet) < 0 ? AVERROR(ENOMEM) : 0;
+        }
+        _started = true;
+    }
+    int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (time != AV_NOPTS_VALUE) {
+        // A clock that steps back (an FLV whose second half is stamped 4 s early) would give the muxer times that
+        // go back, which it refuses: what follows the step follows what came before, as decoded pictures do. A
+        // second back is no reordering of pictures.
+        const int64_t second = av_rescale_q(AV_TIME_BASE, AV_TIME_BASE_Q, _timeBase);
+        if (_copiedEnd != AV_NOPTS_VALUE && time + _stepTicks < _copiedEnd - second)
+            _stepTicks = _copiedEnd - time;
+        time += _stepTicks;
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts += _stepTicks;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts += _stepTicks;
+        // A stream whose packets were doubled on their way (a transport stream's) repeats a packet of sound or the
+        // start of a picture: a decoding time before the last one copied is such a repeat, which a muxer refuses, and
+        // is passed over; one equal to it follows it by a tick, as the ffmpeg program's copy does.
+        if (packet->dts != AV_NOPTS_VALUE && _lastDts != AV_NOPTS_VALUE && packet->dts <= _lastDts) {
+            if (packet->dts < _lastDts)
+                return 0;
+            packet->dts = _lastDts + 1;
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts < packet->dts)
+                packet->pts = packet->dts;
+        }
+        if (packet->dts != AV_NOPTS_VALUE)
+            _lastDts = packet->dts;
+        _copiedEnd = std::max(_copiedEnd, time + std::max<int64_t>(packet->duration, 1));
+    }
+    SoundCopyCut::Verdict sound = SoundCopyCut::Verdict::Keep;
+    if (!_video && _sound.active()) {
+        _sound.take(packet, sound);
+        time = packet->pts != AV_NOPTS_VALUE ? packet->pts : time;
+    } else if (time != AV_NOPTS_VALUE && time >= _stopTicks) {
+        sound = SoundCopyCut::Verdict::End;
+    } else if (!_video && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= _startTicks) {
+        sound = SoundCopyCut::Verdict::Drop;
+    }
+    if (sound == SoundCopyCut::Verdict::End) {
+        verdict = Verdict::RangeEnd;
+        return 0;
+    }
+    if (sound == SoundCopyCut::Verdict::Prime && _keepsPriming) {
+        // The frame before the range's first primes the decoder for it: a container that hides what lies before 0
+        // keeps it there, whole, so that none of it plays (the frame after it may then start a little after 0,
+        // where the range before this one ends).
+        const int64_t over = packet->pts + packet->duration - _startTicks;
+        int64_t shift = std::max<int64_t>(0, over);
+        if (packet->dts != AV_NOPTS_VALUE && _primedDts != AV_NOPTS_VALUE && packet->dts - shift <= _primedDts)
+            shift = packet->dts - _primedDts - 1;
+        packet->pts -= shift;
+        if (packet->dts != AV_NOPTS_VALUE) {
+            packet->dts -= shift;
+            _primedDts = packet->dts;
+        }
+        sound = SoundCopyCut::Verdict::Keep;
+    }
+    if (sound == SoundCopyCut::Verdict::Drop || sound == SoundCopyCut::Verdict::Prime) {
+        // The sound's last packet before the start primes the decoder for the first one heard (AAC's priming
+        // packet): a container that hides what lies before 0 keeps it, as the source does.
+        const bool priming =
+            packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration == _startTicks && _keepsPriming;
+        if (!priming) {
+            if (_mp3)
+                _reservoir.pass(packet);
+            return 0;
+        }
+    }
+    if (_mp3 && !_soundCopied) {
+        _soundCopied = true;
+        if (int rc = _reservoir.makeSelfContained(packet); rc < 0)
+            return EngineLog::failure("copy packet", rc);
+    }
+    _lastTicks = time;
+    // The cut's start becomes time 0; the packets before it (back to the key frame) get negative times, which
+    // containers with edit lists hide and others shift.
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts -= _startTicks;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts -= _startTicks;
+    // A copied picture held past the range's end (the last before a damaged jump of hours) ends there.
+    if (_video && packet->pts != AV_NOPTS_VALUE && _stopTicks != INT64_MAX)
+        packet->duration =
+            PictureRange::shownLength(packet->pts, packet->duration, _stopTicks - _startTicks,
+                                      av_rescale_q(PictureRange::kHeldPictureUs, AV_TIME_BASE_Q, _timeBase));
+    verdict = Verdict::Write;
+    return 0;
+}
+
+PacketPtr RangeCopy::pictureOnScreen() {
+    if (!_before || _before->size <= 0)
+        return nullptr;
+    PacketPtr picture = makePacket();
+    if (!picture || av_packet_ref(picture.get(), _before.get()) < 0)
+        return nullptr;
+    _before.reset();
+    picture->pts = picture->dts = 0;
+    picture->duration = std::max<int64_t>(picture->duration, 1);
+    return picture;
+}
+
+void RangeCopy::takeEvent(AVPacket* packet, Verdict& verdict) {
+    const int64_t start = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (start == AV_NOPTS_VALUE)
+        return;
+    if (start >= _stopTicks) {
+        verdict = Verdict::RangeEnd;
+        return;
+    }
+    // An event without a length shows until the next: it is the range's only when it starts in it.
+    const bool timed = packet->duration > 0;
+    if ((timed ? start + packet->duration : start + 1) <= _startTicks)
+        return;
+    // An event shown across the range's start shows from the output's start: a time before 0 would make the
+    // muxer move every stream later.
+    const int64_t from = std::max(start, _startTicks);
+    if (timed)
+        packet->duration = std::min(start + packet->duration, _stopTicks) - from;
+    packet->pts = packet->dts = from - _startTicks;
+    _lastTicks = from;
+    verdict = Verdict::Write;
+}
+
+} // namespace mediacore

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Mp3Reservoir.h"
+#include "SoundCopyCut.h"
+#include "base/FfmpegOwners.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace mediacore {
+
+// One stream of a conversion copied packet for packet over the cut's range: which packets the range keeps, and
+// their times moved so that the cut's start is 0. What it keeps goes to the same writing as encoded packets (the
+// size limit counts both), so the writing stays with the conversion.
+class RangeCopy {
+public:
+    enum class Verdict {
+        Drop,     // not the range's: the packet is passed over
+        Write,    // the range's: its times are moved, ready to write
+        RangeEnd, // at or past the range's stop: no later packet is the range's either
+    };
+
+    RangeCopy() = default;
+    // The range in the stream's ticks (edge ticks, as the pictures take them); keepsPriming when the container
+    // hides what lies before 0, where the sound's priming packet just before the start stays; fromFileStart when
+    // the range starts where the file does.
+    RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTicks, bool keepsPriming, bool fromFileStart);
+
+    // What becomes of the next packet read of the stream, in file order. Negative AVERROR when the first MP3
+    // frame copied cannot be made to decode on its own.
+    int take(AVPacket* packet, Verdict& verdict);
+    // Where the last packet written starts on the source's clock (stream ticks, steps added); AV_NOPTS_VALUE when
+    // it carried no time.
+    int64_t lastTicks() const { return _lastTicks; }
+    // The range's start, which the times written are moved back by.
+    int64_t startTicks() const { return _startTicks; }
+    // Sound: which packets the range keeps and where they are cut is decided sample by sample (SoundCopyCut)
+    // instead of by the packets' times against the range's ticks.
+    void cutSound(SoundCopyCut cut) { _sound = std::move(cut); }
+    // Sound cut by a SoundCopyCut: where the last packet written ends on the file's timeline (µs); AV_NOPTS_VALUE
+    // before any.
+    int64_t soundEndUs() const { return _sound.keptEndUs(); }
+    // Video whose every picture is a key frame, of a range in which no picture starts (it lies where a camera's file
+    // skips pictures): the picture on screen at its start, the last before it, timed at the range's start; nullptr
+    // when there is none. A player shows it over the range, and a file of pictures needs one.
+    PacketPtr pictureOnScreen();
+
+private:
+    // A subtitle event: kept when it shows in the range, cut to the range's ends.
+    void takeEvent(AVPacket* packet, Verdict& verdict);
+
+    AVRational _timeBase{1, 1};
+    int64_t _startTicks = 0;
+    int64_t _stopTicks = INT64_MAX;
+    bool _video = false;
+    bool _subtitle = false;
+    bool _keepsPriming = false;
+    bool _everyPictureKey = false;       // video whose every packet is a key frame
+    bool _startsUnmarked = false;        // video copied from the file's start whose index marks no key frame
+    bool _mp3 = false;                   // MP3 sound
+    bool _started = false;               // video: a key frame has been passed on
+    int64_t _copiedEnd = AV_NOPTS_VALUE; // where the last packet passed on ends (stream ticks, steps added)
+    int64_t _stepTicks = 0;              // added to the times after the source's clock stepped back
+    int64_t _lastDts = AV_NOPTS_VALUE;   // the decoding time of the last packet passed on (stream ticks, steps added)
+    int64_t _lastTicks = AV_NOPTS_VALUE;
+    // Video whose every picture is a key frame: the last picture before the range's start. Shared, as the range's
+    // settings are copied before any packet is taken.
+    std::shared_ptr<AVPacket> _before;
+    Mp3Reservoir _reservoir; // MP3: the data the frames before the first copied one leave for it
+    bool _soundCopied = false;
+    int64_t _primedDts = AV_NOPTS_VALUE; // the decoding time a priming frame was written at (stream ticks)
+    SoundCopyCut _sound;
+};
+
+} // namespace mediacore

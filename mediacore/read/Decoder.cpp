@@ -1,0 +1,108 @@
+#include "Decoder.h"
+
+#include "StreamRecords.h"
+#include "base/EngineLog.h"
+
+#include <algorithm>
+
+namespace mediacore {
+
+int Decoder::open(const AVStream* stream, int threads) {
+    // FFmpeg's own VP8 and VP9 decoders leave the alpha plane a WebM file keeps beside each picture out.
+    const AVCodec* codec = nullptr;
+    if (StreamRecords::carriesAlpha(stream))
+        codec = avcodec_find_decoder_by_name(stream->codecpar->codec_id == AV_CODEC_ID_VP9 ? "libvpx-vp9" : "libvpx");
+    int rc = open(stream->codecpar, stream->time_base, threads, codec);
+    const AVRational stated = stream->sample_aspect_ratio;
+    if (rc < 0 || _context->codec_type != AVMEDIA_TYPE_VIDEO || stated.num <= 0 || stated.den <= 0)
+        return rc;
+    _statedAspect = stated;
+    _context->sample_aspect_ratio = stated;
+    return rc;
+}
+
+int Decoder::open(const AVCodecParameters* parameters, AVRational timeBase, int threads) {
+    return open(parameters, timeBase, threads, nullptr);
+}
+
+int Decoder::open(const AVCodecParameters* parameters, AVRational timeBase, int threads, const AVCodec* codec) {
+    if (!codec)
+        codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec)
+        return EngineLog::failure("find decoder", AVERROR_DECODER_NOT_FOUND, avcodec_get_name(parameters->codec_id));
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context)
+        return EngineLog::failure("allocate decoder", AVERROR(ENOMEM));
+    int rc = avcodec_parameters_to_context(context.get(), parameters);
+    if (rc < 0)
+        return EngineLog::failure("configure decoder", rc, codec->name);
+    context->pkt_timebase = timeBase;
+    context->thread_count = threads;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    rc = avcodec_open2(context.get(), codec, nullptr);
+    if (rc < 0)
+        return EngineLog::failure("open decoder", rc, codec->name);
+    _timeBase = timeBase;
+    _statedAspect = AVRational{0, 1};
+    _context = std::move(context);
+    return 0;
+}
+
+namespace {
+// What a damaged packet gives: the packet is skipped, as players and the ffmpeg program do, and the next one
+// decodes again (at the latest from the next key frame). Running out of memory or a stop is no damage.
+bool damage(int rc) {
+    return rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc != AVERROR(ENOMEM) && rc != AVERROR_EXIT;
+}
+} // namespace
+
+int Decoder::push(const AVPacket* packet) {
+    _draining = packet == nullptr;
+    int rc = avcodec_send_packet(_context.get(), packet);
+    return damage(rc) ? 0 : rc;
+}
+
+int Decoder::pull(AVFrame* frame) {
+    int rc = avcodec_receive_frame(_context.get(), frame);
+    for (int skipped = 0; damage(rc); ++skipped) {
+        // A frame thread reports a damaged packet here rather than in push().
+        if (skipped >= kMaxSkippedFrames)
+            return _draining ? AVERROR_EOF : AVERROR(EAGAIN);
+        rc = avcodec_receive_frame(_context.get(), frame);
+    }
+    if (rc < 0)
+        return rc;
+    frame->pts = frame->best_effort_timestamp;
+    if (_statedAspect.num > 0)
+        frame->sample_aspect_ratio = _statedAspect;
+    // A frame the decoder could give no time (the last pictures of a stream that carries none) follows the one
+    // before it. So does a picture timed at or before the one before it: pictures come out in the order they are
+    // shown, and in a program stream whose packets carry few times the times the demuxer guessed can go back.
+    const bool video = _context->codec_type == AVMEDIA_TYPE_VIDEO;
+    int64_t length = std::max<int64_t>(frame->pkt_duration, 0);
+    if (!video && frame->sample_rate > 0 && _timeBase.num > 0)
+        length = av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, _timeBase);
+    // Sound timed wholly before the frame before it starts comes after a clock that stepped back (an FLV whose second
+    // half is stamped seconds early): it follows the sound before, as it is heard and as the pictures after the step
+    // follow theirs. Believed, a range would take the sound of both sides of the step and last longer than its
+    // pictures.
+    const bool soundStepsBack = !video && frame->pts != AV_NOPTS_VALUE && _lastPts != AV_NOPTS_VALUE && length > 0 &&
+                                frame->pts + length <= _lastPts;
+    if (frame->pts == AV_NOPTS_VALUE || soundStepsBack ||
+        (video && _lastPts != AV_NOPTS_VALUE && frame->pts <= _lastPts && _nextPts > _lastPts))
+        frame->pts = _nextPts;
+    _lastPts = frame->pts;
+    if (frame->pts != AV_NOPTS_VALUE)
+        _nextPts = frame->pts + (video ? std::max<int64_t>(frame->pkt_duration, 0) : length);
+    return rc;
+}
+
+void Decoder::reset() {
+    _nextPts = AV_NOPTS_VALUE;
+    _lastPts = AV_NOPTS_VALUE;
+    _draining = false;
+    if (_context)
+        avcodec_flush_buffers(_context.get());
+}
+
+} // namespace mediacore

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ClusterTrack.h"
+#include "base/FfmpegOwners.h"
+#include "read/PacketLookAhead.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace mediacore {
+
+// Mends Matroska clusters whose time damage set back: a cluster's time is where each of its blocks' times counts
+// from, so a cluster time of 0 (or one the same as the cluster's before) starts its blocks again where the file
+// started, every stream at once. Believed, a copy's muxer passes over every packet timed before the one it wrote
+// last, and keeps the first cluster alone; the ffmpeg program decodes every picture and all the sound.
+//
+// A packet of a picture or sound stream that lies before where its stream stands (a sound block before the end of
+// the one before it; a picture further back than its stream reorders), while the next packet of every other stream
+// does so too, starts a cluster set back: it and everything after it are moved on by as much as the first sound
+// block of it lies before where the sound before it ends (without sound, by its own stream's step), so the file
+// plays on. A later cluster of the file's own time, which then lies ahead of where the streams stand in every
+// stream at once, takes back as much of that move as it jumped.
+class SteppedBackClusters {
+public:
+    using Reader = std::function<int(AVPacket*)>;
+
+    // Forgets what was read and moved, for `context` as it now stands; `enabled` for a Matroska file only.
+    void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled);
+    // The next packet, its times moved on: looked-ahead ones first, then from `readStored`; its result where that
+    // fails.
+    int read(AVPacket* packet, const Reader& readStored);
+
+    // Packets of all streams read ahead at most for the other streams' next packets.
+    static constexpr size_t kMostAhead = 512;
+    // A sound block lying this much before the end of the one before it (Matroska keeps whole milliseconds) is
+    // still where it belongs.
+    static constexpr int64_t kSoundSlackUs = 2'000;
+
+private:
+    // How far `packet`'s time, as stored and moved as far as the packets before it, lies before where its stream
+    // stands: > 0 back, < 0 ahead, 0 within what the stream allows (or no time, or no packet before it).
+    int64_t offsetUs(const AVPacket& packet) const;
+    // The move that makes `packet` go on where its stream stands when every other stream's next packet agrees in
+    // sign with its own offset; 0 when they do not.
+    int64_t agreedMoveUs(const AVPacket& packet, const Reader& readStored);
+    void move(AVPacket* packet, int64_t us) const;
+    void remember(const AVPacket& packet);
+    int64_t toUs(const AVPacket& packet, int64_t ticks) const;
+
+    bool _enabled = false;
+    const AVFormatContext* _context = nullptr;
+    std::vector<bool> _watched;
+    std::vector<ClusterTrack> _tracks;
+    int64_t _movedUs = 0; // added to every watched packet's times
+    PacketLookAhead _ahead;
+};
+
+} // namespace mediacore

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "base/FfmpegOwners.h"
+#include "read/DecodeTimeRebuilder.h"
+#include "read/PacketLookAhead.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace mediacore {
+
+// Mends the times of Matroska blocks that damage moved: a block's time is a 16-bit count of milliseconds
+// from its cluster's, and one set to an extreme (+-32.767 s) lands half a minute from its neighbours, or before 0,
+// where the reader gives it no time at all. Believed, a picture without a time is dropped by every job, a picture
+// or sound half a minute off is cut away or held over the span, and a copy's muxer refuses the step back.
+//
+// A packet of a picture or sound stream that has had a time, whose own time is missing or further than any jump
+// from its stream's last, is looked past: when a later packet of its stream comes back near the last time, the
+// packets between are the damaged ones and share the span between the two evenly (a sound block's start is exact
+// then, a picture's between its neighbours). A stream that goes on from the new time is a run of blocks moved
+// together (a damaged cluster time moves every block of its cluster by as much, so every stream jumps at once; one
+// that goes on where it was shows a pause the file holds): each stream's packets of the run
+// are moved back by how far the run's first sound packet lies from where the sound before it ends (sound packets
+// state their lengths; pictures are reordered), until a packet comes back to the timeline before the run. The
+// reader works a reordered picture's decoding time out of the presentation times before it, and after a run it
+// gives up (decoding times equal to presentation times, which a muxer refuses): from a run on they are worked out
+// here, from the times as mended.
+class StrayBlockTimes {
+public:
+    using Reader = std::function<int(AVPacket*)>;
+
+    // Forgets what was read and looked ahead, for `context` as it now stands; `enabled` for a Matroska file, and for
+    // an ASF file with `strayOnly`: its packets, of a fixed size, each carry pieces of both streams, and one moved
+    // elsewhere in the file (packets swapped) strays from its neighbours by less than a jump; a run of packets
+    // moved together is not looked for there, as its pauses are the file's own.
+    void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, int64_t farUs,
+               bool strayOnly = false);
+    // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails.
+    int read(AVPacket* packet, const Reader& readStored);
+
+    // Packets of one stream looked past before a stray one is taken for a jump of the stream's clock.
+    static constexpr int kMostStrays = 16;
+    // Packets of all streams read ahead at most.
+    static constexpr size_t kMostAhead = 512;
+
+private:
+    bool stray(const AVPacket& packet) const;
+    bool far(int index, int64_t time) const;
+    // Whether the stray packet and those after it were timed between their neighbours; false for a run.
+    bool lookAhead(AVPacket* packet, const Reader& readStored);
+    // Whether every other stream read ahead jumps as the stray packet's does: only then is it a run of damaged
+    // blocks rather than a pause or gap the file holds.
+    bool othersJumpToo(const AVPacket& packet) const;
+    // The run's shift from the packets read ahead, `packet` the first of the run.
+    void startRun(const AVPacket& packet);
+    void followRun(AVPacket* packet) const;
+    void rebuildDecodeTime(AVPacket* packet);
+    static int64_t timeOf(const AVPacket& packet);
+
+    bool _enabled = false;
+    bool _strayOnly = false;
+    std::vector<bool> _watched;
+    std::vector<int64_t> _lastTicks;    // per stream: the last time given (AV_NOPTS_VALUE: none yet)
+    std::vector<int64_t> _farTicks;     // per stream: a step further than any jump
+    std::vector<int64_t> _lastEndTicks; // per stream: where the last packet given ends (AV_NOPTS_VALUE: unknown)
+    const AVFormatContext* _context = nullptr;
+    // Taken off a time of the last run that lies far from its stream's last while the time less this does not:
+    // the run's packets, and the decoding times the reader worked out from a run's times after it ended.
+    int64_t _runShiftUs = 0;
+    std::vector<std::optional<DecodeTimeRebuilder>> _decodeTimes; // per reordered video stream, fed from the start
+    PacketLookAhead _ahead;
+};
+
+} // namespace mediacore

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "base/FfmpegOwners.h"
+
+#include "StreamStartAlignment.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace mediacore {
+
+// Writes packets into a container file: open(), add the streams, writeHeader(), write() packets in any
+// stream order (interleaved here), finish() writes the trailer. Without finish() the file is incomplete; the
+// caller removes it.
+class Muxer {
+public:
+    // `stop`, when given, interrupts blocking writes.
+    int open(const std::string& path, const AVOutputFormat* format, const std::atomic<bool>* stop = nullptr);
+
+    // A stream fed by an encoder; returns its index or a negative error. `sourceTag`: the tag of the stream the
+    // encoder stands in for (see keepHvc1Tag).
+    int addStream(const AVCodecContext* encoder, unsigned sourceTag = 0);
+    // A stream whose packets are copied from `source` unchanged; returns its index or a negative error.
+    int addCopiedStream(const AVStream* source);
+
+    AVStream* stream(int index) const { return _context->streams[index]; }
+    // The output's context, for what is set before the header (chapters).
+    AVFormatContext* context() const { return _context.get(); }
+    const AVOutputFormat* format() const { return _format; }
+    bool needsGlobalHeader() const { return _format->flags & AVFMT_GLOBALHEADER; }
+    // AVI keeps only decoding order: every stream plays from its first packet, pictures as they leave the decoder.
+    bool keepsPresentationTimes() const { return std::strcmp(_format->name, "avi") != 0; }
+
+    int writeHeader();
+    // Rescales the packet from packetTimeBase to the stream's and hands it to the interleaver (takes its data).
+    int write(AVPacket* packet, int streamIndex, AVRational packetTimeBase);
+    // An output stream's time base, final once the header is written.
+    AVRational timeBase(int streamIndex) const { return _context->streams[streamIndex]->time_base; }
+    int finish();
+    // A copied video stream whose range ends where its source skips pictures (a camera's empty chunks) lasts to the
+    // range's end, `endTicks` on `timeBase` as its packets were given: in AVI, which states a stream's length by its
+    // chunks and keeps no length of a picture, empty chunks after its last picture up to there; elsewhere nothing.
+    int lastUntil(int streamIndex, int64_t endTicks, AVRational timeBase);
+
+    // Bytes in the file so far (the interleaver may still hold packets that are not counted).
+    int64_t bytesWritten() const;
+
+private:
+    static int interrupted(void* flag);
+    void keepPlainH264Tag(AVCodecParameters* par);
+    void keepHvc1Tag(unsigned sourceTag, AVCodecParameters* par) const;
+    void dropRepeatedParameters(AVPacket* packet) const;
+    // MPEG-4 Part 2 copied into a container that keeps no decoder set-up (a transport or program stream) carries its
+    // set-up (visual object sequence and object layer headers) in the stream, before each key picture.
+    bool takesSetUpInBand(const AVCodecParameters* par) const;
+    int putSetUpInBand(AVPacket* packet) const;
+
+    // A copied FLAC stream keeps its source's STREAMINFO, whose sample count is the source's: the file's header is
+    // given the count written (see finish()).
+    int restateFlacLength();
+
+    int hold(AVPacket* packet);
+    // Empty chunks of a stream for its ticks [0, count): frames an AVI reader passes over, showing nothing yet.
+    int writeEmptyFrames(int streamIndex, int64_t count);
+    int release();
+    int pass(AVPacket* packet);
+
+    OutputContextPtr _context;
+    const AVOutputFormat* _format = nullptr;
+    std::string _path;
+
+    // Where every stream plays from its own first packet (AVI), the first packets are held until it is known which
+    // of them start where the video does (StreamStartAlignment); each stream then starts at time 0.
+    bool _alignStarts = false;
+    bool _released = false;
+    std::vector<PacketPtr> _held;
+    std::vector<StreamStartAlignment::Stream> _leads;
+    int64_t _videoStartUs = INT64_MIN; // less the frames the video waits
+    int _waitingVideo = -1;            // the video stream that waits behind empty chunks
+    int64_t _videoWaitTicks = 0;       // how many, in its time base
+    std::vector<int64_t> _offsets;     // per stream, in its time base; INT64_MIN until its first packet is written
+    std::vector<int64_t> _lastDts;     // per stream, in its time base as written; INT64_MIN before any
+    int _copiedFlac = -1;              // the copied FLAC stream of a FLAC file; -1 when there is none
+    std::vector<bool> _setUpInBand;    // per stream: takesSetUpInBand
+    int64_t _flacSamples = 0;          // the samples of that stream written so far
+};
+
+} // namespace mediacore

@@ -1,0 +1,134 @@
+// Conversions over the C interface that copy both streams ("copy" as both codecs): what each output holds, read by
+// the ffmpeg and ffprobe programs.
+#include "libMediaCore.h"
+#include "mediacore/EngineTestSupport.h"
+
+#include "support/Ffprobe.h"
+#include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using enginetest::Job;
+
+namespace {
+constexpr double kFrame = 0.04; // the clips' pictures: 25 a second
+} // namespace
+
+class CopyConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir = MediaFixtures::freshDir("copyconvert"); }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string out(const std::string& name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+// Copies under a size limit, each piece starting where the one before stopped, as a caller chaining pieces does:
+// the limited end is where the piece's pictures stop without a gap, and the pieces hold every picture. Packets are
+// copied in decoding order, so a piece can hold a picture past a gap (one that B-frames before it refer to); the
+// end is the first picture missing. Before, the limited end of a copy was 0: the caller lost all but the first.
+TEST_F(CopyConvertTest, SizeLimitedCopiesSayWhereTheyStopped) {
+    const std::string clip = MediaFixtures::make("numbered_bframes_6s.mp4",
+                                                 PictureNumbers::videoSource("25", 6) +
+                                                     " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 "
+                                                     "-c:v libx264 -preset veryfast -bf 2 -g 25 -pix_fmt yuv420p "
+                                                     "-c:a aac -shortest");
+    ASSERT_FALSE(clip.empty());
+    const std::vector<int> all = PictureNumbers::read(clip);
+    ASSERT_EQ(all, PictureNumbers::range(0, 149));
+    const int64_t limit = static_cast<int64_t>(fs::file_size(clip)) / 3;
+
+    std::vector<int> covered;
+    int64_t start = 0;
+    int pieces = 0;
+    for (; pieces < 12; ++pieces) {
+        SCOPED_TRACE("piece " + std::to_string(pieces) + " from " + std::to_string(start) + " µs");
+        const std::string file = out("piece" + std::to_string(pieces) + ".mp4");
+        Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
+        if (start > 0) {
+            ASSERT_GT(apiMediaConvertSetCutTime(job.h, start, 6000000), 0);
+        }
+        ASSERT_GT(apiMediaConvertSetVcodec(job.h, "copy"), 0);
+        ASSERT_GT(apiMediaConvertSetAcodec(job.h, "copy"), 0);
+        ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
+        ASSERT_GT(apiMediaConvertStart(job.h), 0);
+        EXPECT_LE(static_cast<int64_t>(fs::file_size(file)), limit);
+        const std::vector<int> numbers = PictureNumbers::read(file);
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.front(), int(std::lround(start / 1e6 / kFrame))) << PictureNumbers::describe(numbers);
+        const int64_t end = apiMediaConvertGetLimitedEnd(job.h);
+        if (end == 0) {
+            // The piece ran to the file's end.
+            covered.insert(covered.end(), numbers.begin(), numbers.end());
+            break;
+        }
+        ASSERT_GT(end, start) << "the piece stopped where it started";
+        // The end falls on a picture's start (a next piece starting there starts on that picture), and every
+        // picture before it is in this piece.
+        const double pictures = end / 1e6 / kFrame;
+        EXPECT_NEAR(pictures, std::round(pictures), 1e-3);
+        const int first = numbers.front();
+        const int stop = int(std::lround(pictures));
+        std::vector<int> kept(numbers.begin(), numbers.end());
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::upper_bound(kept.begin(), kept.end(), stop - 1), kept.end());
+        EXPECT_EQ(kept, PictureNumbers::range(first, stop - 1)) << PictureNumbers::describe(numbers);
+        covered.insert(covered.end(), kept.begin(), kept.end());
+        start = end;
+    }
+    EXPECT_GE(pieces, 2) << "the limit is a third of the file";
+    EXPECT_EQ(covered, all) << PictureNumbers::describe(covered);
+}
+
+// MPEG-4 Part 2 from an .mp4 keeps its decoder set-up in the .mp4's header; a transport stream has no place for
+// it, so a copy carries it before the key picture. Before, the copy into .ts was written with success and no reader
+// could decode a picture of it (ffprobe: 0x0).
+TEST_F(CopyConvertTest, Mpeg4PartTwoCopiedIntoTransportStreamsDecodes) {
+    const std::string clip = MediaFixtures::make("numbered_mpeg4_qpel_onekey.mp4",
+                                                 PictureNumbers::videoSource("25", 2) +
+                                                     " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 "
+                                                     "-c:v mpeg4 -flags +qpel -bf 2 -g 1000 -q:v 4 -c:a aac");
+    ASSERT_FALSE(clip.empty());
+    ASSERT_EQ(PictureNumbers::read(clip), PictureNumbers::range(0, 49));
+    struct Case {
+        const char* name;
+        int64_t start, stop; // µs; 0, 0: the whole file
+        int last;            // the range's last picture; the copy starts on the file's one key picture, 0
+    };
+    const Case cases[] = {
+        {"whole.ts", 0, 0, 49},
+        {"whole.m2ts", 0, 0, 49},
+        {"cut.ts", 500000, 1500000, 37},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = out(c.name);
+        ASSERT_GT(enginetest::convert(clip, file,
+                                      [&](CONVERT_HANDLE h) {
+                                          if (c.stop > 0) {
+                                              EXPECT_GT(apiMediaConvertSetCutTime(h, c.start, c.stop), 0);
+                                          }
+                                          EXPECT_GT(apiMediaConvertSetVcodec(h, "copy"), 0);
+                                          EXPECT_GT(apiMediaConvertSetAcodec(h, "copy"), 0);
+                                      }),
+                  0);
+        const FfprobeResult probe = ffprobe(file);
+        ASSERT_TRUE(probe.ok && probe.firstVideo());
+        EXPECT_EQ(probe.firstVideo()->codecName, "mpeg4");
+        EXPECT_EQ(probe.firstVideo()->width, 192);
+        EXPECT_EQ(probe.firstVideo()->height, 96);
+        // Every picture from the key picture through the range's last (a copy that stops inside a group of
+        // B-frames can hold a later picture they refer to: not this test's matter).
+        std::vector<int> numbers = PictureNumbers::read(file);
+        numbers.resize(std::min(numbers.size(), size_t(c.last + 1)));
+        EXPECT_EQ(numbers, PictureNumbers::range(0, c.last)) << PictureNumbers::describe(PictureNumbers::read(file));
+        EXPECT_TRUE(ffmpegDecodesCleanly(file));
+    }
+}

@@ -1,0 +1,157 @@
+// H.264 with MP2 sound in an MPEG program stream (.mpg), as camcorders and set-top recorders write it: FFmpeg's
+// program stream writer takes H.264, so copies stay H.264 rather than being refused or written as MPEG-1 video.
+// Encodes into a program stream take MPEG-1/2 video (CodecCatalog::acceptsEncoded).
+#include "libMediaCore.h"
+#include "mediacore/EngineTestSupport.h"
+#include "mediacore/JoinTestSupport.h"
+
+#include "support/Ffprobe.h"
+#include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using enginetest::convert;
+using enginetest::copyBoth;
+
+namespace {
+// 50 numbered pictures (2 s at 25 fps), a key picture every 12, reordered pictures, MP2 sound. At a recorder's
+// constant 3 Mbit/s every picture is larger than a pack, so each starts a packet of its own, timed.
+std::string h264ProgramStream() {
+    return MediaFixtures::make("ps_h264_cbr_mp2.mpg",
+                               PictureNumbers::videoSource("25", 2) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2"
+                                   " -c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p -b:v 3M -minrate 3M"
+                                   " -maxrate 3M -bufsize 1M -x264-params nal-hrd=cbr -c:a mp2 -f mpeg");
+}
+
+// The decoded pictures' times (s), in the order shown, as the ffprobe program reads them.
+std::vector<double> pictureTimes(const std::string& path) {
+    std::istringstream lines(captureOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                           "frame=best_effort_timestamp_time -of csv=p=0 " +
+                                           MediaFixtures::quote(path)));
+    std::vector<double> times;
+    // A key picture's line ends in a comma (its side data's empty section), followed by an empty line.
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            times.push_back(line.rfind("N/A", 0) == 0 ? NAN : std::stod(line));
+    return times;
+}
+
+std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+} // namespace
+
+// Before: every copy was refused ("h264 cannot be stored in mpeg"), and Keep Original and the copy join wrote
+// MPEG-1 video. Copies stay H.264, every picture timed; encodes into a program stream (a range cut inside a group
+// of pictures) take MPEG-1/2 video, whose pictures the writer leaves timed however small.
+TEST(ProgramStreamH264, CopiesStayH264AndEncodesTakeMpegVideo) {
+    const std::string source = h264ProgramStream();
+    ASSERT_FALSE(source.empty());
+    const FfprobeResult in = ffprobe(source);
+    ASSERT_EQ(in.formatName, "mpeg");
+    ASSERT_NE(in.firstVideo(), nullptr);
+    ASSERT_EQ(in.firstVideo()->codecName, "h264");
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& output)> run;
+        std::vector<int> pictures;
+        std::vector<std::string> codecs; // the video codecs the output may hold
+        // Whether the output holds exactly `pictures`; a copy cut starts on the key picture before its range and
+        // ends with the group its stop falls in, and holds `pictures` among others.
+        bool exact = true;
+        // Whether the video is copied (H.264), each picture timed in the file; encoded MPEG video's pictures
+        // share the writer's packets and are timed by the decoder from the stream's rate.
+        bool copied = true;
+    };
+    const std::vector<std::string> h264 = {"h264"};
+    const std::vector<std::string> mpegVideo = {"mpeg1video", "mpeg2video"};
+    const auto copyCut = [&](double from, double to) {
+        return [&source, from, to](const std::string& out) {
+            return convert(source, out, [&](CONVERT_HANDLE h) {
+                       copyBoth(h);
+                       EXPECT_GT(apiMediaConvertSetCutTime(h, std::llround(from * 1e6), std::llround(to * 1e6)), 0);
+                   }) > 0;
+        };
+    };
+    const Case cases[] = {
+        {"keep-original.mpg", [&](const std::string& out) { return convert(source, out) > 0; },
+         PictureNumbers::range(0, 49), h264},
+        {"whole-copy.mpg", [&](const std::string& out) { return convert(source, out, copyBoth) > 0; },
+         PictureNumbers::range(0, 49), h264},
+        {"copy-cut.mpg", copyCut(0.48, 1.44), PictureNumbers::range(12, 35), h264, false},
+        {"copy-join-whole.mpg",
+         [&](const std::string& out) {
+             return jointest::copyJoin(source, {{0, 0}, {0, 0}}, out);
+         },
+         joined(PictureNumbers::range(0, 49), PictureNumbers::range(0, 49)), h264},
+        {"keep-original-range.mpg",
+         [&](const std::string& out) {
+             return convert(source, out, [](CONVERT_HANDLE h) {
+                        EXPECT_GT(apiMediaConvertSetCutTime(h, 400'000, 1'600'000), 0);
+                    }) > 0;
+         },
+         PictureNumbers::range(10, 39), mpegVideo, true, false},
+        {"copy-join-ranges.mpg",
+         [&](const std::string& out) {
+             return jointest::copyJoin(source, {{0, 0.48}, {0.96, 2.0}}, out);
+         },
+         joined(PictureNumbers::range(0, 11), PictureNumbers::range(24, 49)), mpegVideo, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = MediaFixtures::freshDir("ps-h264") + "/" + c.name;
+        ASSERT_TRUE(c.run(output));
+        const FfprobeResult out = ffprobe(output);
+        ASSERT_TRUE(out.ok);
+        EXPECT_EQ(out.formatName, "mpeg");
+        ASSERT_NE(out.firstVideo(), nullptr);
+        EXPECT_NE(std::find(c.codecs.begin(), c.codecs.end(), out.firstVideo()->codecName), c.codecs.end())
+            << out.firstVideo()->codecName;
+        ASSERT_NE(out.firstAudio(), nullptr);
+        EXPECT_EQ(out.firstAudio()->codecName, "mp2");
+        const std::vector<int> numbers = PictureNumbers::read(output);
+        if (c.exact) {
+            EXPECT_EQ(numbers, c.pictures) << PictureNumbers::describe(numbers);
+        } else {
+            const auto first = std::find(numbers.begin(), numbers.end(), c.pictures.front());
+            EXPECT_TRUE(std::search(numbers.begin(), numbers.end(), c.pictures.begin(), c.pictures.end()) == first &&
+                        first != numbers.end())
+                << PictureNumbers::describe(numbers);
+        }
+        if (c.copied) {
+            // Every copied picture timed in the file, and shown a picture's length after the one before it (a seam
+            // or a hole in the numbers may be longer).
+            EXPECT_EQ(ffprobePacketTimes(output, "v:0").size(), numbers.size());
+            const double step = 1.0 / 25;
+            const std::vector<double> times = pictureTimes(output);
+            ASSERT_EQ(times.size(), numbers.size());
+            for (size_t i = 1; i < times.size(); ++i) {
+                if (numbers[i] == numbers[i - 1] + 1)
+                    EXPECT_NEAR(times[i] - times[i - 1], step, step / 20) << "after picture " << numbers[i - 1];
+                else
+                    EXPECT_GT(times[i] - times[i - 1], step / 2) << "after picture " << numbers[i - 1];
+            }
+        }
+        EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
+}
+
+// The MP4 form of H.264 (a parameter set record, units after their lengths) is not written into a program stream as
+// it is: a copy is refused, with no file left behind.
+TEST(ProgramStreamH264, Mp4FormH264IsNotCopiedIntoAProgramStream) {
+    const std::string source = MediaFixtures::noAudio();
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("ps-h264-mp4");
+    EXPECT_LT(convert(source, dir + "/copy.mpg", copyBoth), 0);
+    EXPECT_TRUE(enginetest::filesIn(dir).empty());
+}

@@ -1,0 +1,169 @@
+// A copy under a size limit of a file that lost pictures to damage says where it stopped after the pictures it
+// holds, not at the first picture the source itself lacks: a caller chaining pieces starts the next one there.
+
+#include "libMediaCore.h"
+#include "mediacore/EngineTestSupport.h"
+#include "mediacore/FaultTestSupport.h"
+
+#include "support/Ffprobe.h"
+#include "support/MediaFixtures.h"
+#include "support/PictureNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kFrame = 0.04;
+
+// 6 s of numbered MPEG-2 pictures (B-frames, a key picture every 12) with MP2 sound in a program stream, the start
+// codes of the pictures in its second quarter of bytes damaged: those pictures are lost, the rest read.
+std::string programStreamWithLostPictures() {
+    const std::string clean =
+        MediaFixtures::make("limited_numbered.mpg", PictureNumbers::videoSource("25", 6) +
+                                                        " -f lavfi -i sine=duration=6 -c:v mpeg2video -b:v 1M -g 12 "
+                                                        "-bf 2 -c:a mp2 -f vob");
+    return faulttest::damagedCopy(clean, "limited_numbered_lost.mpg", [](std::string& bytes) {
+        int damaged = 0;
+        const std::string picture("\0\0\1\0", 4);
+        for (size_t at = bytes.find(picture, bytes.size() / 4); at != std::string::npos && at < bytes.size() / 2;
+             at = bytes.find(picture, at + 4), ++damaged)
+            bytes[at + 2] = 7;
+        return damaged > 0;
+    });
+}
+
+struct Piece {
+    std::vector<int> numbers;
+    int64_t limitedEndUs = 0;
+};
+
+Piece copyPiece(const std::string& source, int64_t startUs, int64_t limit, const std::string& file) {
+    Piece piece;
+    enginetest::Job job;
+    EXPECT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+    if (startUs > 0)
+        EXPECT_GT(apiMediaConvertSetCutTime(job.h, startUs, 6'000'000), 0);
+    EXPECT_GT(apiMediaConvertSetVcodec(job.h, "copy"), 0);
+    EXPECT_GT(apiMediaConvertSetAcodec(job.h, "copy"), 0);
+    EXPECT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+    EXPECT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
+    EXPECT_GT(apiMediaConvertStart(job.h), 0) << file;
+    piece.numbers = PictureNumbers::read(file);
+    piece.limitedEndUs = apiMediaConvertGetLimitedEnd(job.h);
+    return piece;
+}
+
+} // namespace
+
+// Before: the first piece held pictures past the stretch the damage took (to picture 114), yet said it ended where
+// that stretch began (2.61 s, picture 64), so a next piece from there held 21 of its pictures again.
+TEST(DamagedLimitedCopy, NextPieceStartsAfterThePicturesHeld) {
+    const std::string source = programStreamWithLostPictures();
+    ASSERT_FALSE(source.empty());
+    const std::vector<int> readable = PictureNumbers::read(source);
+    ASSERT_GT(readable.size(), 60u);
+    ASSERT_LT(readable.size(), 150u) << "the damage took no picture";
+    const std::string dir = MediaFixtures::freshDir("limited-lost");
+    const int64_t limit = static_cast<int64_t>(fs::file_size(source)) * 7 / 10;
+    const Piece first = copyPiece(source, 0, limit, dir + "/first.mpg");
+    ASSERT_FALSE(first.numbers.empty());
+    ASSERT_GT(first.limitedEndUs, 0) << "the limit did not end the first piece";
+    // The first piece holds pictures past the lost ones.
+    const int lastHeld = *std::max_element(first.numbers.begin(), first.numbers.end());
+    const auto gap = std::adjacent_find(readable.begin(), readable.end(), [](int a, int b) { return b != a + 1; });
+    ASSERT_NE(gap, readable.end());
+    ASSERT_GT(lastHeld, *gap + 1) << PictureNumbers::describe(first.numbers);
+
+    // The limited end is on the file's timeline, which starts a little before the first picture.
+    const FfprobeResult probe = ffprobe(source);
+    const std::vector<double> times = ffprobePacketTimes(source, "v:0");
+    ASSERT_FALSE(times.empty());
+    const double firstPicture = *std::min_element(times.begin(), times.end()) - probe.startTime;
+    const int firstAfter = static_cast<int>(std::lround((first.limitedEndUs / 1e6 - firstPicture) / kFrame));
+    // The end lies past the pictures the piece holds: a picture that B-frames before it refer to is written before
+    // them, so the last group may leave one or two held past the end, no more.
+    const auto past = std::count_if(first.numbers.begin(), first.numbers.end(), [&](int n) { return n >= firstAfter; });
+    EXPECT_LE(past, 2) << "said " << first.limitedEndUs << " µs for " << PictureNumbers::describe(first.numbers);
+    EXPECT_LE(firstAfter, lastHeld + 1);
+    // ... and every picture the source gives before it is in the piece: a next piece starting there loses none.
+    std::vector<int> before, kept;
+    std::copy_if(readable.begin(), readable.end(), std::back_inserter(before), [&](int n) { return n < firstAfter; });
+    std::copy_if(first.numbers.begin(), first.numbers.end(), std::back_inserter(kept),
+                 [&](int n) { return n >= 0 && n < firstAfter; });
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    before.erase(std::remove(before.begin(), before.end(), -1), before.end());
+    std::sort(before.begin(), before.end());
+    before.erase(std::unique(before.begin(), before.end()), before.end());
+    EXPECT_EQ(kept, before) << PictureNumbers::describe(first.numbers);
+}
+
+namespace {
+
+uint64_t littleEndian(const std::string& bytes, size_t at, int size) {
+    uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// 6 s of numbered WMV pictures (a key picture every second) with WMA sound in ASF, its third data packet swapped
+// with the one two thirds in: each carries pictures and sound of its own time, so a few packets of about 4 s
+// stand among those of 0.3 s and the other way round.
+std::string asfWithSwappedPackets() {
+    const std::string clean = MediaFixtures::make("limited_numbered.wmv", PictureNumbers::videoSource("25", 6) +
+                                                                              " -f lavfi -i sine=duration=6 -c:v wmv2 "
+                                                                              "-b:v 500k -g 25 -c:a wmav2");
+    return faulttest::damagedCopy(clean, "limited_numbered_swapped.wmv", [](std::string& bytes) {
+        // The file properties object (its GUID as stored) states the packet size 92 bytes after its GUID; the data
+        // object states its packet count 40 bytes after its GUID, and its packets start 50 bytes after it.
+        const std::string properties("\xA1\xDC\xAB\x8C\x47\xA9\xCF\x11\x8E\xE4\x00\xC0\x0C\x20\x53\x65", 16);
+        const std::string data("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+        const size_t props = bytes.find(properties), at = bytes.find(data);
+        if (props == std::string::npos || at == std::string::npos)
+            return false;
+        const size_t size = littleEndian(bytes, props + 92, 4);
+        const size_t count = littleEndian(bytes, at + 40, 8);
+        const size_t first = at + 50 + 2 * size, second = at + 50 + count * 2 / 3 * size;
+        if (size == 0 || count < 12 || second + size > bytes.size())
+            return false;
+        const std::string kept = bytes.substr(first, size);
+        bytes.replace(first, size, bytes, second, size);
+        bytes.replace(second, size, kept);
+        return true;
+    });
+}
+
+} // namespace
+
+// An ASF file with two packets swapped: a copy keeps its pictures in 6 s, and a copy under a size limit says where
+// it stopped just after the pictures it holds. Before, the packets of 4 s among those of 0.3 s moved every picture
+// after them 3.8 s on: the whole copy stated 13.9 s, and a piece holding pictures 0-48 said it ended at 5.9 s, so a
+// next piece from there lost the 100 pictures between.
+TEST(DamagedLimitedCopy, SwappedAsfPacketsMoveNothingElse) {
+    const std::string source = asfWithSwappedPackets();
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("limited-asf-swapped");
+    const Piece whole = copyPiece(source, 0, static_cast<int64_t>(fs::file_size(source)) * 2, dir + "/whole.wmv");
+    EXPECT_EQ(whole.numbers.size(), 150u) << PictureNumbers::describe(whole.numbers);
+    EXPECT_NEAR(ffprobe(dir + "/whole.wmv").duration, 6.0, 0.2);
+
+    const Piece first = copyPiece(source, 0, static_cast<int64_t>(fs::file_size(source)) * 4 / 10, dir + "/first.wmv");
+    ASSERT_GT(first.limitedEndUs, 0) << "the limit did not end the first piece";
+    ASSERT_GT(first.numbers.size(), 25u);
+    ASSERT_LT(first.numbers.size(), 100u);
+    // The piece holds the pictures in file order up to the last one held; it ends within a few frames after the
+    // time of that many pictures.
+    const double heldSeconds = static_cast<double>(first.numbers.size()) * kFrame;
+    EXPECT_NEAR(first.limitedEndUs / 1e6, heldSeconds, 4 * kFrame) << PictureNumbers::describe(first.numbers);
+}

@@ -1,0 +1,457 @@
+// Matroska and WebM files whose times damage changed: block times set to extremes, a cluster time of all ones.
+// Each job on the damaged file writes what the undamaged file's same job writes (the damage moved times, it took no
+// picture or sound away), as the ffprobe and ffmpeg programs read the outputs.
+
+#include "MatroskaLayout.h"
+#include "libMediaCore.h"
+#include "mediacore/EngineTestSupport.h"
+#include "mediacore/FaultTestSupport.h"
+#include "mediacore/JoinTestSupport.h"
+
+#include "support/Ffprobe.h"
+#include "support/MediaFixtures.h"
+#include "support/NumberedClips.h"
+#include "support/PictureNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using faulttest::decodedSoundSeconds;
+
+namespace {
+
+// Numbered pictures and a tone, `seconds` long, in the given codecs (and filters after the numbered source).
+std::string numberedClip(const std::string& name, double seconds, const std::string& filters,
+                         const std::string& codecs) {
+    const std::string tone =
+        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds) + " ";
+    const std::string pictures =
+        filters.empty() ? PictureNumbers::videoSource("25", seconds) : NumberedClips::videoThen(filters, "25", seconds);
+    return MediaFixtures::make(name, pictures + tone + codecs);
+}
+
+// 10 s of H.264 + AAC in Matroska, pictures 25 to 65 ms apart (the blocks state no length).
+std::string variableRateMatroska() {
+    return numberedClip("damaged_mkv_vfr.mkv", 10,
+                        "settb=1/1000,setpts='(N*0.04+0.015*mod(N\\,2)+0.01*mod(floor(N/5)\\,2))/TB'",
+                        "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset ultrafast -c:a aac");
+}
+
+// 6 s of AV1 + Opus in WebM.
+std::string av1Webm() {
+    return numberedClip("damaged_mkv_av1.webm", 6, "",
+                        "-c:v libaom-av1 -cpu-used 8 -usage realtime -g 50 -c:a libopus");
+}
+
+// 6 s of H.264 with B-frames + AAC in Matroska, a cluster a second.
+std::string reorderedMatroska() {
+    return numberedClip("damaged_mkv_bframes.mkv", 6, "",
+                        "-c:v libx264 -preset veryfast -bf 2 -c:a aac -cluster_time_limit 1000");
+}
+
+// 3 s of VP9 + Opus in WebM.
+std::string vp9Webm() {
+    return numberedClip("damaged_mkv_vp9.webm", 3, "", "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus");
+}
+
+// 40 s of H.264 + AAC in Matroska: its late clusters start past 32.767 s, so a block time of -32767 ms places a
+// block in the file's past instead of before its start.
+std::string longMatroska() {
+    return numberedClip("damaged_mkv_40s.mkv", 40, "", "-c:v libx264 -preset ultrafast -c:a aac");
+}
+
+// 6 s of FFV1 + FLAC in Matroska, a cluster about every half second.
+std::string losslessMatroska() {
+    return numberedClip("damaged_mkv_ffv1.mkv", 6, "", "-c:v ffv1 -c:a flac");
+}
+
+// 6 s of FFV1 whose every picture is a key picture + FLAC in Matroska: a cluster about every 0.3 s, a cue for each.
+std::string keyPicturesMatroska() {
+    return numberedClip("damaged_mkv_ffv1_keys.mkv", 6, "", "-c:v ffv1 -g 1 -c:a flac");
+}
+
+enum class Kind {
+    Encoded,      // a conversion into .mp4 (its codecs encoded)
+    KeepOriginal, // a conversion into the source's own container, nothing set
+    Copied,       // a conversion into the source's own container, both codecs "copy"
+    SizeLimited,  // as Copied, limited to half the source's bytes
+    CopyJoin,     // the clip joined by copying to the undamaged file
+};
+
+struct Job {
+    Kind kind;
+    double from = 0, to = 0; // seconds; 0, 0: the whole file
+};
+
+std::string extensionOf(const std::string& path) {
+    return path.substr(path.rfind('.') + 1);
+}
+
+// `job` on `source` into a file of `dir` named after `name`; that file, or "" when the job failed.
+std::string run(const Job& job, const std::string& source, const std::string& undamaged, const std::string& dir,
+                const std::string& name) {
+    const std::string output =
+        dir + "/" + name + "." + (job.kind == Kind::Encoded ? std::string("mp4") : extensionOf(source));
+    if (job.kind == Kind::CopyJoin) {
+        jointest::Join join;
+        EXPECT_NE(join.add(source, job.from, job.to), nullptr);
+        EXPECT_NE(join.add(undamaged), nullptr);
+        EXPECT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+        EXPECT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+        EXPECT_GT(apiMediaJoinSetOutputPath(join.h, output.c_str()), 0);
+        return faulttest::joinGuarded(join.h) >= 0 ? output : "";
+    }
+    enginetest::Job convert;
+    EXPECT_GT(apiMediaConvertSetInputMedia(convert.h, source.c_str()), 0) << source;
+    if (job.to > 0) {
+        EXPECT_GT(apiMediaConvertSetCutTime(convert.h, static_cast<int64_t>(job.from * 1e6),
+                                            static_cast<int64_t>(job.to * 1e6)),
+                  0);
+    }
+    if (job.kind == Kind::Encoded) {
+        EXPECT_GT(apiMediaConvertSetVcodec(convert.h, "H264"), 0);
+    }
+    if (job.kind == Kind::Copied || job.kind == Kind::SizeLimited) {
+        EXPECT_GT(apiMediaConvertSetVcodec(convert.h, "copy"), 0);
+        EXPECT_GT(apiMediaConvertSetAcodec(convert.h, "copy"), 0);
+    }
+    if (job.kind == Kind::SizeLimited) {
+        EXPECT_GT(
+            apiMediaConvertSetLimitFileSize(convert.h, static_cast<int64_t>(std::filesystem::file_size(undamaged) / 2)),
+            0);
+    }
+    EXPECT_GT(apiMediaConvertSetOutputPath(convert.h, output.c_str()), 0);
+    return faulttest::convertGuarded(convert.h) > 0 ? output : "";
+}
+
+// `source` with its bytes changed by `damage`, under `name`.
+std::string damaged(const std::string& source, const std::string& name, int (*damage)(std::string&)) {
+    return faulttest::damagedCopy(source, name, [damage](std::string& bytes) { return damage(bytes) > 0; });
+}
+
+int everyClusterTimeZero(std::string& bytes) {
+    return matroskalayout::everyClusterTime(bytes, '\0');
+}
+
+int everyClusterTimeAllOnes(std::string& bytes) {
+    return matroskalayout::everyClusterTime(bytes, '\xff');
+}
+
+// Each job of `jobs` on `source` damaged by `damage` writes what it writes from the undamaged file: the same
+// pictures, as much sound (within a packet), a length in the header as long.
+void expectSameAsUndamaged(const std::string& source, int (*damage)(std::string&), const std::string& label,
+                           const std::vector<Job>& jobs) {
+    ASSERT_FALSE(source.empty()) << label;
+    const std::string broken = damaged(source, label + "_damaged." + extensionOf(source), damage);
+    ASSERT_FALSE(broken.empty()) << label;
+    const std::string dir = MediaFixtures::freshDir("damaged-mkv-" + label);
+    int n = 0;
+    for (const Job& job : jobs) {
+        const std::string name = label + "_job" + std::to_string(n++);
+        SCOPED_TRACE(name + " " + std::to_string(job.from) + "-" + std::to_string(job.to));
+        const std::string clean = run(job, source, source, dir, name + "_clean");
+        ASSERT_FALSE(clean.empty());
+        const std::string out = run(job, broken, source, dir, name + "_damaged");
+        ASSERT_FALSE(out.empty()) << "the job on the damaged file failed";
+        const std::vector<int> expected = PictureNumbers::read(clean);
+        const std::vector<int> got = PictureNumbers::read(out);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(got, expected) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(expected);
+        EXPECT_NEAR(decodedSoundSeconds(out), decodedSoundSeconds(clean), 0.05);
+        EXPECT_NEAR(ffprobe(out).duration, ffprobe(clean).duration, 0.1);
+    }
+}
+
+int cueTimesZero(std::string& bytes) {
+    return matroskalayout::fillEach(bytes, matroskalayout::read(bytes).cueTimes, '\0');
+}
+
+int cuePositionsChanged(std::string& bytes) {
+    // Each position's bytes all 0x55: within the file, at no cluster.
+    return matroskalayout::fillEach(bytes, matroskalayout::read(bytes).cuePositions, '\x55') > 5 ? 1 : 0;
+}
+
+// The 5th and 9th clusters' bytes swapped, each cluster whole.
+int twoClustersSwapped(std::string& bytes) {
+    const std::vector<matroskalayout::ClusterTime> clusters = matroskalayout::read(bytes).clusters;
+    if (clusters.size() < 10)
+        return 0;
+    // A cluster's element starts 6 bytes before its time's value (its 4-byte ID and 1-byte size fit 8 bytes of
+    // size; the ffmpeg program writes the size in 8 bytes): found by its ID instead.
+    const auto start = [&bytes](size_t timeAt) { return bytes.rfind("\x1F\x43\xB6\x75", timeAt); };
+    const size_t a = start(clusters[4].at), b = start(clusters[5].at), c = start(clusters[8].at),
+                 d = start(clusters[9].at);
+    if (a == std::string::npos || d == std::string::npos)
+        return 0;
+    bytes =
+        bytes.substr(0, a) + bytes.substr(c, d - c) + bytes.substr(b, c - b) + bytes.substr(a, b - a) + bytes.substr(d);
+    return 1;
+}
+
+int middleClusterTimeAllOnes(std::string& bytes) {
+    return matroskalayout::middleClusterTimeAllOnes(bytes) ? 1 : 0;
+}
+
+} // namespace
+
+// A tenth of the blocks timed at an extreme of their cluster (+-32.767 s): the reader times each such block between
+// its neighbours, so every job keeps what the undamaged file gives. Before, an encoded cut of 5.01-9.90 s of the
+// variable-rate file held 113 pictures for 122 (a block before 0 had no time, and its picture was dropped), a cut
+// of the 40 s file held 4.64 s of sound for 4.89 s, and a copy of the WebM (Keep Original) failed "write packet
+// failed: Invalid argument" (a sound block placed after the next one).
+TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
+    const auto extreme = matroskalayout::extremeBlockTimes;
+    expectSameAsUndamaged(variableRateMatroska(), extreme, "vfr",
+                          {{Kind::Encoded, 5.01, 9.90},
+                           {Kind::KeepOriginal},
+                           {Kind::KeepOriginal, 5.01, 9.90},
+                           {Kind::Copied, 5.01, 9.90},
+                           {Kind::CopyJoin}});
+    expectSameAsUndamaged(av1Webm(), extreme, "av1",
+                          {{Kind::Encoded}, {Kind::KeepOriginal}, {Kind::Copied, 1.0, 4.0}, {Kind::CopyJoin}});
+    expectSameAsUndamaged(longMatroska(), extreme, "long", {{Kind::Encoded, 36.01, 39.9}, {Kind::Copied, 36.01, 39.9}});
+}
+
+// The middle cluster's time all ones (65.535 s where it should say 3 s): its blocks are moved back by as much as
+// its first sound block lies after the sound before it, and the reordered pictures get decoding times worked out
+// from their mended times, so every job keeps what the undamaged file gives. Before (a 10 s file), the encoded file
+// lasted 10.2 s for 10.03 s, and Keep Original failed "write packet failed: Invalid argument" (decoding times equal to
+// the presentation times after the cluster).
+TEST(DamagedMatroska, ClusterTimeAllOnesIsMovedBackToItsPlace) {
+    expectSameAsUndamaged(reorderedMatroska(), middleClusterTimeAllOnes, "cluster",
+                          {{Kind::Encoded}, {Kind::KeepOriginal}, {Kind::Copied, 2.0, 5.0}});
+}
+
+// Every cluster time set back to 0, or each set to all ones (the first cluster's one byte 0.255 s, the others'
+// two bytes 65.535 s): each cluster starts its blocks where the one before it started, and the ffmpeg program
+// still decodes every picture and all the sound. Each cluster set back is moved on to where the streams stand, so
+// copies keep what the undamaged file gives. Before, the copy, Keep Original and the size-limited copy held the
+// first cluster alone (pictures 0-11 and 0.58 s of sound of 6 s; 0-23 with the times all ones) and the copy join
+// as much of the clip.
+TEST(DamagedMatroska, ClustersSetBackGoOnWhereTheStreamsStand) {
+    const std::string source = losslessMatroska();
+    const struct {
+        const char* label;
+        int (*damage)(std::string&);
+        std::vector<Job> jobs;
+    } cases[] = {{"clusters_zero", everyClusterTimeZero, {{Kind::Copied}, {Kind::SizeLimited}, {Kind::CopyJoin}}},
+                 {"clusters_ones", everyClusterTimeAllOnes, {{Kind::KeepOriginal}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string broken = damaged(source, std::string(c.label) + "_read.mkv", c.damage);
+        ASSERT_FALSE(broken.empty());
+        ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 149));
+        expectSameAsUndamaged(source, c.damage, c.label, c.jobs);
+    }
+}
+
+// An 8 s film of 24 pictures a second and 5.1 AC-3 whose sound blocks have their Xiph lacing bit set (the pictures
+// untouched): each block reads as twelve frames of bytes no decoder takes, so the ffmpeg program decodes all 192
+// pictures and no sound. An encoded convert keeps every picture, leaves the sound out and says which stream it left
+// out. Before, it failed "nothing decodable in the range for the audio".
+TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
+    const std::string source = MediaFixtures::make(
+        "damaged_mkv_ac3.mkv", PictureNumbers::videoSource("24", 8) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:v libx264 -preset "
+                                   "ultrafast -c:a ac3 -ac 6 -b:a 640k -cluster_time_limit 1000");
+    ASSERT_FALSE(source.empty());
+    const std::string broken = faulttest::damagedCopy(source, "damaged_mkv_ac3_laced.mkv", [](std::string& bytes) {
+        int laced = 0;
+        for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
+            if (block.track == 2 && ++laced)
+                bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | 0x02);
+        return laced > 100;
+    });
+    ASSERT_FALSE(broken.empty());
+    ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 191));
+    ASSERT_LT(decodedSoundSeconds(broken), 0.1);
+    const std::string out = MediaFixtures::freshDir("damaged-mkv-laced") + "/encoded.mp4";
+    enginetest::Job job;
+    ASSERT_GT(apiMediaConvertSetInputMedia(job.h, broken.c_str()), 0);
+    ASSERT_GT(apiMediaConvertSetVcodec(job.h, "H264"), 0);
+    ASSERT_GT(apiMediaConvertSetOutputPath(job.h, out.c_str()), 0);
+    ASSERT_GT(faulttest::convertGuarded(job.h), 0);
+    EXPECT_EQ(PictureNumbers::read(out), PictureNumbers::range(0, 191));
+    EXPECT_EQ(ffprobe(out).count("audio"), 0);
+    EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.05);
+    EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1);
+}
+
+// A WebM whose readable part ends inside a range: cut short inside the picture at 1 s, or with 4 KB zeroed in its
+// middle (the reader stops there, as the ffmpeg program's does). An encoded cut of 0.73-2.21 s holds the pictures
+// the file still holds from 0.73 s on, and its header and its sound last as long as they do. Before, the last
+// picture was held to the range's end: 7 pictures and 0.29 s of sound under a header of 1.48 s.
+TEST(DamagedMatroska, RangePastTheReadablePartEndsWithIt) {
+    const std::string source = vp9Webm();
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("damaged-mkv-short");
+    const std::string clean = dir + "/clean.mp4";
+    const auto cut = [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 730000, 2210000); };
+    ASSERT_GT(enginetest::convert(source, clean, cut), 0);
+    const std::vector<int> cleanPictures = PictureNumbers::read(clean);
+    ASSERT_GT(cleanPictures.size(), 30u);
+    const struct {
+        const char* name;
+        bool (*damage)(std::string&);
+    } cases[] = {{"ends_inside_a_picture",
+                  [](std::string& bytes) {
+                      // Cut inside the 26th picture's block (1 s in).
+                      int pictures = 0;
+                      for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
+                          if (block.track == 1 && ++pictures == 26) {
+                              bytes.resize(block.at + 100);
+                              return true;
+                          }
+                      return false;
+                  }},
+                 {"zeroed_middle", [](std::string& bytes) {
+                      bytes.replace(bytes.size() / 2, 4096, std::string(4096, '\0'));
+                      return true;
+                  }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string broken =
+            faulttest::damagedCopy(source, std::string("damaged_mkv_") + c.name + ".webm", c.damage);
+        ASSERT_FALSE(broken.empty());
+        // The pictures of the clean cut the ffmpeg program still decodes from the damaged file.
+        const std::vector<int> readable = PictureNumbers::read(broken);
+        std::vector<int> expected;
+        for (int number : cleanPictures)
+            if (std::find(readable.begin(), readable.end(), number) != readable.end())
+                expected.push_back(number);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_LT(expected.size(), cleanPictures.size());
+        const std::string out = dir + "/" + c.name + ".mp4";
+        ASSERT_GT(enginetest::convert(broken, out, cut), 0);
+        const std::vector<int> got = PictureNumbers::read(out);
+        EXPECT_EQ(got, expected) << PictureNumbers::describe(got);
+        const double pictures = static_cast<double>(expected.size()) * 0.04;
+        EXPECT_NEAR(ffprobe(out).duration, pictures, 0.06);
+        EXPECT_NEAR(decodedSoundSeconds(out), pictures, 0.06);
+    }
+}
+
+// A WebM with two 12 KB stretches of its bytes swapped (at 40% and 60% of the file): the reader loses the clusters
+// the damage cut through and goes on after them, leaving gaps of seconds in pictures and sound. An encoded cut holds
+// the pictures the file still holds in its range, once each, and no more time than its range; silence stands for
+// the lost sound, so what follows a gap plays with its pictures and the sound lasts as long as they do. Before, the
+// encoder closed each gap: 6.98 s of sound under 14.92 s of pictures, what followed the gap early by its length.
+TEST(DamagedMatroska, SwappedStretchesLeaveACutNoLongerThanItsRange) {
+    const std::string source = numberedClip("damaged_mkv_vp8.webm", 30, "scale=320:180",
+                                            "-c:v libvpx -deadline realtime -cpu-used 8 -b:v 300k -c:a libvorbis");
+    ASSERT_FALSE(source.empty());
+    const std::string broken = faulttest::damagedCopy(source, "damaged_mkv_vp8_swapped.webm", [](std::string& bytes) {
+        const size_t length = 12 * 1024, first = bytes.size() * 4 / 10, second = bytes.size() * 6 / 10;
+        const std::string was = bytes.substr(first, length);
+        bytes.replace(first, length, bytes.substr(second, length));
+        bytes.replace(second, length, was);
+        return true;
+    });
+    ASSERT_FALSE(broken.empty());
+    // The first gap the damage left in the sound.
+    const std::vector<double> packets = ffprobePacketTimes(broken, "a:0");
+    size_t after = 1;
+    while (after < packets.size() && packets[after] - packets[after - 1] < 1.0)
+        ++after;
+    ASSERT_LT(after, packets.size()) << "the damage left no gap in the sound";
+    const double gapFrom = packets[after - 1] + 0.1, gapTo = packets[after];
+    // Where the sound comes back for good after that gap: the encoder's speed (and with it where the swapped bytes
+    // fall) depends on the machine, and a shorter hole can follow closely, leaving an island of sound between them.
+    size_t back = after;
+    for (size_t i = after + 1; i < packets.size(); ++i) {
+        if (packets[i] - packets[i - 1] > 0.1)
+            back = i;
+        else if (packets[i] - packets[back] >= 0.7)
+            break;
+    }
+    ASSERT_LT(packets[back] + 0.7, packets.back()) << "the sound never comes back for long after the gap";
+    const double soundBack = packets[back];
+    const std::string dir = MediaFixtures::freshDir("damaged-mkv-swapped");
+    // The whole file, a range over both gaps, one that ends inside the first.
+    const struct { double from, to; } ranges[] = {{0, 0}, {6.12, 21.04}, {gapFrom - 2.0, (gapFrom + gapTo) / 2}};
+    for (const auto& range : ranges) {
+        SCOPED_TRACE(std::to_string(range.from) + "-" + std::to_string(range.to));
+        const std::string out = dir + "/cut" + std::to_string(static_cast<int>(range.from * 100)) + ".mp4";
+        ASSERT_GT(enginetest::convert(broken, out,
+                                      [&](CONVERT_HANDLE h) {
+                                          if (range.to > 0)
+                                              apiMediaConvertSetCutTime(h, static_cast<int64_t>(range.from * 1e6),
+                                                                        static_cast<int64_t>(range.to * 1e6));
+                                      }),
+                  0);
+        // What the damaged file shows in the range, as the ffmpeg program decodes it. Pictures decoded against lost
+        // ones (up to the next key picture) show no number or an older one, and an encoder keeps them no better:
+        // they are counted, and the pictures that go on from the last whole one are compared.
+        const auto whole = [](const std::vector<int>& numbers) {
+            std::vector<int> rising;
+            for (int number : numbers)
+                if (number >= 0 && (rising.empty() || number > rising.back()))
+                    rising.push_back(number);
+            return rising;
+        };
+        const std::vector<int> readable = PictureNumbers::read(broken);
+        const std::vector<double> times = PictureNumbers::times(broken);
+        ASSERT_EQ(readable.size(), times.size());
+        std::vector<int> inRange;
+        for (size_t i = 0; i < readable.size(); ++i)
+            if (times[i] >= range.from - 1e-6 && (range.to == 0 || times[i] < range.to - 1e-6))
+                inRange.push_back(readable[i]);
+        const std::vector<int> got = PictureNumbers::read(out);
+        const std::vector<int> expected = whole(inRange);
+        ASSERT_GT(expected.size(), 20u);
+        EXPECT_EQ(whole(got), expected) << PictureNumbers::describe(got) << " for "
+                                        << PictureNumbers::describe(inRange);
+        EXPECT_EQ(got.size(), inRange.size());
+        const double length = ffprobe(out).duration;
+        if (range.to > 0) {
+            EXPECT_LE(length, range.to - range.from + 0.05);
+        }
+        EXPECT_NEAR(decodedSoundSeconds(out), length, 0.1);
+        if (range.to == 0) {
+            // The sound after the gap plays where the source has it: the gap is silent, what follows is not.
+            EXPECT_LT(ffmpegMeanVolume(out, gapFrom + 0.1, gapTo - gapFrom - 0.3), -60.0);
+            EXPECT_GT(ffmpegMeanVolume(out, soundBack + 0.1, 0.5), -30.0);
+        }
+    }
+}
+
+// Cues whose times are all 0, or whose cluster positions point at no cluster: a seek believing them lands on one
+// cluster whatever its target, where the ffmpeg program still reads every picture. The cues are checked against
+// the clusters they name, and where they fail the file is read through for the key frames' clusters, so each job
+// writes what it writes from the undamaged file. Before, the copy cut of 2.1-3.9 s held pictures 0-97 (times zeroed)
+// or 6-97 (positions changed) for 52-97.
+TEST(DamagedMatroska, DamagedCuesStillSendSeeksToTheirClusters) {
+    const std::string source = keyPicturesMatroska();
+    const struct {
+        const char* label;
+        int (*damage)(std::string&);
+    } cases[] = {{"cue_times_zero", cueTimesZero}, {"cue_positions", cuePositionsChanged}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string broken = damaged(source, std::string(c.label) + "_read.mkv", c.damage);
+        ASSERT_FALSE(broken.empty());
+        ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 149));
+        expectSameAsUndamaged(source, c.damage, c.label, {{Kind::Copied, 2.1, 3.9}, {Kind::Encoded, 2.1, 3.9}});
+    }
+}
+
+// Two clusters' bytes swapped (the 5th and the 9th): each keeps its time, and the ffmpeg program decodes all 150
+// pictures. The clusters are given in the order of their times, and a seek into such a file reads from its start,
+// passing over what lies before the key frame the seek would land on, so each job keeps what the undamaged file
+// gives. Before, the join held 0-27 57-62 35-56 28-34 64-149 (13.16 s), the encoded cut of 2.1-3.9 s 57-63 35-56
+// 28-34 64-68 and the copied cut 52-56 28-34 64-97.
+TEST(DamagedMatroska, SwappedClustersAreReadInTheOrderOfTheirTimes) {
+    const std::string source = keyPicturesMatroska();
+    const std::string broken = damaged(source, "swapped_clusters_read.mkv", twoClustersSwapped);
+    ASSERT_FALSE(broken.empty());
+    ASSERT_EQ(PictureNumbers::read(broken).size(), 150u);
+    ASSERT_NE(PictureNumbers::read(broken), PictureNumbers::range(0, 149));
+    expectSameAsUndamaged(source, twoClustersSwapped, "swapped_clusters",
+                          {{Kind::CopyJoin}, {Kind::Encoded}, {Kind::Encoded, 2.1, 3.9}, {Kind::Copied, 2.1, 3.9}});
+}
