@@ -37,6 +37,10 @@ public:
     // before the start time too, stopUs INT64_MAX runs to the end.
     SoundCopyCut(const AVStream* stream, int64_t originUs, int64_t startUs, int64_t stopUs);
 
+    // The range's stop, once it is known after the first packets were taken (µs on the file's timeline, as the
+    // constructor's); INT64_MAX runs to the end.
+    void stopAt(int64_t stopUs);
+
     static Kind kindOf(const AVCodecParameters* parameters);
     // Whether a copy of the stream into the container is cut here: not into DV (its writer takes a picture's length
     // of sound a packet), and lossy sound only where the container keeps the priming frame before 0 unheard (MP4,

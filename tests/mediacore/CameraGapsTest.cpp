@@ -214,11 +214,11 @@ TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
         EXPECT_EQ(numbers, expected) << PictureNumbers::describe(numbers);
         const std::vector<double> times = PictureNumbers::times(output);
         ASSERT_EQ(times.size(), expectedTimes.size());
-        // Copied sound is cut by its chunks: a part moves by up to one.
+        // Copied sound is cut at the sample where each part starts and ends.
         for (size_t i = 0; i < times.size(); ++i)
-            EXPECT_NEAR(times[i], expectedTimes[i], (c.copy ? kSoundChunk : 0) + 0.001) << "picture " << expected[i];
-        EXPECT_NEAR(ffprobe(output).duration, offset, kPicture + (c.copy ? kSoundChunk : 0) + 0.001);
-        EXPECT_NEAR(soundSeconds(output), offset, (c.copy ? 2 * kSoundChunk : 0) + 0.001);
+            EXPECT_NEAR(times[i], expectedTimes[i], 0.001) << "picture " << expected[i];
+        EXPECT_NEAR(ffprobe(output).duration, offset, kPicture + 0.001);
+        EXPECT_NEAR(soundSeconds(output), offset, kSample);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 #include "libMediaCore.h"
 
+#include "SoundSamples.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureNumbers.h"
@@ -19,22 +20,11 @@
 
 namespace fs = std::filesystem;
 
+using soundtest::risingTone;
+using soundtest::sampleAt;
+using soundtest::samplesOf;
+
 namespace {
-
-// The decoded samples of the first sound stream, as 32-bit integers, channels interleaved.
-std::vector<int32_t> samplesOf(const std::string& path) {
-    const std::string raw = captureOutput("ffmpeg -v error -i " + MediaFixtures::quote(path) +
-                                          " -map 0:a:0 -f s32le -acodec pcm_s32le - 2>/dev/null");
-    std::vector<int32_t> samples(raw.size() / 4);
-    if (!samples.empty())
-        std::memcpy(samples.data(), raw.data(), samples.size() * 4);
-    return samples;
-}
-
-// The first sample at or after `seconds`.
-int64_t sampleAt(double seconds, int rate) {
-    return static_cast<int64_t>(std::ceil(seconds * rate - 1e-6));
-}
 
 // Where in `source` (sample frames of `channels`) `part` lies, searched within `reach` frames of `expected`; -1 when
 // nowhere.
@@ -48,12 +38,6 @@ int64_t offsetOf(const std::vector<int32_t>& source, const std::vector<int32_t>&
                 return at;
         }
     return -1;
-}
-
-// A tone whose pitch rises all along: no stretch of it repeats another, so the samples tell where they lie.
-std::string risingTone(int rate, double seconds) {
-    return "-f lavfi -i \"aevalsrc='0.8*sin(2*PI*(200+300*t)*t)':s=" + std::to_string(rate) +
-           ":d=" + std::to_string(seconds) + "\"";
 }
 
 } // namespace
