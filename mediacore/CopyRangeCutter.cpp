@@ -102,11 +102,20 @@ void CopyRangeCutter::pushVideo(uint64_t id, const Packet& packet, Decisions& ou
     } else if (_haveGroup && _hasAudio && gapBetween(latestInGroup(), packet, _startUs)) {
         // The start lies where the file skips pictures, after the picture before has ended: the piece starts there,
         // with its sound, and its first picture keeps its place after the gap. A range wholly inside the gap holds
-        // its sound alone.
-        dropGroup(out);
+        // its sound and the picture on screen there, the last before the gap, where that one is a key picture.
+        const bool inside = _stopUs != kToEnd && packet.ptsUs >= _stopUs;
+        std::vector<Held> before;
+        before.swap(_group);
+        _haveGroup = false;
+        for (const Held& held : before) {
+            const bool onScreen = inside && held.packet.key && held.packet.ptsUs == latestOf(before).ptsUs;
+            if (onScreen)
+                _onScreen = held.id;
+            (onScreen ? out.keep : out.drop).push_back(held.id);
+        }
         openGroup(true);
         run(_startUs);
-        if (_stopUs != kToEnd && packet.ptsUs >= _stopUs) {
+        if (inside) {
             dropGroup(out);
             _endsInGap = true;
             endAt(_stopUs, false, out);
@@ -119,7 +128,11 @@ void CopyRangeCutter::pushVideo(uint64_t id, const Packet& packet, Decisions& ou
 }
 
 const CopyRangeCutter::Packet& CopyRangeCutter::latestInGroup() const {
-    auto latest = std::max_element(_group.begin(), _group.end(),
+    return latestOf(_group);
+}
+
+const CopyRangeCutter::Packet& CopyRangeCutter::latestOf(const std::vector<Held>& group) {
+    auto latest = std::max_element(group.begin(), group.end(),
                                    [](const Held& a, const Held& b) { return a.packet.ptsUs < b.packet.ptsUs; });
     return latest->packet;
 }

@@ -55,6 +55,10 @@ public:
     int64_t pieceStartUs() const { return _pieceStartUs; }
     // Where the piece ends on the file's timeline once it has ended; kToEnd while it has not (or runs to the end).
     int64_t pieceEndUs() const { return _phase == Phase::Done || _phase == Phase::Ending ? _pieceEndUs : kToEnd; }
+    // A range wholly inside a stretch where the file skips pictures holds no picture of its own: the one on screen
+    // there, the last before the gap (a key picture), is kept instead, and the caller shows it from the piece's
+    // start to its end. Its id; UINT64_MAX when there is none.
+    uint64_t pictureOnScreen() const { return _onScreen; }
     // Whether the piece runs to the file's end (finish() found it running), all its sound kept.
     bool endsWithFile() const { return _endsWithFile; }
     // Whether the piece ended where the file skips pictures, after its last picture (or holds none).
@@ -77,6 +81,7 @@ private:
     static bool gapBetween(const Packet& before, const Packet& next, int64_t timeUs);
     // The open group's picture shown last (the group is not empty).
     const Packet& latestInGroup() const;
+    static const Packet& latestOf(const std::vector<Held>& group);
 
     void pushVideo(uint64_t id, const Packet& packet, Decisions& out);
     void pushAudio(uint64_t id, const Packet& packet, Decisions& out);
@@ -109,6 +114,7 @@ private:
     bool _endsInGap = false;
     bool _soundOverlapping = false;
     bool _endsWithFile = false;
+    uint64_t _onScreen = UINT64_MAX;
 };
 
 } // namespace mediacore

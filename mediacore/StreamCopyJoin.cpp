@@ -389,6 +389,11 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
             held.erase(found);
             bool isVideo = packet->stream_index == videoIn;
             int out = isVideo ? _videoOut : _audioOut;
+            if (isVideo && id == cutter.pictureOnScreen()) {
+                // The range lies where its file skips pictures: the one on screen there shows over all of it.
+                packet->pts = packet->dts = input.toTicks(videoIn, cutter.pieceStartUs());
+                packet->duration = input.toTicks(videoIn, cutter.pieceEndUs()) - packet->pts;
+            }
             if (isVideo) {
                 if (int rc = mendParameterSets(packet, !clipVideoStarted && clip.exactPiece); rc < 0)
                     return rc;
