@@ -78,6 +78,9 @@ SoundCopyCut::SoundCopyCut(const AVStream* stream, int64_t originUs, int64_t sta
         _to = sampleAtOrAfter(stopUs + originUs, _sampleRate);
     if (_kind == Kind::Lossless)
         _lossless = std::make_shared<LosslessEdgeCoder>(stream->codecpar);
+    _flac = FlacFramePosition(stream->codecpar);
+    if (stream->start_time != AV_NOPTS_VALUE)
+        _streamStart = av_rescale_q(stream->start_time, _timeBase, AVRational{1, _sampleRate});
 }
 
 void SoundCopyCut::stopAt(int64_t stopUs) {
@@ -97,6 +100,11 @@ void SoundCopyCut::place(const AVPacket& packet, int64_t& first, int64_t& count)
     const int64_t tick = std::max<int64_t>(1, av_rescale_q_rnd(1, _timeBase, AVRational{1, _sampleRate}, AV_ROUND_UP));
     if (_next != AV_NOPTS_VALUE && std::abs(first - _next) <= tick)
         first = _next;
+    // Its header places a FLAC frame to the sample where it agrees with the clock (a file whose frames were numbered
+    // elsewhere, a piece of another, does not).
+    if (tick > 1 && _flac.known())
+        if (const int64_t at = _flac.firstSample(packet); at >= 0 && std::abs(at + _streamStart - first) <= tick)
+            first = at + _streamStart;
     if (_kind == Kind::Pcm)
         count = packet.size / _blockAlign;
     else

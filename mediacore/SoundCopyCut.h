@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FfmpegOwners.h"
+#include "FlacFramePosition.h"
 #include "LosslessEdgeCoder.h"
 
 #include <cstdint>
@@ -21,7 +22,8 @@ namespace mediacore {
 //   hides what lies before the start to keep there.
 //
 // A packet's first sample is counted from its time; where the clock is coarser than the samples (Matroska's
-// milliseconds) the count carries on from the packet before, so the rounding of each time does not move the cut.
+// milliseconds) the count carries on from the packet before, so the rounding of each time does not move the cut,
+// and a FLAC frame's own header places it (FlacFramePosition), the first one read after a seek too.
 class SoundCopyCut {
 public:
     enum class Verdict {
@@ -75,6 +77,8 @@ private:
     int64_t _keptEnd = AV_NOPTS_VALUE; // where the last packet kept ends (samples)
     int64_t _longest = 0;              // the longest frame yet (samples): how far the next one may reach
     std::shared_ptr<LosslessEdgeCoder> _lossless;
+    FlacFramePosition _flac;
+    int64_t _streamStart = 0; // where the stream's first sample lies on its clock (samples)
 };
 
 } // namespace mediacore

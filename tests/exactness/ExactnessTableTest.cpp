@@ -685,8 +685,8 @@ std::string toneMismatch(const Cell& cell, const std::vector<Range>& ranges,
 // wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
     static const std::string millisecondClock =
-        "Matroska's millisecond clock: FLAC copied from after a seek or behind another clip is placed up to 22 samples "
-        "off (a copy join of the whole clip twice holds the second 22 samples late, its end cut off)";
+        "Matroska's millisecond clock: FLAC behind another clip is placed up to 22 samples off (a join of the whole "
+        "clip twice holds the second 22 samples late, its end cut off)";
     static const std::string packetMiddles =
         "a copy join of ranges with pictures keeps the PCM of an .avi by its packets' middles: the range after the "
         "removed one starts early (4 s clip, 0.8-2.8 s removed: by 529 samples, 24 ms)";
@@ -701,8 +701,6 @@ const std::map<std::string, std::string>& openCells() {
         {"FlacFfv1Mkv/BatchRemoved", millisecondClock},
         {"FlacFfv1Mkv/JoinCopy", millisecondClock},
         {"FlacFfv1Mkv/JoinRemoved", millisecondClock},
-        {"FlacFfv1Mkv/SplitTime", millisecondClock},
-        {"FlacFfv1Mkv/SplitPoints", millisecondClock},
         {"CinepakAvi/EditorRemove", packetMiddles},
         {"CinepakAvi/BatchRemoved", packetMiddles},
         {"CinepakAvi/JoinRemoved", packetMiddles},

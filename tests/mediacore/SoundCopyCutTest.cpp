@@ -51,7 +51,9 @@ protected:
 };
 
 // Before, each cut held whole packets: the mu-law .wav's 4096-sample packets made 1.37-2.81 s 2.048 s long and
-// 3.50-4.20 s 1.536 s; the FLAC beside FFV1 held 1.567 s for 1.5 s.
+// 3.50-4.20 s 1.536 s; the FLAC beside FFV1 held 1.567 s for 1.5 s, and its first frame after the seek was placed by
+// its Matroska time, up to 22 samples off (a keep of 1.4-2.0 s of the 2 s FFV1 + FLAC .mkv started at sample 61,735
+// for 61,740).
 TEST_F(SoundCopyCutTest, PcmAndLosslessSoundIsCutAtTheSample) {
     const std::string mulaw = MediaFixtures::make("rising_mulaw_8k.wav", risingTone(8000, 9) + " -c:a pcm_mulaw");
     const std::string aiff = MediaFixtures::make("rising_s24_96k.aiff", risingTone(96000, 2) + " -ac 2 -c:a pcm_s24be");
@@ -64,13 +66,11 @@ TEST_F(SoundCopyCutTest, PcmAndLosslessSoundIsCutAtTheSample) {
         std::string source;
         double start, stop; // seconds
         bool copy;          // "copy" as both codecs; else none set (the source's codecs kept)
-        int64_t reach;      // how far from its sample the cut may lie: a coarse clock (Matroska's ms) rounds
     };
     const Case cases[] = {
-        {"mulaw_copy.wav", mulaw, 1.37, 2.81, true, 0},
-        {"mulaw_kept.wav", mulaw, 3.50, 4.20, false, 0},
-        {"s24.aiff", aiff, 0.37, 1.21, true, 0},
-        {"flac.mkv", flac, 1.00, 2.50, false, 44},
+        {"mulaw_copy.wav", mulaw, 1.37, 2.81, true}, {"mulaw_kept.wav", mulaw, 3.50, 4.20, false},
+        {"s24.aiff", aiff, 0.37, 1.21, true},        {"flac.mkv", flac, 1.00, 2.50, false},
+        {"flac_end.mkv", flac, 1.40, 2.00, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +95,7 @@ TEST_F(SoundCopyCutTest, PcmAndLosslessSoundIsCutAtTheSample) {
         const int64_t from = sampleAt(c.start, rate);
         const std::vector<int32_t> kept = samplesOf(file);
         EXPECT_EQ(static_cast<int64_t>(kept.size()) / channels, sampleAt(c.stop, rate) - from);
-        EXPECT_EQ(offsetOf(samplesOf(c.source), kept, channels, from, c.reach), from)
+        EXPECT_EQ(offsetOf(samplesOf(c.source), kept, channels, from, 0), from)
             << "the samples are not the source's from " << from;
         EXPECT_TRUE(ffmpegDecodesCleanly(file));
     }
