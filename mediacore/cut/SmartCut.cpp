@@ -309,12 +309,22 @@ int SmartCut::writeRange() {
     }
     if (_audio >= 0) {
         _audioDone = false;
-        _audioStarted = false;
-        _reservoir.clear();
-        _audioStart = _source.toTicks(_audio, _source.toMicroseconds(_video, _plan.originPts()));
-        _audioStop = _plan.endPts() != INT64_MAX
-                         ? _source.toTicks(_audio, _source.toMicroseconds(_video, _plan.endPts()))
-                         : INT64_MAX;
+        // The sound is copied as a conversion copies it (RangeCopy): PCM and lossless sound cut at the sample the
+        // range starts and stops at; lossy frames each in the range their middle falls in, the frame before the
+        // first kept unheard before 0, where the container hides it (MP4, MOV: the range pieces of a copy join,
+        // which so follow each other without a frame heard twice). Elsewhere a piece of a frame or two would have
+        // nothing to prime its decoder with: the frames covering the range are kept.
+        const AVStream* sound = _source.stream(_audio);
+        const AVOutputFormat* container = CodecCatalog::containerFor(_settings.outputPath);
+        const bool hidesPriming = CodecCatalog::hidesLeadingPackets(container, sound->codecpar);
+        const int64_t startUs = _source.toMicroseconds(_video, _plan.originPts());
+        const int64_t stopUs = _plan.endPts() != INT64_MAX ? _source.toMicroseconds(_video, _plan.endPts()) : INT64_MAX;
+        _audioCopy =
+            RangeCopy(sound, _source.toTicks(_audio, startUs),
+                      stopUs != INT64_MAX ? _source.toTicks(_audio, stopUs) : INT64_MAX, hidesPriming, startUs <= 0);
+        if (SoundCopyCut::cuts(container, sound->codecpar) &&
+            (hidesPriming || SoundCopyCut::kindOf(sound->codecpar) != SoundCopyCut::Kind::Frames))
+            _audioCopy.cutSound(SoundCopyCut(sound, _source.originUs(), startUs, stopUs));
     }
     // This reader goes as far as the head and the copy need; the tail has its own.
     const size_t last =
@@ -466,28 +476,15 @@ int SmartCut::copyVideo(size_t index, AVPacket* packet) {
 }
 
 int SmartCut::audioPacket(AVPacket* packet) {
-    const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    if (time == AV_NOPTS_VALUE)
+    if (packet->pts == AV_NOPTS_VALUE && packet->dts == AV_NOPTS_VALUE)
         return kOk;
-    if (time >= _audioStop) {
+    RangeCopy::Verdict verdict = RangeCopy::Verdict::Drop;
+    if (int rc = _audioCopy.take(packet, verdict); rc < 0)
+        return rc;
+    if (verdict == RangeCopy::Verdict::RangeEnd)
         _audioDone = true;
+    if (verdict != RangeCopy::Verdict::Write)
         return kOk;
-    }
-    // Packets covering the range: the first may start up to one sound frame before the output's time 0.
-    if (time + std::max<int64_t>(packet->duration, 0) <= _audioStart) {
-        _reservoir.pass(packet);
-        return kOk;
-    }
-    if (!_audioStarted) {
-        _audioStarted = true;
-        if (_source.stream(_audio)->codecpar->codec_id == AV_CODEC_ID_MP3)
-            if (int rc = _reservoir.makeSelfContained(packet); rc < 0)
-                return EngineLog::failure("copy packet", rc);
-    }
-    if (packet->pts != AV_NOPTS_VALUE)
-        packet->pts -= _audioStart;
-    if (packet->dts != AV_NOPTS_VALUE)
-        packet->dts -= _audioStart;
     return _muxer.write(packet, _audioOut, _source.stream(_audio)->time_base);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FurtherTracks.h"
-#include "Mp3Reservoir.h"
 #include "NalUnits.h"
+#include "RangeCopy.h"
 #include "SmartCutPlan.h"
 #include "base/ConvertSettings.h"
 #include "base/FfmpegOwners.h"
@@ -114,11 +114,8 @@ private:
     std::atomic<bool> _tailStop{false}; // ends it early when the cut is abandoned
     std::deque<PacketPtr> _waiting;     // copied packets read while the head was still being encoded
     int64_t _lastDts = AV_NOPTS_VALUE;  // of the video written so far, on the output stream's clock
-    int64_t _audioStart = 0;            // the output's time 0 on the sound's clock
-    int64_t _audioStop = INT64_MAX;
     bool _videoDone = false;
-    bool _audioStarted = false;
-    Mp3Reservoir _reservoir; // copied MP3: the data the frames before the first copied one leave for it
+    RangeCopy _audioCopy; // the sound's packets the range keeps, cut and moved to the output's clock
     bool _audioDone = true;
 };
 

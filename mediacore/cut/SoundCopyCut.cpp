@@ -19,6 +19,13 @@ int64_t sampleAtOrAfter(int64_t timeUs, int sampleRate) {
     return av_rescale_rnd(2 * timeUs - 1, sampleRate, 2 * AV_TIME_BASE, AV_ROUND_UP);
 }
 
+// The bytes of one sample frame of PCM of whole bytes a sample, all channels; 0 for other sound.
+int pcmFrameBytes(const AVCodecParameters* p) {
+    const int bits = av_get_bits_per_sample(p->codec_id);
+    const int channels = p->ch_layout.nb_channels;
+    return bits > 0 && bits % 8 == 0 && channels > 0 ? channels * bits / 8 : 0;
+}
+
 // PCM whose packets are runs of whole sample frames of block_align bytes, interleaved: planar PCM holds each
 // channel's run in turn, and DVD, Blu-ray and LXF PCM carry headers.
 bool plainPcm(const AVCodecParameters* p) {
@@ -37,9 +44,9 @@ bool plainPcm(const AVCodecParameters* p) {
     default:
         break;
     }
-    const int bits = av_get_bits_per_sample(p->codec_id);
-    const int channels = p->ch_layout.nb_channels;
-    return bits > 0 && bits % 8 == 0 && channels > 0 && p->block_align == channels * bits / 8;
+    const int align = pcmFrameBytes(p);
+    // QuickTime's reader leaves the block alignment unset.
+    return align > 0 && (p->block_align == align || p->block_align == 0);
 }
 } // namespace
 
@@ -60,7 +67,7 @@ bool SoundCopyCut::cuts(const AVOutputFormat* container, const AVCodecParameters
 
 SoundCopyCut::SoundCopyCut(const AVStream* stream, int64_t originUs, int64_t startUs, int64_t stopUs)
     : _kind(kindOf(stream->codecpar)), _timeBase(stream->time_base), _sampleRate(stream->codecpar->sample_rate),
-      _blockAlign(stream->codecpar->block_align), _originUs(originUs) {
+      _blockAlign(pcmFrameBytes(stream->codecpar)), _originUs(originUs) {
     if (_sampleRate <= 0 || _timeBase.num <= 0 || _timeBase.den <= 0) {
         _sampleRate = 0;
         return;
@@ -71,6 +78,14 @@ SoundCopyCut::SoundCopyCut(const AVStream* stream, int64_t originUs, int64_t sta
         _to = sampleAtOrAfter(stopUs + originUs, _sampleRate);
     if (_kind == Kind::Lossless)
         _lossless = std::make_shared<LosslessEdgeCoder>(stream->codecpar);
+    _flac = FlacFramePosition(stream->codecpar);
+    if (stream->start_time != AV_NOPTS_VALUE)
+        _streamStart = av_rescale_q(stream->start_time, _timeBase, AVRational{1, _sampleRate});
+}
+
+void SoundCopyCut::stopAt(int64_t stopUs) {
+    if (active())
+        _to = stopUs == INT64_MAX ? INT64_MAX : sampleAtOrAfter(stopUs + _originUs, _sampleRate);
 }
 
 int64_t SoundCopyCut::ticksOf(int64_t sample) const {
@@ -85,6 +100,11 @@ void SoundCopyCut::place(const AVPacket& packet, int64_t& first, int64_t& count)
     const int64_t tick = std::max<int64_t>(1, av_rescale_q_rnd(1, _timeBase, AVRational{1, _sampleRate}, AV_ROUND_UP));
     if (_next != AV_NOPTS_VALUE && std::abs(first - _next) <= tick)
         first = _next;
+    // Its header places a FLAC frame to the sample where it agrees with the clock (a file whose frames were numbered
+    // elsewhere, a piece of another, does not).
+    if (tick > 1 && _flac.known())
+        if (const int64_t at = _flac.firstSample(packet); at >= 0 && std::abs(at + _streamStart - first) <= tick)
+            first = at + _streamStart;
     if (_kind == Kind::Pcm)
         count = packet.size / _blockAlign;
     else

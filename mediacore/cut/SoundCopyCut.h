@@ -2,6 +2,7 @@
 
 #include "LosslessEdgeCoder.h"
 #include "base/FfmpegOwners.h"
+#include "read/mends/FlacFramePosition.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,8 @@ namespace mediacore {
 //   hides what lies before the start to keep there.
 //
 // A packet's first sample is counted from its time; where the clock is coarser than the samples (Matroska's
-// milliseconds) the count carries on from the packet before, so the rounding of each time does not move the cut.
+// milliseconds) the count carries on from the packet before, so the rounding of each time does not move the cut,
+// and a FLAC frame's own header places it (FlacFramePosition), the first one read after a seek too.
 class SoundCopyCut {
 public:
     enum class Verdict {
@@ -36,6 +38,10 @@ public:
     // startUs / stopUs: the range on the file's timeline (µs from its start time); startUs <= 0 keeps what lies
     // before the start time too, stopUs INT64_MAX runs to the end.
     SoundCopyCut(const AVStream* stream, int64_t originUs, int64_t startUs, int64_t stopUs);
+
+    // The range's stop, once it is known after the first packets were taken (µs on the file's timeline, as the
+    // constructor's); INT64_MAX runs to the end.
+    void stopAt(int64_t stopUs);
 
     static Kind kindOf(const AVCodecParameters* parameters);
     // Whether a copy of the stream into the container is cut here: not into DV (its writer takes a picture's length
@@ -71,6 +77,8 @@ private:
     int64_t _keptEnd = AV_NOPTS_VALUE; // where the last packet kept ends (samples)
     int64_t _longest = 0;              // the longest frame yet (samples): how far the next one may reach
     std::shared_ptr<LosslessEdgeCoder> _lossless;
+    FlacFramePosition _flac;
+    int64_t _streamStart = 0; // where the stream's first sample lies on its clock (samples)
 };
 
 } // namespace mediacore

@@ -14,6 +14,14 @@ constexpr int64_t kLongestGroupUs = 10'000'000;
 CopyRangeCutter::CopyRangeCutter(int64_t startUs, int64_t stopUs, bool hasVideo, bool hasAudio)
     : _startUs(startUs), _stopUs(stopUs), _hasVideo(hasVideo), _hasAudio(hasAudio), _fromBeginning(startUs <= 0) {}
 
+bool CopyRangeCutter::soundBefore(const Packet& p, int64_t limitUs) const {
+    return _soundOverlapping ? p.ptsUs + p.durationUs <= limitUs : middle(p) < limitUs;
+}
+
+bool CopyRangeCutter::soundAfterStart(const Packet& p) const {
+    return _fromBeginning || (_soundOverlapping ? p.ptsUs + p.durationUs > _pieceStartUs : middle(p) >= _pieceStartUs);
+}
+
 void CopyRangeCutter::push(uint64_t id, const Packet& packet, Decisions& out) {
     if (_phase == Phase::Done) {
         out.drop.push_back(id);
@@ -94,11 +102,20 @@ void CopyRangeCutter::pushVideo(uint64_t id, const Packet& packet, Decisions& ou
     } else if (_haveGroup && _hasAudio && gapBetween(latestInGroup(), packet, _startUs)) {
         // The start lies where the file skips pictures, after the picture before has ended: the piece starts there,
         // with its sound, and its first picture keeps its place after the gap. A range wholly inside the gap holds
-        // its sound alone.
-        dropGroup(out);
+        // its sound and the picture on screen there, the last before the gap, where that one is a key picture.
+        const bool inside = _stopUs != kToEnd && packet.ptsUs >= _stopUs;
+        std::vector<Held> before;
+        before.swap(_group);
+        _haveGroup = false;
+        for (const Held& held : before) {
+            const bool onScreen = inside && held.packet.key && held.packet.ptsUs == latestOf(before).ptsUs;
+            if (onScreen)
+                _onScreen = held.id;
+            (onScreen ? out.keep : out.drop).push_back(held.id);
+        }
         openGroup(true);
         run(_startUs);
-        if (_stopUs != kToEnd && packet.ptsUs >= _stopUs) {
+        if (inside) {
             dropGroup(out);
             _endsInGap = true;
             endAt(_stopUs, false, out);
@@ -111,7 +128,11 @@ void CopyRangeCutter::pushVideo(uint64_t id, const Packet& packet, Decisions& ou
 }
 
 const CopyRangeCutter::Packet& CopyRangeCutter::latestInGroup() const {
-    auto latest = std::max_element(_group.begin(), _group.end(),
+    return latestOf(_group);
+}
+
+const CopyRangeCutter::Packet& CopyRangeCutter::latestOf(const std::vector<Held>& group) {
+    auto latest = std::max_element(group.begin(), group.end(),
                                    [](const Held& a, const Held& b) { return a.packet.ptsUs < b.packet.ptsUs; });
     return latest->packet;
 }
@@ -146,6 +167,11 @@ void CopyRangeCutter::endAt(int64_t endUs, bool keepGroup, Decisions& out) {
         dropGroup(out);
     _pieceEndUs = endUs;
     releaseAudio(endUs, out);
+    // Sound cut at the end by the caller: what starts before the end is the piece's.
+    while (_soundOverlapping && !_audio.empty() && _audio.front().packet.ptsUs < endUs) {
+        (soundAfterStart(_audio.front().packet) ? out.keep : out.drop).push_back(_audio.front().id);
+        _audio.pop_front();
+    }
     if (!_audio.empty() || !_hasAudio) {
         // Sound already read past the end: nothing later can belong to the piece.
         for (const Held& held : _audio)
@@ -167,7 +193,7 @@ void CopyRangeCutter::pushAudio(uint64_t id, const Packet& packet, Decisions& ou
         // The piece cannot start before the candidate key frame. Without one yet, the candidate still to come lies
         // within a group of pictures before the start; groups longer than kLongestGroupUs lose a little sound.
         int64_t earliest = _haveGroup ? _groupStartUs : _startUs - kLongestGroupUs;
-        while (!_audio.empty() && middle(_audio.front().packet) < earliest) {
+        while (!_audio.empty() && soundBefore(_audio.front().packet, earliest)) {
             out.drop.push_back(_audio.front().id);
             _audio.pop_front();
         }
@@ -178,8 +204,8 @@ void CopyRangeCutter::pushAudio(uint64_t id, const Packet& packet, Decisions& ou
         releaseAudio(_committedUs, out);
         return;
     case Phase::Ending:
-        if (middle(packet) < _pieceEndUs) {
-            if (_fromBeginning || middle(packet) >= _pieceStartUs)
+        if (_soundOverlapping ? packet.ptsUs < _pieceEndUs : middle(packet) < _pieceEndUs) {
+            if (soundAfterStart(packet))
                 out.keep.push_back(id);
             else
                 out.drop.push_back(id);
@@ -212,9 +238,9 @@ void CopyRangeCutter::dropGroup(Decisions& out) {
 }
 
 void CopyRangeCutter::releaseAudio(int64_t limitUs, Decisions& out) {
-    while (!_audio.empty() && middle(_audio.front().packet) < limitUs) {
+    while (!_audio.empty() && soundBefore(_audio.front().packet, limitUs)) {
         const Held& held = _audio.front();
-        if (_fromBeginning || middle(held.packet) >= _pieceStartUs)
+        if (soundAfterStart(held.packet))
             out.keep.push_back(held.id);
         else
             out.drop.push_back(held.id);
@@ -240,6 +266,7 @@ void CopyRangeCutter::finish(int64_t fileEndUs, Decisions& out) {
         // The open group starts before the stop: the piece runs to the file's end and keeps all its sound, also
         // where it outlasts the picture.
         releaseGroup(out);
+        _endsWithFile = true;
         _pieceEndUs = std::max(fileEndUs, _groupStartUs);
         releaseAudio(INT64_MAX, out);
     }

@@ -338,16 +338,19 @@ int JoinClipReader::deliverSound(AVFrame* frame, AVRational timeBase) {
     if (frame->pts != AV_NOPTS_VALUE) {
         int64_t at = av_rescale_q(frame->pts, timeBase, AVRational{1, _shape.sampleRate});
         int64_t gap = at - _soundQueued;
-        // Sound that starts late or pauses is padded with silence (beyond a millisecond, which is rounding),
-        // so it stays in step with the picture; sound that overlaps what is queued already is skipped. The
-        // silence is made as it is read (a gap of hours must not sit in memory): the frame waits behind it.
-        if (gap > _shape.sampleRate / 1000) {
+        // Sound that starts late or pauses is padded with silence, so it stays in step with the picture; sound that
+        // overlaps what is queued already is skipped. Either beyond a millisecond: within it is the rounding of a
+        // clock that counts milliseconds (Matroska's), whose every packet after the first may state its time up
+        // to half a millisecond early or late. The silence is made as it is read (a gap of hours must not sit in
+        // memory): the frame waits behind it.
+        const int64_t rounding = _shape.sampleRate / 1000;
+        if (gap > rounding) {
             _silenceDue = gap;
             _soundQueued += gap;
             _afterSilence.reset(av_frame_clone(frame));
             _afterSilenceTimeBase = timeBase;
             return _afterSilence ? 0 : AVERROR(ENOMEM);
-        } else if (gap < 0) {
+        } else if (gap < -rounding) {
             offset = static_cast<int>(std::min<int64_t>(-gap, frame->nb_samples));
         }
     }

@@ -324,6 +324,14 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
     if (videoIn < 0 && audioIn >= 0 &&
         SoundCopyCut::kindOf(input.stream(audioIn)->codecpar) != SoundCopyCut::Kind::Frames)
         soundCut = SoundCopyCut(input.stream(audioIn), input.originUs(), fromStart ? 0 : clip.startUs, stopUs);
+    // PCM beside pictures is cut at the sample where the piece's pictures start and end (which the cutter finds as
+    // it goes): the cutter keeps every packet that overlaps the piece, and each is cut to it as it is written.
+    SoundCopyCut edgeCut;
+    const bool cutsAtEdges = videoIn >= 0 && audioIn >= 0 &&
+                             SoundCopyCut::kindOf(input.stream(audioIn)->codecpar) == SoundCopyCut::Kind::Pcm &&
+                             SoundCopyCut::cuts(muxer.context()->oformat, input.stream(audioIn)->codecpar);
+    if (cutsAtEdges)
+        cutter.keepSoundOverlapping();
     // The clip's further tracks, read from its own file beside the pictures, each packet written before the first
     // picture or sound packet that follows it on the output.
     Demuxer* side = nullptr;
@@ -341,6 +349,10 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
         if ((rc = _further.writeLeadIn(*side, muxer)) < 0)
             return rc;
     }
+    const bool dropsPriming =
+        clip.exactPiece && audioIn >= 0 &&
+        !(&clip == &_settings.clips.front() &&
+          CodecCatalog::hidesLeadingPackets(muxer.context()->oformat, input.stream(audioIn)->codecpar));
     std::map<uint64_t, PacketPtr> held;
     uint64_t nextId = 0;
     int64_t videoEndUs = 0;
@@ -377,11 +389,31 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
             held.erase(found);
             bool isVideo = packet->stream_index == videoIn;
             int out = isVideo ? _videoOut : _audioOut;
+            if (isVideo && id == cutter.pictureOnScreen()) {
+                // The range lies where its file skips pictures: the one on screen there shows over all of it.
+                packet->pts = packet->dts = input.toTicks(videoIn, cutter.pieceStartUs());
+                packet->duration = input.toTicks(videoIn, cutter.pieceEndUs()) - packet->pts;
+            }
             if (isVideo) {
                 if (int rc = mendParameterSets(packet, !clipVideoStarted && clip.exactPiece); rc < 0)
                     return rc;
                 clipVideoStarted = true;
-            } else if (!clipAudioStarted) {
+            } else if (cutsAtEdges) {
+                const int64_t endUs = cutter.pieceEndUs() == CopyRangeCutter::kToEnd || cutter.endsWithFile()
+                                          ? INT64_MAX
+                                          : cutter.pieceEndUs();
+                if (!edgeCut.active())
+                    edgeCut = SoundCopyCut(input.stream(audioIn), input.originUs(),
+                                           fromStart ? 0 : cutter.pieceStartUs(), endUs);
+                else
+                    edgeCut.stopAt(endUs);
+                SoundCopyCut::Verdict said = SoundCopyCut::Verdict::Keep;
+                if (int rc = edgeCut.take(packet.get(), said); rc < 0)
+                    return rc;
+                if (said != SoundCopyCut::Verdict::Keep)
+                    continue;
+            }
+            if (!isVideo && !clipAudioStarted) {
                 clipAudioStarted = true;
                 if (auto made = selfContained.find(id); made != selfContained.end())
                     if (int rc = Mp3Reservoir::replace(packet.get(), made->second); rc < 0)
@@ -475,6 +507,13 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
         // A packet the demuxer could not read whole (a truncated file's cut-short last frame) is not copied into
         // the middle of the output.
         if ((index != videoIn && index != audioIn) || ts == AV_NOPTS_VALUE || (packet->flags & AV_PKT_FLAG_CORRUPT)) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        // An exact piece keeps the sound frame before its first heard one before 0, unheard, to prime the
+        // decoder (SmartCut): copied behind another clip it would be heard, and it is the end of the piece before.
+        if (dropsPriming && index == audioIn && packet->duration > 0 &&
+            input.toMicroseconds(index, ts + packet->duration) <= 0) {
             av_packet_unref(packet.get());
             continue;
         }

@@ -114,8 +114,9 @@ Frames framesOf(const std::string& path) {
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] != '#')
             frames.hashes.push_back(line.substr(line.rfind(',') + 1));
-    const std::string bytes = captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
-                                            " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt gray - 2>/dev/null");
+    const std::string bytes =
+        captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
+                      " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt gray - 2>/dev/null");
     const size_t size = kWidth * kHeight;
     for (size_t at = 0; at + size <= bytes.size(); at += size)
         frames.grey.emplace_back(bytes.begin() + at, bytes.begin() + at + size);
@@ -297,14 +298,20 @@ TEST_P(SmartCutRangeTest, KeepsTheExactPicturesAndCopiesBetweenKeyFrames) {
     const Frames got = framesOf(output);
     expectSourcePictures(all, got, first, end, copiedFrom, copiedTo);
     expectVideoLastsItsPictures(output, got.hashes.size());
-    // The sound covers the range, in step with the picture within one sound frame (1024 samples).
+    // The sound covers the range, in step with the picture within one sound frame (1024 samples): its first frame
+    // heard starts no more than half a frame before the picture (a frame is the range's where its middle is), the one
+    // before it priming the decoder unheard before 0.
     const std::vector<double> video = ffprobePacketTimes(output, "v:0");
-    const std::vector<double> sound = ffprobePacketTimes(output, "a:0");
+    std::vector<double> sound = ffprobePacketTimes(output, "a:0");
     ASSERT_FALSE(video.empty());
     ASSERT_FALSE(sound.empty());
+    std::sort(sound.begin(), sound.end());
     const double soundFrame = 1024 / 44100.0;
     const double pictureStart = *std::min_element(video.begin(), video.end());
-    EXPECT_NEAR(*std::min_element(sound.begin(), sound.end()), pictureStart, soundFrame);
+    const auto heard =
+        std::find_if(sound.begin(), sound.end(), [&](double t) { return t >= pictureStart - soundFrame / 2 - 1e-3; });
+    ASSERT_NE(heard, sound.end());
+    EXPECT_NEAR(*heard, pictureStart, soundFrame);
     const double rangeEnd = std::min(c.stop, all.hashes.size() / kFps + videoStart) - (first / kFps + videoStart);
     EXPECT_NEAR(*std::max_element(sound.begin(), sound.end()) + soundFrame - pictureStart, rangeEnd, soundFrame);
 }

@@ -5,6 +5,7 @@
 #include "libMediaCore.h"
 #include "mediacore/EngineTestSupport.h"
 
+#include "mediacore/SoundSamples.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 #include "support/PictureNumbers.h"
@@ -19,22 +20,11 @@
 
 namespace fs = std::filesystem;
 
+using soundtest::risingTone;
+using soundtest::sampleAt;
+using soundtest::samplesOf;
+
 namespace {
-
-// The decoded samples of the first sound stream, as 32-bit integers, channels interleaved.
-std::vector<int32_t> samplesOf(const std::string& path) {
-    const std::string raw = captureOutput("ffmpeg -v error -i " + MediaFixtures::quote(path) +
-                                          " -map 0:a:0 -f s32le -acodec pcm_s32le - 2>/dev/null");
-    std::vector<int32_t> samples(raw.size() / 4);
-    if (!samples.empty())
-        std::memcpy(samples.data(), raw.data(), samples.size() * 4);
-    return samples;
-}
-
-// The first sample at or after `seconds`.
-int64_t sampleAt(double seconds, int rate) {
-    return static_cast<int64_t>(std::ceil(seconds * rate - 1e-6));
-}
 
 // Where in `source` (sample frames of `channels`) `part` lies, searched within `reach` frames of `expected`; -1 when
 // nowhere.
@@ -50,12 +40,6 @@ int64_t offsetOf(const std::vector<int32_t>& source, const std::vector<int32_t>&
     return -1;
 }
 
-// A tone whose pitch rises all along: no stretch of it repeats another, so the samples tell where they lie.
-std::string risingTone(int rate, double seconds) {
-    return "-f lavfi -i \"aevalsrc='0.8*sin(2*PI*(200+300*t)*t)':s=" + std::to_string(rate) +
-           ":d=" + std::to_string(seconds) + "\"";
-}
-
 } // namespace
 
 class SoundCopyCutTest : public ::testing::Test {
@@ -67,7 +51,9 @@ protected:
 };
 
 // Before, each cut held whole packets: the mu-law .wav's 4096-sample packets made 1.37-2.81 s 2.048 s long and
-// 3.50-4.20 s 1.536 s; the FLAC beside FFV1 held 1.567 s for 1.5 s.
+// 3.50-4.20 s 1.536 s; the FLAC beside FFV1 held 1.567 s for 1.5 s, and its first frame after the seek was placed by
+// its Matroska time, up to 22 samples off (a keep of 1.4-2.0 s of the 2 s FFV1 + FLAC .mkv started at sample 61,735
+// for 61,740).
 TEST_F(SoundCopyCutTest, PcmAndLosslessSoundIsCutAtTheSample) {
     const std::string mulaw = MediaFixtures::make("rising_mulaw_8k.wav", risingTone(8000, 9) + " -c:a pcm_mulaw");
     const std::string aiff = MediaFixtures::make("rising_s24_96k.aiff", risingTone(96000, 2) + " -ac 2 -c:a pcm_s24be");
@@ -80,13 +66,11 @@ TEST_F(SoundCopyCutTest, PcmAndLosslessSoundIsCutAtTheSample) {
         std::string source;
         double start, stop; // seconds
         bool copy;          // "copy" as both codecs; else none set (the source's codecs kept)
-        int64_t reach;      // how far from its sample the cut may lie: a coarse clock (Matroska's ms) rounds
     };
     const Case cases[] = {
-        {"mulaw_copy.wav", mulaw, 1.37, 2.81, true, 0},
-        {"mulaw_kept.wav", mulaw, 3.50, 4.20, false, 0},
-        {"s24.aiff", aiff, 0.37, 1.21, true, 0},
-        {"flac.mkv", flac, 1.00, 2.50, false, 44},
+        {"mulaw_copy.wav", mulaw, 1.37, 2.81, true}, {"mulaw_kept.wav", mulaw, 3.50, 4.20, false},
+        {"s24.aiff", aiff, 0.37, 1.21, true},        {"flac.mkv", flac, 1.00, 2.50, false},
+        {"flac_end.mkv", flac, 1.40, 2.00, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +95,7 @@ TEST_F(SoundCopyCutTest, PcmAndLosslessSoundIsCutAtTheSample) {
         const int64_t from = sampleAt(c.start, rate);
         const std::vector<int32_t> kept = samplesOf(file);
         EXPECT_EQ(static_cast<int64_t>(kept.size()) / channels, sampleAt(c.stop, rate) - from);
-        EXPECT_EQ(offsetOf(samplesOf(c.source), kept, channels, from, c.reach), from)
+        EXPECT_EQ(offsetOf(samplesOf(c.source), kept, channels, from, 0), from)
             << "the samples are not the source's from " << from;
         EXPECT_TRUE(ffmpegDecodesCleanly(file));
     }

@@ -163,7 +163,10 @@ TEST(CameraGaps, CutsKeepTheGapsTimeWithItsSound) {
 // Joins of ranges that start or lie inside a gap: the encoded merge of the easy cutter and the C interface's copy
 // join. Before: the merge of 4.00-5.60 and 8.20-9.30 lasted 1.4 s with its pictures back to back (its ranges moved to
 // 5.0 and 8.5); the copy join of 0.5-2.5 and 3.0-5.0 s held picture 50, from outside both ranges, and 2.2 s for 4.0 s.
-// The merge, encoded, shows each range's first picture from the range's start; a copy keeps the gap before it.
+// The merge, encoded, shows each range's first picture from the range's start; a copy keeps the gap before it. A copied
+// range wholly inside the gap shows the picture on screen there, the last before the gap, for all of its length, with
+// its sound: before, 3.2-4.8 s after 0.5-2.5 s held pictures 5-24 alone, picture 24 of the clip before staying on
+// screen over the second part's 1.6 s.
 TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
     const std::string clip = cameraAvi();
     ASSERT_FALSE(clip.empty());
@@ -176,6 +179,7 @@ TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
         {"the easy cutter's merge", false, {{4.0, 5.6}, {8.2, 9.3}}},
         {"a copy join starting in the gaps", true, {{4.0, 5.6}, {8.2, 9.3}}},
         {"a copy join of a range inside the gap", true, {{0.5, 2.5}, {3.0, 5.0}}},
+        {"a copy join of a range wholly inside the gap", true, {{0.5, 2.5}, {3.2, 4.8}}},
     };
     const std::string dir = MediaFixtures::freshDir("camera-gap-joins");
     int made = 0;
@@ -203,6 +207,12 @@ TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
         std::vector<double> expectedTimes;
         double offset = 0;
         for (const Range& r : c.ranges) {
+            // A copied range in which no picture starts shows the one on screen there, the last before the gap, from
+            // its start on.
+            if (c.copy && picturesIn(r.first, r.second).empty()) {
+                expected.push_back(picturesIn(0, r.first).back());
+                expectedTimes.push_back(offset);
+            }
             for (int n : picturesIn(r.first, r.second)) {
                 const bool fillsTheStart = !c.copy && n == picturesIn(r.first, r.second).front();
                 expected.push_back(n);
@@ -214,11 +224,11 @@ TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
         EXPECT_EQ(numbers, expected) << PictureNumbers::describe(numbers);
         const std::vector<double> times = PictureNumbers::times(output);
         ASSERT_EQ(times.size(), expectedTimes.size());
-        // Copied sound is cut by its chunks: a part moves by up to one.
+        // Copied sound is cut at the sample where each part starts and ends.
         for (size_t i = 0; i < times.size(); ++i)
-            EXPECT_NEAR(times[i], expectedTimes[i], (c.copy ? kSoundChunk : 0) + 0.001) << "picture " << expected[i];
-        EXPECT_NEAR(ffprobe(output).duration, offset, kPicture + (c.copy ? kSoundChunk : 0) + 0.001);
-        EXPECT_NEAR(soundSeconds(output), offset, (c.copy ? 2 * kSoundChunk : 0) + 0.001);
+            EXPECT_NEAR(times[i], expectedTimes[i], 0.001) << "picture " << expected[i];
+        EXPECT_NEAR(ffprobe(output).duration, offset, kPicture + 0.001);
+        EXPECT_NEAR(soundSeconds(output), offset, kSample);
     }
 }
 
