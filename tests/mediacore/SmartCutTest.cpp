@@ -114,8 +114,9 @@ Frames framesOf(const std::string& path) {
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] != '#')
             frames.hashes.push_back(line.substr(line.rfind(',') + 1));
-    const std::string bytes = captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
-                                            " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt gray - 2>/dev/null");
+    const std::string bytes =
+        captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
+                      " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt gray - 2>/dev/null");
     const size_t size = kWidth * kHeight;
     for (size_t at = 0; at + size <= bytes.size(); at += size)
         frames.grey.emplace_back(bytes.begin() + at, bytes.begin() + at + size);
@@ -352,7 +353,9 @@ TEST_F(SmartCutTest, WhatCannotBeCopiedIsEncodedAndSaysSo) {
         {"another codec", mpeg4, "a.mp4", 1.3, 2.5, "not H.264 or HEVC"},
         {"open groups of H.264", h264OpenGop, "b.mp4", 1.3, 2.5, "a decoder can start from"},
         {"parameters that change inside", changingParameters, "e.mkv", 1.5, 3.3, "parameters change in the range"},
-        {"a container that does not take it as it is", h264, "d.avi", 1.3, 2.5, "not MP4, MOV or Matroska"},
+        {"a container that does not take it as it is", h264, "d.avi", 1.3, 2.5,
+         "not MP4, MOV, Matroska or a program stream"},
+        {"the MP4 form into a program stream", h264, "g.mpg", 1.3, 2.5, "which a program stream does not carry"},
         {"VP8 in WebM", vp8Webm, "f.webm", 1.3, 2.5, "the video is vp8, not H.264 or HEVC"},
     };
     for (const Case& c : cases) {
