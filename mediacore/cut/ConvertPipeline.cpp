@@ -78,6 +78,7 @@ int ConvertPipeline::run(const std::string& outputFile) {
     if ((rc = _muxer.writeHeader()) < 0 || (rc = _further.writeLeadIn(_source, _muxer)) < 0)
         return rc;
     _budget.setHeaderBytes(_muxer.bytesWritten());
+    _budget.setTrailerFor(_muxer.context());
     if (!_budget.fits(0))
         return EngineLog::failure("convert", AVERROR(EFBIG), "the size limit is smaller than the file's header");
 

@@ -27,6 +27,34 @@ int read16(const uint8_t* p) {
     return (p[0] << 8) | p[1];
 }
 
+// The units of start-code form (Annex B): each runs from after one start code (0 0 1, or 0 0 0 1) to the next;
+// trailing zeros belong to the next code.
+template <typename Add> void splitAtStartCodes(const uint8_t* data, size_t size, Add add) {
+    size_t unitStart = SIZE_MAX;
+    size_t i = 0;
+    auto close = [&](size_t end) {
+        while (end > unitStart && data[end - 1] == 0)
+            --end;
+        if (unitStart != SIZE_MAX && end > unitStart)
+            add(data + unitStart, end - unitStart);
+    };
+    while (i + 2 < size) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+            close(i);
+            i += 3;
+            unitStart = i;
+        } else {
+            ++i;
+        }
+    }
+    close(size);
+}
+
+bool startsWithStartCode(const uint8_t* p, size_t size) {
+    return (size >= 3 && p[0] == 0 && p[1] == 0 && p[2] == 1) ||
+           (size >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1);
+}
+
 // Appends the units a record lists as `count` entries of (2-byte length, unit); false when the record is short.
 bool readUnits(const uint8_t*& p, const uint8_t* end, int count, std::vector<std::vector<uint8_t>>& out) {
     for (int i = 0; i < count; ++i) {
@@ -47,6 +75,17 @@ bool NalUnits::open(const AVCodecParameters* stream) {
     _parameterSets.clear();
     const uint8_t* p = stream->extradata;
     const uint8_t* end = p + stream->extradata_size;
+    if ((stream->codec_id == AV_CODEC_ID_H264 || stream->codec_id == AV_CODEC_ID_HEVC) && p &&
+        startsWithStartCode(p, size_t(stream->extradata_size))) {
+        _hevc = stream->codec_id == AV_CODEC_ID_HEVC;
+        _oneSubLayer = false; // not stated outside a record: every HEVC picture is taken as referred to
+        _lengthSize = 0;
+        splitAtStartCodes(p, size_t(stream->extradata_size), [&](const uint8_t* unit, size_t size) {
+            if (isParameterSet(type(Unit{unit, size})))
+                _parameterSets.emplace_back(unit, unit + size);
+        });
+        return !_parameterSets.empty();
+    }
     if (stream->codec_id == AV_CODEC_ID_H264) {
         // avcC: version 1, profile, compatibility, level, length size, SPS count, SPSs, PPS count, PPSs.
         _hevc = false;
@@ -88,6 +127,13 @@ std::vector<NalUnits::Unit> NalUnits::units(const AVPacket* packet, bool& valid)
     valid = true;
     const uint8_t* p = packet->data;
     const uint8_t* end = p + packet->size;
+    if (startCodes()) {
+        valid = startsWithStartCode(p, size_t(packet->size));
+        splitAtStartCodes(p, size_t(packet->size), [&](const uint8_t* unit, size_t size) {
+            found.push_back(Unit{unit, size});
+        });
+        return found;
+    }
     while (p < end) {
         if (end - p < _lengthSize) {
             valid = false;
@@ -162,17 +208,25 @@ bool NalUnits::sameParameterSets(const AVPacket* packet) const {
 
 PacketPtr NalUnits::build(const AVPacket* source, const std::vector<std::vector<uint8_t>>& before,
                           const std::vector<std::vector<uint8_t>>& after) const {
+    // Start-code form: each unit after a four-byte start code.
+    const int prefix = startCodes() ? 4 : _lengthSize;
     size_t extra = 0;
     for (const auto& unit : before)
-        extra += _lengthSize + unit.size();
+        extra += prefix + unit.size();
     for (const auto& unit : after)
-        extra += _lengthSize + unit.size();
+        extra += prefix + unit.size();
     PacketPtr packet = makePacket();
     if (!packet || av_new_packet(packet.get(), static_cast<int>(source->size + extra)) < 0 ||
         av_packet_copy_props(packet.get(), source) < 0)
         return nullptr;
     uint8_t* p = packet->data;
     auto put = [&](const uint8_t* data, size_t size) {
+        if (startCodes()) {
+            *p++ = 0;
+            *p++ = 0;
+            *p++ = 0;
+            *p++ = 1;
+        }
         for (int i = _lengthSize - 1; i >= 0; --i)
             *p++ = static_cast<uint8_t>(size >> (8 * i));
         std::memcpy(p, data, size);
@@ -194,28 +248,15 @@ PacketPtr NalUnits::withParameterSets(const AVPacket* packet) const {
 }
 
 PacketPtr NalUnits::fromStartCodes(const AVPacket* packet) const {
-    // Units run from after one start code (0 0 1, or 0 0 0 1) to the next; trailing zeros belong to the next code.
-    std::vector<std::vector<uint8_t>> found;
-    const uint8_t* data = packet->data;
-    const size_t size = packet->size;
-    size_t unitStart = SIZE_MAX;
-    size_t i = 0;
-    auto close = [&](size_t end) {
-        while (end > unitStart && data[end - 1] == 0)
-            --end;
-        if (unitStart != SIZE_MAX && end > unitStart)
-            found.emplace_back(data + unitStart, data + end);
-    };
-    while (i + 2 < size) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-            close(i);
-            i += 3;
-            unitStart = i;
-        } else {
-            ++i;
-        }
+    if (startCodes()) {
+        PacketPtr same = makePacket();
+        if (!same || av_packet_ref(same.get(), packet) < 0)
+            return nullptr;
+        return same;
     }
-    close(size);
+    std::vector<std::vector<uint8_t>> found;
+    splitAtStartCodes(packet->data, size_t(packet->size),
+                      [&](const uint8_t* unit, size_t size) { found.emplace_back(unit, unit + size); });
     const size_t limit = _lengthSize >= 4 ? SIZE_MAX : (size_t{1} << (8 * _lengthSize)) - 1;
     for (const auto& unit : found)
         if (unit.size() > limit)

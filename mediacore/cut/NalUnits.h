@@ -8,7 +8,9 @@
 namespace mediacore {
 
 // The NAL units of H.264 and HEVC packets as MP4, MOV and Matroska store them: each unit prefixed by its length
-// (1 to 4 bytes, as the stream's avcC / hvcC record says), with the parameter sets in that record.
+// (1 to 4 bytes, as the stream's avcC / hvcC record says), with the parameter sets in that record; or in start-code
+// form (Annex B), as program and transport streams carry them, with the parameter sets the stream's reader found
+// at its start.
 //
 // What a copy-and-encode cut needs to know of a packet (is it a picture a decoder can start from, can it be left
 // out, does it carry parameter sets) and to do to one (put the stream's parameter sets in front of it, end the
@@ -25,8 +27,8 @@ public:
         bool valid = true; // the lengths add up to the packet's size
     };
 
-    // Reads the stream's avcC / hvcC record. False when the codec is neither H.264 nor HEVC or the stream has
-    // no such record (Annex B streams, as MPEG-TS carries them).
+    // Reads the stream's avcC / hvcC record, or the parameter sets in start-code form a reader of a stream in that
+    // form puts there. False when the codec is neither H.264 nor HEVC or no parameter set is known.
     bool open(const AVCodecParameters* stream);
 
     Summary summarise(const AVPacket* packet) const;
@@ -38,8 +40,8 @@ public:
     PacketPtr withParameterSets(const AVPacket* packet) const;
     // Whether the packet is an HEVC CRA picture.
     bool isCleanRandomAccess(const AVPacket* packet) const;
-    // An encoder's packet in start-code form (Annex B) with its units length-prefixed as the stream's are;
-    // nullptr when a unit is too long for the stream's length field.
+    // An encoder's packet in start-code form (Annex B) with its units length-prefixed as the stream's are (as it
+    // is for a stream in start-code form); nullptr when a unit is too long for the stream's length field.
     PacketPtr fromStartCodes(const AVPacket* packet) const;
     // HEVC: a CRA picture whose leading pictures are left out, after other pictures, becomes the broken-link
     // picture it now is (BLA without leading pictures): a decoder then starts its picture order afresh and
@@ -47,6 +49,8 @@ public:
     bool markSpliceStart(AVPacket* packet) const;
 
     bool hevc() const { return _hevc; }
+    // Whether the stream is in start-code form.
+    bool startCodes() const { return _lengthSize == 0; }
 
 private:
     struct Unit {
@@ -61,7 +65,7 @@ private:
 
     bool _hevc = false;
     bool _oneSubLayer = false; // HEVC: the record says the stream has a single temporal sub-layer
-    int _lengthSize = 4;
+    int _lengthSize = 4;       // 0: start-code form
     std::vector<std::vector<uint8_t>> _parameterSets; // in the record's order (VPS, SPS, PPS)
 };
 

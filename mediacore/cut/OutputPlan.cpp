@@ -57,7 +57,7 @@ int chooseEncoder(const std::string& name, AVMediaType type, AVCodecID sourceCod
             return EngineLog::failure("choose codec", AVERROR_ENCODER_NOT_FOUND,
                                       std::string("unknown ") + kind + " codec \"" + name + "\"");
         AVCodecID id = choice.copy ? sourceCodec : choice.encoder->id;
-        if (choice.copy ? !CodecCatalog::accepts(container, id) : !CodecCatalog::acceptsEncoded(container, id))
+        if (!CodecCatalog::accepts(container, id))
             return EngineLog::failure("choose codec", AVERROR(EINVAL),
                                       std::string(avcodec_get_name(id)) + " cannot be stored in " + container->name);
         if (choice.copy && edited)
@@ -73,8 +73,7 @@ int chooseEncoder(const std::string& name, AVMediaType type, AVCodecID sourceCod
     const bool pcm = std::string(avcodec_get_name(sourceCodec)).rfind("pcm_", 0) == 0;
     // Uncompressed pictures are not kept: nobody wants them in an edited file, and most containers cannot hold
     // their odd formats (palettes).
-    if (sourceCodec != AV_CODEC_ID_RAWVIDEO && CodecCatalog::acceptsEncoded(container, sourceCodec) &&
-        (!pcmOnly || pcm))
+    if (sourceCodec != AV_CODEC_ID_RAWVIDEO && CodecCatalog::accepts(container, sourceCodec) && (!pcmOnly || pcm))
         encoder = CodecCatalog::encoderFor(sourceCodec);
     if (!encoder) {
         AVCodecID usual = CodecCatalog::defaultCodec(container, type);

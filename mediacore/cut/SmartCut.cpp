@@ -158,8 +158,9 @@ bool SmartCut::suits() {
     if (container && !CodecCatalog::accepts(container, par->codec_id))
         return no(name + " cannot store " + avcodec_get_name(par->codec_id));
     const std::string kind = CodecCatalog::kind(container);
-    if (kind != "mp4" && kind != "mov" && kind != "matroska")
-        return no("the output is not MP4, MOV or Matroska");
+    const bool programStream = kind == "mpeg";
+    if (kind != "mp4" && kind != "mov" && kind != "matroska" && !programStream)
+        return no("the output is not MP4, MOV, Matroska or a program stream");
     if (!CodecCatalog::encoderFor(par->codec_id))
         return no(std::string("no encoder for ") + avcodec_get_name(par->codec_id));
     const bool turned = StreamRecords::rotation(video) != 0 || StreamRecords::mirrored(video);
@@ -172,7 +173,11 @@ bool SmartCut::suits() {
     if (par->format == AV_PIX_FMT_NONE || par->width <= 0 || par->height <= 0)
         return no("the video's picture format is unknown");
     if (!_units.open(par))
-        return no("the video has no parameter set record (avcC / hvcC)");
+        return no("the video has no parameter set record (avcC / hvcC) nor parameter sets in start-code form");
+    // A program stream carries start codes, the others the record's form, and the cut writes the source's form.
+    if (_units.startCodes() != programStream)
+        return no(programStream ? "the video is in the MP4 form, which a program stream does not carry"
+                                : "the video is in start-code form");
     _audio = s.mainAudioDisabled ? -1 : (s.audioStreamIndex >= 0 ? s.audioStreamIndex : _source.firstAudioStream());
     if (_audio >= 0 && !CodecCatalog::accepts(container, _source.stream(_audio)->codecpar->codec_id))
         return no(name + " cannot store the sound as it is");
@@ -394,8 +399,9 @@ int SmartCut::encodeTail(int64_t fromUs) {
     if (_video >= static_cast<int>(reader.context()->nb_streams))
         return refuse(segment, "the file reads differently the second time");
     const size_t first = segment.range.firstPacket;
-    // Lands on the decoder start or a key frame before it; the packets up to it are passed over.
-    if ((rc = reader.seek(fromUs)) < 0)
+    // Lands on the decoder start or a key frame before it; the packets up to it are passed over. A reader's own
+    // seek can land past it (a program stream's, which searches the file by its times).
+    if ((rc = DecodableSeek::seek(reader, _video, fromUs)) < 0)
         return rc;
     PacketPtr packet = makePacket();
     size_t index = first;

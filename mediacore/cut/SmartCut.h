@@ -35,8 +35,10 @@ class Demuxer;
 // copy on threads of their own, from a second reader of the file, while the head and the copy are written. The
 // encoded packets wait in memory (a few seconds of pictures) until their place in the file comes.
 //
-// H.264 and HEVC in MP4, MOV or Matroska only. Anything else, or what the plan cannot cut this way, is left to
-// ConvertPipeline: suits() and run() say so before anything is written, with the reason.
+// H.264 and HEVC in MP4, MOV or Matroska, and H.264 in start-code form (as program and transport streams carry it)
+// into a program stream, where each picture is padded to a packet of its own (ProgramStreamPictures). Anything else, or
+// what the plan cannot cut this way, is left to ConvertPipeline: suits() and run() say so before anything is written,
+// with the reason.
 class SmartCut {
 public:
     SmartCut(const ConvertSettings& settings, Demuxer& source, const std::vector<int64_t>& bitRates,

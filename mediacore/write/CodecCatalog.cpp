@@ -180,12 +180,6 @@ bool CodecCatalog::accepts(const AVOutputFormat* container, AVCodecID id) {
     return known != carried.end() && known->second.count(id) > 0;
 }
 
-bool CodecCatalog::acceptsEncoded(const AVOutputFormat* container, AVCodecID id) {
-    if (id == AV_CODEC_ID_H264 && kind(container) == "mpeg")
-        return false;
-    return accepts(container, id);
-}
-
 AVCodecID CodecCatalog::defaultCodec(const AVOutputFormat* container, AVMediaType type) {
     if (type == AVMEDIA_TYPE_VIDEO)
         return container->video_codec;

@@ -35,11 +35,6 @@ public:
     static std::string kind(const AVOutputFormat* container);
     // Whether a container can store a codec (containers that cannot tell are taken to accept it).
     static bool accepts(const AVOutputFormat* container, AVCodecID id);
-    // Whether a container takes a codec for pictures or sound encoded here. Narrower than accepts(): a program
-    // stream holds copied H.264 (as camcorders and set-top recorders write it), but its writer times only the
-    // first picture starting in each of its packets, and encoded pictures smaller than a packet, reordered, come
-    // out untimed; encodes into it take MPEG-1/2 video.
-    static bool acceptsEncoded(const AVOutputFormat* container, AVCodecID id);
     // The container's usual codec for a media type (AV_CODEC_ID_NONE for audio-only containers' video).
     static AVCodecID defaultCodec(const AVOutputFormat* container, AVMediaType type);
     // Whether a container stores a stream's display rotation (the MP4 family does; Matroska, WebM, AVI, MPEG-TS

@@ -67,7 +67,7 @@ AVCodecID CodecFrameSizes::usualCodecFor(const AVOutputFormat* container, int wi
         CodecCatalog::encoderFor(usual))
         return usual;
     for (const AVCodecID other : {AV_CODEC_ID_H264, AV_CODEC_ID_MPEG4}) {
-        if (CodecCatalog::acceptsEncoded(container, other) && CodecCatalog::encoderFor(other))
+        if (CodecCatalog::accepts(container, other) && CodecCatalog::encoderFor(other))
             return other;
     }
     return AV_CODEC_ID_NONE;

@@ -2,6 +2,7 @@
 
 #include "CodecCatalog.h"
 #include "CopiedCodecTag.h"
+#include "ProgramStreamPictures.h"
 #include "base/EngineLog.h"
 #include "base/FileAccess.h"
 
@@ -158,6 +159,9 @@ int Muxer::writeHeader() {
         _leads[i].video = _context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
     _offsets.assign(count, INT64_MIN);
     _lastDts.assign(count, INT64_MIN);
+    _padded.assign(count, false);
+    for (unsigned i = 0; i < count; ++i)
+        _padded[i] = ProgramStreamPictures::padded(_context.get(), _context->streams[i]);
     return 0;
 }
 
@@ -168,6 +172,9 @@ int Muxer::write(AVPacket* packet, int streamIndex, AVRational packetTimeBase) {
     dropRepeatedParameters(packet);
     if (static_cast<size_t>(streamIndex) < _setUpInBand.size() && _setUpInBand[streamIndex])
         if (int rc = putSetUpInBand(packet); rc < 0)
+            return rc;
+    if (static_cast<size_t>(streamIndex) < _padded.size() && _padded[streamIndex])
+        if (int rc = ProgramStreamPictures::pad(_context.get(), packet); rc < 0)
             return rc;
     if (_alignStarts && !_released)
         return hold(packet);

@@ -85,6 +85,7 @@ private:
     std::vector<int64_t> _lastDts;     // per stream, in its time base as written; INT64_MIN before any
     int _copiedFlac = -1;              // the copied FLAC stream of a FLAC file; -1 when there is none
     std::vector<bool> _setUpInBand;    // per stream: takesSetUpInBand
+    std::vector<bool> _padded;         // per stream: ProgramStreamPictures::padded
     int64_t _flacSamples = 0;          // the samples of that stream written so far
 };
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+struct AVFormatContext;
+
 namespace mediacore {
 
 // Keeps an output under a size limit while it is written, so the job can end cleanly before the limit: a
@@ -22,6 +24,10 @@ public:
     int64_t limit() const { return _limit; }
 
     void setHeaderBytes(int64_t bytes) { _header = bytes; }
+    // Sizes the trailer by the streams written, once the header is (MP4 and QuickTime: the movie box, each track's
+    // boxes, its sample description with the decoder's set-up, the tags, and the tracks the writer adds for a
+    // timecode or chapters); the other containers keep their fixed reserve.
+    void setTrailerFor(const AVFormatContext* context);
     // Whether `packets` packets of packetBytes together can still be written with the trailer fitting afterwards.
     bool fits(int64_t packetBytes, int64_t packets = 1) const;
     void add(int64_t packetBytes);
@@ -41,6 +47,7 @@ private:
     int64_t _perPacket = 64;
     double _payloadFactor = 1.0;
     int64_t _trailerReserve = 16384;
+    bool _quickTimeTracks = false; // MP4 or QuickTime with pictures: setTrailerFor() sizes its trailer
 };
 
 } // namespace mediacore

@@ -48,6 +48,31 @@ std::vector<int> wantedIn(const std::vector<double>& starts, const Segment& s) {
                                      double(SegmentExportPlan::microseconds(s.end)) / 1e6);
 }
 
+// One segment written alone, or several merged, into a fresh folder: the file written.
+std::string exported(const QString& path, const std::vector<Segment>& segments, const std::string& prefix) {
+    const QString folder = QString::fromStdString(MediaFixtures::freshDir(prefix));
+    const bool ran =
+        runSteps(segments.size() == 1 ? SegmentExportPlan::separateSteps(path, segments, folder)
+                                      : SegmentExportPlan::mergeSteps(path, segments, folder, 1, "merged"));
+    EXPECT_TRUE(ran);
+    return ran ? only(folder) : std::string();
+}
+
+// The pictures that start in the segments, segment after segment.
+std::vector<int> wantedIn(const std::vector<double>& starts, const std::vector<Segment>& segments) {
+    std::vector<int> wanted;
+    for (const Segment& segment : segments) {
+        const std::vector<int> held = wantedIn(starts, segment);
+        wanted.insert(wanted.end(), held.begin(), held.end());
+    }
+    return wanted;
+}
+
+struct Export {
+    const char* what;
+    std::vector<Segment> segments;
+};
+
 class SegmentPictures : public ::testing::TestWithParam<int> {};
 
 TEST_P(SegmentPictures, EachSegmentHoldsThePicturesStartingInItAloneAndMerged) {
@@ -105,26 +130,16 @@ TEST(SegmentPictures, SegmentsOfAFileWhoseSoundLeadsHoldItsSound) {
     const std::vector<double> starts = NumberedClips::pictureStarts(source);
     const QString path = QString::fromStdString(source);
     const std::vector<Segment> segments = {{0.2f, 1.2f}, {2.0f, 3.8f}};
-    struct Export {
-        const char* what;
-        std::vector<Segment> segments;
-    };
     const Export exports[] = {{"the first alone", {segments[0]}}, {"merged", segments}};
     for (const Export& e : exports) {
         SCOPED_TRACE(e.what);
-        const QString folder = QString::fromStdString(MediaFixtures::freshDir("easycut-sound-lead"));
-        ASSERT_TRUE(runSteps(e.segments.size() == 1
-                                 ? SegmentExportPlan::separateSteps(path, e.segments, folder)
-                                 : SegmentExportPlan::mergeSteps(path, e.segments, folder, 1, "merged")));
-        const std::string out = only(folder);
-        std::vector<int> wanted;
+        const std::string out = exported(path, e.segments, "easycut-sound-lead");
+        ASSERT_FALSE(out.empty());
         double sound = 0;
-        for (const Segment& segment : e.segments) {
-            const std::vector<int> held = wantedIn(starts, segment);
-            wanted.insert(wanted.end(), held.begin(), held.end());
+        for (const Segment& segment : e.segments)
             sound += SoundLeadClip::soundIn(segment.start, segment.end);
-        }
-        EXPECT_EQ(PictureNumbers::describe(PictureNumbers::read(out)), PictureNumbers::describe(wanted));
+        EXPECT_EQ(PictureNumbers::describe(PictureNumbers::read(out)),
+                  PictureNumbers::describe(wantedIn(starts, e.segments)));
         EXPECT_NEAR(SoundLeadClip::audibleSeconds(out), sound, 2 * SoundLeadClip::kPacket * e.segments.size());
         const std::vector<double> audio = ffprobePacketTimes(out, "a:0");
         ASSERT_FALSE(audio.empty());
@@ -132,6 +147,33 @@ TEST(SegmentPictures, SegmentsOfAFileWhoseSoundLeadsHoldItsSound) {
         const std::vector<double> shown = PictureNumbers::times(out);
         ASSERT_FALSE(shown.empty());
         EXPECT_NEAR(shown.front() - audio.front(), starts.front() - segments[0].start, 0.041);
+    }
+}
+
+// A camcorder's H.264 .mpg keeps its codec, as the output settings' "Keep Original" says: each segment alone and
+// the merge are H.264 in a program stream holding the pictures that start in them, each timed in the file (before:
+// MPEG-1 video).
+TEST(SegmentPictures, SegmentsOfAnH264ProgramStreamStayH264) {
+    const std::string source = NumberedClips::h264ProgramStream();
+    ASSERT_FALSE(source.empty());
+    const std::vector<double> starts = NumberedClips::pictureStarts(source);
+    const QString path = QString::fromStdString(source);
+    const std::vector<Segment> segments = {{0.5f, 1.25f}, {1.0f, 3.0f}};
+    const Export exports[] = {
+        {"the first alone", {segments[0]}}, {"the second alone", {segments[1]}}, {"merged", segments}};
+    for (const Export& e : exports) {
+        SCOPED_TRACE(e.what);
+        const std::string out = exported(path, e.segments, "easycut-h264-mpg");
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(QFileInfo(QString::fromStdString(out)).suffix(), "mpg");
+        const FfprobeResult probe = ffprobe(out);
+        EXPECT_EQ(probe.formatName, "mpeg");
+        ASSERT_NE(probe.firstVideo(), nullptr);
+        EXPECT_EQ(probe.firstVideo()->codecName, "h264");
+        const std::vector<int> numbers = PictureNumbers::read(out);
+        EXPECT_EQ(PictureNumbers::describe(numbers), PictureNumbers::describe(wantedIn(starts, e.segments)));
+        EXPECT_EQ(ffprobePacketTimes(out, "v:0").size(), numbers.size()) << "every picture timed";
+        EXPECT_TRUE(ffmpegDecodesCleanly(out));
     }
 }
 

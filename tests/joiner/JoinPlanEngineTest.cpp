@@ -9,6 +9,7 @@
 #include "WindowShots.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/NumberedClips.h"
 #include "support/PictureNumbers.h"
 
 #include <QDir>
@@ -333,4 +334,35 @@ TEST(JoinPlanEngine, PicturesAfterASoundOnlyFirstClipAreKept) {
             << PictureNumbers::describe(numbers);
         EXPECT_NEAR(double(numbers.size()), 100, 2);
     }
+}
+
+// A camcorder's H.264 .mpg joined from two ranges with nothing chosen: the output settings say "Keep Original", and
+// the join is H.264 in a program stream holding the pictures that start in each range, each timed in the file
+// (before: MPEG-1 video).
+TEST(JoinPlanEngine, RangesOfAnH264ProgramStreamJoinAsH264) {
+    const std::string source = NumberedClips::h264ProgramStream();
+    ASSERT_FALSE(source.empty());
+    const std::vector<std::pair<double, double>> ranges = {{0.5, 1.3}, {2.0, 3.2}};
+    QList<std::shared_ptr<SimpleData>> clips;
+    for (const auto& [from, to] : ranges) {
+        clips.append(probed(source));
+        clips.back()->setCutTimeRange_start(std::llround(from * 1e6));
+        clips.back()->setCutTimeRange_stop(std::llround(to * 1e6));
+    }
+    const JoinPlan plan = planOf(clips);
+    EXPECT_FALSE(plan.copy);
+    EXPECT_EQ(plan.extension, "mpg");
+    EXPECT_TRUE(plan.encoder.videoCodec.isEmpty());
+    const std::string out =
+        runJoin(plan, QString::fromStdString(MediaFixtures::freshDir("join-h264-mpg"))).toStdString();
+    ASSERT_FALSE(out.empty());
+    const FfprobeResult probe = ffprobe(out);
+    EXPECT_EQ(probe.formatName, "mpeg");
+    ASSERT_NE(probe.firstVideo(), nullptr);
+    EXPECT_EQ(probe.firstVideo()->codecName, "h264");
+    const std::vector<int> numbers = PictureNumbers::read(out);
+    EXPECT_EQ(PictureNumbers::describe(numbers),
+              PictureNumbers::describe(NumberedClips::picturesOfRanges(source, ranges)));
+    EXPECT_EQ(ffprobePacketTimes(out, "v:0").size(), numbers.size()) << "every picture timed";
+    EXPECT_TRUE(ffmpegDecodesCleanly(out));
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -272,5 +273,48 @@ TEST(SplitBySize, EachPieceFillsItsLimitAndItsSoundEndsWithItsPictures) {
         EXPECT_EQ(std::adjacent_find(pictures.begin(), pictures.end()), pictures.end()) << "a picture twice";
         EXPECT_EQ(pictures.size(), PictureNumbers::read(c.source).size());
         EXPECT_NEAR(double(sound), double(toneSamples(c.source)), double(pieces.size()) * double(c.edge + 2 * kStep));
+    }
+}
+
+// How full a piece that is not the last is, at least, in percent of its limit.
+constexpr qint64 kFullPercent = 83;
+
+// A phone's HEVC .mov turned 90 degrees whose key pictures (one a second) are far larger than the pictures between
+// them, copied from 1.3 s of its source, split at a half, a third and a quarter of its size: every piece but the
+// last holds as much as fits, none goes over its limit, and every picture is in one piece once. Before, the writer's
+// closing boxes were judged at 8 KB whatever the file held (they take some 4.4 KB here, 2.6 KB of it the video's
+// sample description): the pieces but the last ended at 82 % of the limit at a half, 74-77 % at a third and 69-73 %
+// at a quarter.
+TEST(SplitBySize, PiecesOfAnHevcMovHoldAsMuchAsFits) {
+    const std::string keyHeavy =
+        clipAt("size_hevc_key_heavy_numbered_4s.mov", "30", 4, "",
+               "-c:v libx265 -x265-params keyint=30:min-keyint=30:log-level=error -tag:v hvc1 -c:a aac -b:a 32k "
+               "-metadata:s:v rotate=90",
+               "640x360", "128+100*sin(X*Y/300+N/2)", 300);
+    const std::string source = MediaFixtures::make("size_hevc_key_heavy_numbered_4s_trimmed.mov",
+                                                   "-ss 1.3 -i " + MediaFixtures::quote(keyHeavy) + " -map 0 -c copy");
+    ASSERT_FALSE(source.empty());
+    const qint64 fileBytes = QFileInfo(QString::fromStdString(source)).size();
+    const std::vector<int> all = PictureNumbers::read(source);
+    for (const int parts : {2, 3, 4}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        const qint64 limit = fileBytes / parts + 1;
+        const std::vector<std::string> pieces = splitBySize(source, limit);
+        ASSERT_GE(pieces.size(), size_t(parts));
+        std::vector<int> pictures;
+        std::string fullness;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            SCOPED_TRACE("piece " + std::to_string(i + 1) + " of " + std::to_string(pieces.size()));
+            const qint64 size = QFileInfo(QString::fromStdString(pieces[i])).size();
+            fullness += " " + std::to_string(size * 100 / limit) + "%";
+            EXPECT_LE(size, limit);
+            if (i + 1 < pieces.size()) {
+                EXPECT_GE(size, limit * kFullPercent / 100);
+            }
+            const std::vector<int> numbers = PictureNumbers::read(pieces[i]);
+            pictures.insert(pictures.end(), numbers.begin(), numbers.end());
+        }
+        std::cout << parts << " parts of " << limit << " bytes:" << fullness << std::endl;
+        EXPECT_EQ(PictureNumbers::describe(pictures), PictureNumbers::describe(all)) << fullness;
     }
 }

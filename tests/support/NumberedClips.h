@@ -67,6 +67,14 @@ inline std::string programStream() {
     return MediaFixtures::make("numbered_ps.mpg", PictureNumbers::videoSource("25", 4) + sound() +
                                                       "-c:v mpeg2video -q:v 4 -c:a mp2 -f mpeg");
 }
+// Shaped like a camcorder's or set-top recorder's .mpg: H.264 with B-frames, a key picture every 12, at a constant
+// 3 Mbit/s (every picture larger than a pack of the program stream, so each is timed), MP2 sound.
+inline std::string h264ProgramStream() {
+    return MediaFixtures::make("numbered_h264_ps.mpg",
+                               PictureNumbers::videoSource("25", 4) + sound() +
+                                   "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p -b:v 3M -minrate 3M"
+                                   " -maxrate 3M -bufsize 1M -x264-params nal-hrd=cbr -c:a mp2 -f mpeg");
+}
 // Shaped like a DVB recording: interlaced MPEG-2 with B-frames, a key picture every 12 (open groups), MP2 sound,
 // a constant mux rate, and the 33-bit clock (2^33 ticks of 90 kHz, 95443.717 s) wrapping 2 s in.
 inline std::string dvbTransport() {

@@ -1,6 +1,7 @@
 // H.264 with MP2 sound in an MPEG program stream (.mpg), as camcorders and set-top recorders write it: FFmpeg's
-// program stream writer takes H.264, so copies stay H.264 rather than being refused or written as MPEG-1 video.
-// Encodes into a program stream take MPEG-1/2 video (CodecCatalog::acceptsEncoded).
+// program stream writer takes H.264, so copies stay H.264 rather than being refused or written as MPEG-1 video, and
+// Keep Original encodes it as H.264 where a range or an edit needs encoding, every picture timed in the file
+// (ProgramStreamPictures).
 #include "libMediaCore.h"
 #include "mediacore/EngineTestSupport.h"
 #include "mediacore/JoinTestSupport.h"
@@ -52,9 +53,10 @@ std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
 } // namespace
 
 // Before: every copy was refused ("h264 cannot be stored in mpeg"), and Keep Original and the copy join wrote
-// MPEG-1 video. Copies stay H.264, every picture timed; encodes into a program stream (a range cut inside a group
-// of pictures) take MPEG-1/2 video, whose pictures the writer leaves timed however small.
-TEST(ProgramStreamH264, CopiesStayH264AndEncodesTakeMpegVideo) {
+// MPEG-1 video; then copies stayed H.264 while Keep Original of a range, the copy join of ranges and the Keep
+// Original join of ranges still wrote MPEG-1 video. Now every one of them is H.264, each picture of the range once
+// and timed in the file, however small the encoded pictures (at 150 kbit/s most are far smaller than a pack).
+TEST(ProgramStreamH264, CopiesAndKeepOriginalStayH264) {
     const std::string source = h264ProgramStream();
     ASSERT_FALSE(source.empty());
     const FfprobeResult in = ffprobe(source);
@@ -65,16 +67,10 @@ TEST(ProgramStreamH264, CopiesStayH264AndEncodesTakeMpegVideo) {
         const char* name;
         std::function<bool(const std::string& output)> run;
         std::vector<int> pictures;
-        std::vector<std::string> codecs; // the video codecs the output may hold
         // Whether the output holds exactly `pictures`; a copy cut starts on the key picture before its range and
         // ends with the group its stop falls in, and holds `pictures` among others.
         bool exact = true;
-        // Whether the video is copied (H.264), each picture timed in the file; encoded MPEG video's pictures
-        // share the writer's packets and are timed by the decoder from the stream's rate.
-        bool copied = true;
     };
-    const std::vector<std::string> h264 = {"h264"};
-    const std::vector<std::string> mpegVideo = {"mpeg1video", "mpeg2video"};
     const auto copyCut = [&](double from, double to) {
         return [&source, from, to](const std::string& out) {
             return convert(source, out, [&](CONVERT_HANDLE h) {
@@ -83,29 +79,45 @@ TEST(ProgramStreamH264, CopiesStayH264AndEncodesTakeMpegVideo) {
                    }) > 0;
         };
     };
+    const auto keepOriginalRange = [&](double from, double to, int kbps) {
+        return [&source, from, to, kbps](const std::string& out) {
+            return convert(source, out, [&](CONVERT_HANDLE h) {
+                       EXPECT_GT(apiMediaConvertSetCutTime(h, std::llround(from * 1e6), std::llround(to * 1e6)), 0);
+                       if (kbps > 0) {
+                           EXPECT_GT(apiMediaConvertSetVideoBitrate(h, kbps), 0);
+                       }
+                   }) > 0;
+        };
+    };
+    const auto keepOriginalJoin = [&](const std::vector<std::pair<double, double>>& ranges) {
+        return [&source, ranges](const std::string& out) {
+            jointest::Join join;
+            for (const auto& [from, to] : ranges)
+                if (!join.add(source, from, to))
+                    return false;
+            return apiMediaJoinSetOutputPath(join.h, out.c_str()) > 0 && apiMediaJoinStart(join.h) >= 0;
+        };
+    };
     const Case cases[] = {
         {"keep-original.mpg", [&](const std::string& out) { return convert(source, out) > 0; },
-         PictureNumbers::range(0, 49), h264},
+         PictureNumbers::range(0, 49)},
         {"whole-copy.mpg", [&](const std::string& out) { return convert(source, out, copyBoth) > 0; },
-         PictureNumbers::range(0, 49), h264},
-        {"copy-cut.mpg", copyCut(0.48, 1.44), PictureNumbers::range(12, 35), h264, false},
+         PictureNumbers::range(0, 49)},
+        {"copy-cut.mpg", copyCut(0.48, 1.44), PictureNumbers::range(12, 35), false},
         {"copy-join-whole.mpg",
          [&](const std::string& out) {
              return jointest::copyJoin(source, {{0, 0}, {0, 0}}, out);
          },
-         joined(PictureNumbers::range(0, 49), PictureNumbers::range(0, 49)), h264},
-        {"keep-original-range.mpg",
-         [&](const std::string& out) {
-             return convert(source, out, [](CONVERT_HANDLE h) {
-                        EXPECT_GT(apiMediaConvertSetCutTime(h, 400'000, 1'600'000), 0);
-                    }) > 0;
-         },
-         PictureNumbers::range(10, 39), mpegVideo, true, false},
+         joined(PictureNumbers::range(0, 49), PictureNumbers::range(0, 49))},
+        {"keep-original-range.mpg", keepOriginalRange(0.4, 1.6, 0), PictureNumbers::range(10, 39)},
+        {"keep-original-range-150k.mpg", keepOriginalRange(0.4, 1.6, 150), PictureNumbers::range(10, 39)},
         {"copy-join-ranges.mpg",
          [&](const std::string& out) {
              return jointest::copyJoin(source, {{0, 0.48}, {0.96, 2.0}}, out);
          },
-         joined(PictureNumbers::range(0, 11), PictureNumbers::range(24, 49)), mpegVideo, true, false},
+         joined(PictureNumbers::range(0, 11), PictureNumbers::range(24, 49))},
+        {"keep-original-join-ranges.mpg", keepOriginalJoin({{0.2, 0.6}, {1.0, 1.8}}),
+         joined(PictureNumbers::range(5, 14), PictureNumbers::range(25, 44))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,8 +127,7 @@ TEST(ProgramStreamH264, CopiesStayH264AndEncodesTakeMpegVideo) {
         ASSERT_TRUE(out.ok);
         EXPECT_EQ(out.formatName, "mpeg");
         ASSERT_NE(out.firstVideo(), nullptr);
-        EXPECT_NE(std::find(c.codecs.begin(), c.codecs.end(), out.firstVideo()->codecName), c.codecs.end())
-            << out.firstVideo()->codecName;
+        EXPECT_EQ(out.firstVideo()->codecName, "h264");
         ASSERT_NE(out.firstAudio(), nullptr);
         EXPECT_EQ(out.firstAudio()->codecName, "mp2");
         const std::vector<int> numbers = PictureNumbers::read(output);
@@ -128,19 +139,22 @@ TEST(ProgramStreamH264, CopiesStayH264AndEncodesTakeMpegVideo) {
                         first != numbers.end())
                 << PictureNumbers::describe(numbers);
         }
-        if (c.copied) {
-            // Every copied picture timed in the file, and shown a picture's length after the one before it (a seam
-            // or a hole in the numbers may be longer).
-            EXPECT_EQ(ffprobePacketTimes(output, "v:0").size(), numbers.size());
-            const double step = 1.0 / 25;
-            const std::vector<double> times = pictureTimes(output);
-            ASSERT_EQ(times.size(), numbers.size());
-            for (size_t i = 1; i < times.size(); ++i) {
-                if (numbers[i] == numbers[i - 1] + 1)
-                    EXPECT_NEAR(times[i] - times[i - 1], step, step / 20) << "after picture " << numbers[i - 1];
-                else
-                    EXPECT_GT(times[i] - times[i - 1], step / 2) << "after picture " << numbers[i - 1];
-            }
+        // Every picture timed in the file, and shown a picture's length after the one before it (a seam or a hole
+        // in the numbers may be longer, and an encoded range's first picture shows from the range's start, up to a
+        // picture's length before its own).
+        EXPECT_EQ(ffprobePacketTimes(output, "v:0").size(), numbers.size());
+        const double step = 1.0 / 25;
+        const std::vector<double> times = pictureTimes(output);
+        ASSERT_EQ(times.size(), numbers.size());
+        for (size_t i = 1; i < times.size(); ++i) {
+            const bool firstOfRun = i == 1 || numbers[i - 2] + 1 != numbers[i - 1];
+            if (numbers[i] != numbers[i - 1] + 1)
+                EXPECT_GT(times[i] - times[i - 1], step / 2) << "after picture " << numbers[i - 1];
+            else if (firstOfRun)
+                EXPECT_TRUE(times[i] - times[i - 1] > step - step / 20 && times[i] - times[i - 1] < 2 * step)
+                    << "after picture " << numbers[i - 1] << ": " << times[i] - times[i - 1];
+            else
+                EXPECT_NEAR(times[i] - times[i - 1], step, step / 20) << "after picture " << numbers[i - 1];
         }
         EXPECT_TRUE(ffmpegDecodesCleanly(output));
     }

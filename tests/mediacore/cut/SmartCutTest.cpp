@@ -359,7 +359,9 @@ TEST_F(SmartCutTest, WhatCannotBeCopiedIsEncodedAndSaysSo) {
         {"another codec", mpeg4, "a.mp4", 1.3, 2.5, "not H.264 or HEVC"},
         {"open groups of H.264", h264OpenGop, "b.mp4", 1.3, 2.5, "a decoder can start from"},
         {"parameters that change inside", changingParameters, "e.mkv", 1.5, 3.3, "parameters change in the range"},
-        {"a container that does not take it as it is", h264, "d.avi", 1.3, 2.5, "not MP4, MOV or Matroska"},
+        {"a container that does not take it as it is", h264, "d.avi", 1.3, 2.5,
+         "not MP4, MOV, Matroska or a program stream"},
+        {"the MP4 form into a program stream", h264, "g.mpg", 1.3, 2.5, "which a program stream does not carry"},
         {"VP8 in WebM", vp8Webm, "f.webm", 1.3, 2.5, "the video is vp8, not H.264 or HEVC"},
     };
     for (const Case& c : cases) {
