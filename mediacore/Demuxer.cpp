@@ -4,6 +4,7 @@
 #include "CinepakKeyFrames.h"
 #include "EngineLog.h"
 #include "FileAccess.h"
+#include "MovedFirstPackets.h"
 #include "Mp4ReadablePictures.h"
 #include "Mp4TrackClocks.h"
 #include "MxfEditRates.h"
@@ -408,6 +409,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     AviStreamHeaders::mendUnratedSound(*raw, path);
     SoundClocks::mend(*raw, _openedStreams, path);
     MxfEditRates::mend(*raw, _openedStreams, path);
+    MovedFirstPackets::mendStart(*raw, path, kStrayAsfPacketUs);
     if (firstVideoStream() < 0 && firstAudioStream() < 0) {
         _context.reset();
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);

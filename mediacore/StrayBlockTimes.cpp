@@ -1,5 +1,7 @@
 #include "StrayBlockTimes.h"
 
+#include "MovedFirstPackets.h"
+
 #include <algorithm>
 
 namespace mediacore {
@@ -14,6 +16,7 @@ void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bo
     _lastTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
     _lastEndTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
     _farTicks.assign(context.nb_streams, INT64_MAX);
+    _firstLooked.assign(context.nb_streams, false);
     for (unsigned i = 0; i < context.nb_streams; ++i)
         _farTicks[i] = av_rescale_q(farUs, AV_TIME_BASE_Q, context.streams[i]->time_base);
     _ahead.clear();
@@ -36,6 +39,10 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
     const int index = packet->stream_index;
     if (!_enabled || index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index])
         return 0;
+    if (_strayOnly && !_firstLooked[index]) {
+        _firstLooked[index] = true;
+        placeMovedFirst(packet, readStored);
+    }
     followRun(packet);
     if (stray(*packet) && !lookAhead(packet, readStored) && !_strayOnly && othersJumpToo(*packet)) {
         startRun(*packet);
@@ -91,6 +98,25 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored) {
         mended->dts = dtsStrays ? time : std::min(mended->dts, time);
     }
     return true;
+}
+
+void StrayBlockTimes::placeMovedFirst(AVPacket* packet, const Reader& readStored) {
+    const int index = packet->stream_index;
+    MovedFirstPackets first(_farTicks[index]);
+    std::vector<AVPacket*> packets{packet};
+    bool more = first.add(timeOf(*packet));
+    for (size_t i = 0; more; ++i) {
+        AVPacket* later = _ahead.at(i, kMostAhead, readStored);
+        if (!later)
+            break;
+        if (later->stream_index != index)
+            continue;
+        more = first.add(timeOf(*later));
+        packets.push_back(later);
+    }
+    const auto placed = first.placement();
+    for (size_t k = 0; placed && k < placed->strays; ++k)
+        packets[k]->pts = packets[k]->dts = placed->timeOf(k);
 }
 
 bool StrayBlockTimes::othersJumpToo(const AVPacket& packet) const {

@@ -34,7 +34,8 @@ public:
     // Forgets what was read and looked ahead, for `context` as it now stands; `enabled` for a Matroska file, and for
     // an ASF file with `strayOnly`: its packets, of a fixed size, each carry pieces of both streams, and one moved
     // elsewhere in the file (packets swapped) strays from its neighbours by less than a jump; a run of packets
-    // moved together is not looked for there, as its pauses are the file's own.
+    // moved together is not looked for there, as its pauses are the file's own, and a stream's first packets that
+    // came from seconds later (see MovedFirstPackets) are placed before those that follow them.
     void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, int64_t farUs,
                bool strayOnly = false);
     // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails.
@@ -48,6 +49,8 @@ public:
 private:
     bool stray(const AVPacket& packet) const;
     bool far(int index, int64_t time) const;
+    // Places the stream's first packets, `packet` the first, where they came from later in the file.
+    void placeMovedFirst(AVPacket* packet, const Reader& readStored);
     // Whether the stray packet and those after it were timed between their neighbours; false for a run.
     bool lookAhead(AVPacket* packet, const Reader& readStored);
     // Whether every other stream read ahead jumps as the stray packet's does: only then is it a run of damaged
@@ -65,6 +68,7 @@ private:
     std::vector<int64_t> _lastTicks;    // per stream: the last time given (AV_NOPTS_VALUE: none yet)
     std::vector<int64_t> _farTicks;     // per stream: a step further than any jump
     std::vector<int64_t> _lastEndTicks; // per stream: where the last packet given ends (AV_NOPTS_VALUE: unknown)
+    std::vector<bool> _firstLooked;     // per stream: whether its first packets were looked at (stray-only)
     const AVFormatContext* _context = nullptr;
     // Taken off a time of the last run that lies far from its stream's last while the time less this does not:
     // the run's packets, and the decoding times the reader worked out from a run's times after it ended.
