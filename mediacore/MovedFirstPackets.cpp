@@ -2,6 +2,7 @@
 
 #include "EngineLog.h"
 #include "FfmpegOwners.h"
+#include "FileAccess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,7 +44,7 @@ void MovedFirstPackets::mendStart(AVFormatContext& context, const std::string& p
         return;
     // Read through a context of its own, so the probed one stays where it stands.
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), context.iformat, nullptr) < 0)
+    if (avformat_open_input(&raw, FileAccess::url(path).c_str(), context.iformat, nullptr) < 0)
         return;
     const InputContextPtr own(raw);
     const PacketPtr packet = makePacket();
