@@ -20,6 +20,7 @@ void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bo
     for (unsigned i = 0; i < context.nb_streams; ++i)
         _farTicks[i] = av_rescale_q(farUs, AV_TIME_BASE_Q, context.streams[i]->time_base);
     _ahead.clear();
+    _repeats.reset(context.nb_streams);
     _runShiftUs = 0;
     _decodeTimes.assign(context.nb_streams, std::nullopt);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
@@ -34,8 +35,13 @@ int64_t StrayBlockTimes::timeOf(const AVPacket& packet) {
 }
 
 int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
-    if (const int rc = _ahead.next(packet, readStored); rc < 0)
-        return rc;
+    for (;;) {
+        if (const int rc = _ahead.next(packet, readStored); rc < 0)
+            return rc;
+        if (!_strayOnly || !_repeats.repeats(*packet))
+            break;
+        av_packet_unref(packet);
+    }
     const int index = packet->stream_index;
     if (!_enabled || index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index])
         return 0;

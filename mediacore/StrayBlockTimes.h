@@ -3,6 +3,7 @@
 #include "DecodeTimeRebuilder.h"
 #include "FfmpegOwners.h"
 #include "PacketLookAhead.h"
+#include "RepeatedPackets.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,8 @@ public:
     // an ASF file with `strayOnly`: its packets, of a fixed size, each carry pieces of both streams, and one moved
     // elsewhere in the file (packets swapped) strays from its neighbours by less than a jump; a run of packets
     // moved together is not looked for there, as its pauses are the file's own, and a stream's first packets that
-    // came from seconds later (see MovedFirstPackets) are placed before those that follow them.
+    // came from seconds later (see MovedFirstPackets) are placed before those that follow them; a data packet
+    // written twice is read once (see RepeatedPackets).
     void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, int64_t farUs,
                bool strayOnly = false);
     // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails.
@@ -75,6 +77,7 @@ private:
     int64_t _runShiftUs = 0;
     std::vector<std::optional<DecodeTimeRebuilder>> _decodeTimes; // per reordered video stream, fed from the start
     PacketLookAhead _ahead;
+    RepeatedPackets _repeats;
 };
 
 } // namespace mediacore

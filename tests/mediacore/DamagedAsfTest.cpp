@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,5 +122,89 @@ TEST(DamagedAsf, MovedFirstPacketLeavesTheRestInPlace) {
         got = PictureNumbers::read(joined);
         EXPECT_EQ(got, expected) << name << ": " << PictureNumbers::describe(got);
         EXPECT_NEAR(statedSeconds(joined), intactSeconds + statedSeconds(numberedAsf()), 0.2) << name;
+    }
+}
+
+namespace {
+
+// Whether any time stands twice among `times`.
+bool anyTwice(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return std::adjacent_find(times.begin(), times.end()) != times.end();
+}
+
+// Each number once, where it first stands.
+std::vector<int> firstOfEach(const std::vector<int>& numbers) {
+    std::vector<int> once;
+    for (int n : numbers)
+        if (std::find(once.begin(), once.end(), n) == once.end())
+            once.push_back(n);
+    return once;
+}
+
+} // namespace
+
+// An ASF one of whose data packets was written twice, as one packet more or over the packet after it: the ffmpeg
+// program's copy holds that packet's pictures and sound twice; a copy, an encoded convert and a copied join hold
+// each once. Where the packet took the next one's place, the pictures that packet held are lost and those after
+// them, drawn on the lost ones, decode as what the program decodes. Before, the pictures were written twice: as
+// one packet more, the copy held 0-78 78-148 (the encode and the program 0-78 76-148) and the copied join 302
+// pictures for 299; over the next packet, every job held pictures 76-78 twice and their sound.
+TEST(DamagedAsf, PacketWrittenTwiceIsReadOnce) {
+    const std::string dir = MediaFixtures::freshDir("asf-packet-twice");
+    const std::string intactEncoded = dir + "/intact_encoded.mp4";
+    ASSERT_GT(convert(numberedAsf(), intactEncoded), 0);
+    const struct {
+        const char* name;
+        bool over; // written over the next packet, else as one packet more
+    } cases[] = {{"more", false}, {"over", true}};
+    for (const auto& c : cases) {
+        const std::string source =
+            damagedAsf(std::string("asf_packet_twice_") + c.name + ".wmv", 1.0, [&c](std::string& bytes) {
+                const faulttest::AsfPackets packets = faulttest::asfPackets(bytes);
+                if (packets.count < 12)
+                    return false;
+                const std::string twice = bytes.substr(packets.at(packets.count / 2), packets.size);
+                const size_t next = packets.at(packets.count / 2 + 1);
+                if (c.over)
+                    bytes.replace(next, packets.size, twice);
+                else
+                    bytes.insert(next, twice);
+                return true;
+            });
+        ASSERT_FALSE(source.empty()) << c.name;
+        const std::string theirs = theirCopy(source, dir + "/theirs_" + c.name + ".wmv");
+        ASSERT_TRUE(anyTwice(ffprobePacketTimes(source, "v:0"))) << c.name << ": the damage doubled nothing";
+
+        const std::string copy = copied(source, dir + "/copy_" + c.name + ".wmv");
+        EXPECT_FALSE(anyTwice(ffprobePacketTimes(copy, "v:0"))) << c.name;
+        EXPECT_FALSE(anyTwice(ffprobePacketTimes(copy, "a:0"))) << c.name;
+        EXPECT_LT(faulttest::decodedSoundSeconds(copy), faulttest::decodedSoundSeconds(numberedAsf()) + 0.02) << c.name;
+        const std::vector<int> kept = PictureNumbers::read(copy);
+        if (!c.over)
+            EXPECT_EQ(kept, firstOfEach(PictureNumbers::read(theirs)))
+                << c.name << ": " << PictureNumbers::describe(kept);
+
+        const std::string encoded = dir + "/encoded_" + c.name + ".mp4";
+        ASSERT_GT(convert(source, encoded), 0) << c.name;
+        std::vector<int> got = PictureNumbers::read(encoded);
+        EXPECT_EQ(got, kept) << c.name << ": " << PictureNumbers::describe(got);
+        // Within an AAC frame of 23 ms (where the lost packet's sound is filled), less than one WMA packet's 46 ms.
+        EXPECT_LT(faulttest::decodedSoundSeconds(encoded), faulttest::decodedSoundSeconds(intactEncoded) + 0.035)
+            << c.name;
+
+        jointest::Join join;
+        ASSERT_NE(join.add(source), nullptr);
+        ASSERT_NE(join.add(numberedAsf()), nullptr);
+        ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
+        ASSERT_GT(apiMediaJoinSetAudioCodec(join.h, "copy"), 0);
+        const std::string joined = dir + "/joined_" + c.name + ".wmv";
+        ASSERT_GT(apiMediaJoinSetOutputPath(join.h, joined.c_str()), 0);
+        ASSERT_GT(faulttest::joinGuarded(join.h), 0) << c.name;
+        std::vector<int> expected = kept;
+        for (int n = 0; n < 150; ++n)
+            expected.push_back(n);
+        got = PictureNumbers::read(joined);
+        EXPECT_EQ(got, expected) << c.name << ": " << PictureNumbers::describe(got);
     }
 }
