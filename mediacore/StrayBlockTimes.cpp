@@ -21,6 +21,7 @@ void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bo
         _farTicks[i] = av_rescale_q(farUs, AV_TIME_BASE_Q, context.streams[i]->time_base);
     _ahead.clear();
     _repeats.reset(context.nb_streams);
+    _swallowing.reset(context);
     _runShiftUs = 0;
     _decodeTimes.assign(context.nb_streams, std::nullopt);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
@@ -38,7 +39,7 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
     for (;;) {
         if (const int rc = _ahead.next(packet, readStored); rc < 0)
             return rc;
-        if (!_strayOnly || !_repeats.repeats(*packet))
+        if (!_swallowing.swallowed(*packet) && (!_strayOnly || !_repeats.repeats(*packet)))
             break;
         av_packet_unref(packet);
     }

@@ -4,6 +4,7 @@
 #include "FfmpegOwners.h"
 #include "PacketLookAhead.h"
 #include "RepeatedPackets.h"
+#include "SwallowingFlvTag.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,8 @@ public:
     // written twice is read once (see RepeatedPackets).
     void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, int64_t farUs,
                bool strayOnly = false);
-    // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails.
+    // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails. Packets the
+    // file does not hold as such are left out in every format (see SwallowingFlvTag).
     int read(AVPacket* packet, const Reader& readStored);
 
     // Packets of one stream looked past before a stray one is taken for a jump of the stream's clock.
@@ -78,6 +80,7 @@ private:
     std::vector<std::optional<DecodeTimeRebuilder>> _decodeTimes; // per reordered video stream, fed from the start
     PacketLookAhead _ahead;
     RepeatedPackets _repeats;
+    SwallowingFlvTag _swallowing;
 };
 
 } // namespace mediacore
