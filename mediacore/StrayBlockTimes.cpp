@@ -3,14 +3,21 @@
 #include "MovedFirstPackets.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mediacore {
 
 void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled,
                             int64_t farUs, bool strayOnly) {
     _context = &context;
-    _enabled = enabled;
-    _strayOnly = strayOnly;
+    // FLV tags, each of one stream, may be moved within the file as ASF packets are (tags swapped): a tag seconds
+    // from its neighbours is timed between them.
+    const bool flv = !enabled && context.iformat && std::strcmp(context.iformat->name, "flv") == 0;
+    if (flv)
+        farUs = kFarFlvTagUs;
+    _enabled = enabled || flv;
+    _strayOnly = strayOnly || flv;
+    _asfPackets = strayOnly;
     _watched = watched;
     _watched.resize(context.nb_streams, false);
     _lastTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
@@ -39,14 +46,14 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
     for (;;) {
         if (const int rc = _ahead.next(packet, readStored); rc < 0)
             return rc;
-        if (!_swallowing.swallowed(*packet) && (!_strayOnly || !_repeats.repeats(*packet)))
+        if (!_swallowing.swallowed(*packet) && (!_asfPackets || !_repeats.repeats(*packet)))
             break;
         av_packet_unref(packet);
     }
     const int index = packet->stream_index;
     if (!_enabled || index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index])
         return 0;
-    if (_strayOnly && !_firstLooked[index]) {
+    if (_asfPackets && !_firstLooked[index]) {
         _firstLooked[index] = true;
         placeMovedFirst(packet, readStored);
     }

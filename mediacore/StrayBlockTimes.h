@@ -38,13 +38,16 @@ public:
     // elsewhere in the file (packets swapped) strays from its neighbours by less than a jump; a run of packets
     // moved together is not looked for there, as its pauses are the file's own, and a stream's first packets that
     // came from seconds later (see MovedFirstPackets) are placed before those that follow them; a data packet
-    // written twice is read once (see RepeatedPackets).
+    // written twice is read once (see RepeatedPackets). An FLV file is read stray-only whatever `enabled` says, its
+    // tags further than kFarFlvTagUs from their stream's last looked at as moved (two tags swapped).
     void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, int64_t farUs,
                bool strayOnly = false);
     // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails. Packets the
     // file does not hold as such are left out in every format (see SwallowingFlvTag).
     int read(AVPacket* packet, const Reader& readStored);
 
+    // How far an FLV tag's time lies from its stream's last before it is looked at as moved.
+    static constexpr int64_t kFarFlvTagUs = 1'000'000;
     // Packets of one stream looked past before a stray one is taken for a jump of the stream's clock.
     static constexpr int kMostStrays = 16;
     // Packets of all streams read ahead at most.
@@ -68,6 +71,7 @@ private:
 
     bool _enabled = false;
     bool _strayOnly = false;
+    bool _asfPackets = false; // an ASF file's: a moved first packet and packets written twice are looked for
     std::vector<bool> _watched;
     std::vector<int64_t> _lastTicks;    // per stream: the last time given (AV_NOPTS_VALUE: none yet)
     std::vector<int64_t> _farTicks;     // per stream: a step further than any jump

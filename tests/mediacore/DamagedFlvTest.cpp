@@ -105,3 +105,47 @@ TEST(DamagedFlv, TagSizeThatSwallowsTheRestKeepsWhatIsBeforeIt) {
         EXPECT_NEAR(ffprobe(joined).duration, seconds + 8.0, 0.2) << copied;
     }
 }
+
+// An FLV whose tags a third and two thirds in were exchanged: each stands among tags of seconds from its own time.
+// The ffmpeg program reads every picture (those decoded from the moved ones drawn on the wrong pictures); a copy,
+// an encoded convert and joins hold as many, in the file's 8 s. Before, the tags after each moved one followed it:
+// the copy stated 13.4 s, the encoded convert's pictures lasted 10.7 s beside 8.0 s of sound, and the joins with the
+// intact clip 18.7 s (encoded) and 21.4 s (copied) for 16.
+TEST(DamagedFlv, SwappedTagsKeepTheirNeighboursTimes) {
+    const std::string source = faulttest::damagedCopy(numberedFlv(), "flv_tags_swapped.flv", [](std::string& bytes) {
+        const std::vector<size_t> tags = mediaTags(bytes);
+        if (tags.size() < 100)
+            return false;
+        const size_t first = tags[tags.size() / 3], second = tags[tags.size() * 2 / 3];
+        const size_t firstEnd = tags[tags.size() / 3 + 1], secondEnd = tags[tags.size() * 2 / 3 + 1];
+        const std::string moved = bytes.substr(second, secondEnd - second) + bytes.substr(firstEnd, second - firstEnd) +
+                                  bytes.substr(first, firstEnd - first);
+        bytes.replace(first, secondEnd - first, moved);
+        return true;
+    });
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("flv-tags-swapped");
+    const std::vector<int> theirs = theirCopy(source, dir + "/theirs.flv");
+    ASSERT_EQ(theirs.size(), 200u) << PictureNumbers::describe(theirs);
+
+    const std::string copy = dir + "/copy.flv";
+    ASSERT_GT(enginetest::convert(source, copy, enginetest::copyBoth), 0);
+    EXPECT_EQ(PictureNumbers::read(copy).size(), theirs.size());
+    EXPECT_NEAR(ffprobe(copy).duration, 8.0, 0.15);
+
+    const std::string encoded = dir + "/encoded.mp4";
+    ASSERT_GT(enginetest::convert(source, encoded), 0);
+    EXPECT_EQ(PictureNumbers::read(encoded).size(), theirs.size());
+    const FfprobeResult probe = ffprobe(encoded);
+    ASSERT_TRUE(probe.firstVideo() && probe.firstAudio());
+    EXPECT_NEAR(probe.firstVideo()->duration, 8.0, 0.15);
+    EXPECT_NEAR(probe.firstAudio()->duration, 8.0, 0.15);
+
+    for (const bool copied : {false, true}) {
+        const std::string joined = dir + (copied ? "/joined_copy.flv" : "/joined.mp4");
+        ASSERT_GT(joinedBeforeIntact(source, joined, copied), 0) << copied;
+        const std::vector<int> got = PictureNumbers::read(joined);
+        EXPECT_EQ(got.size(), theirs.size() + 200) << copied << ": " << PictureNumbers::describe(got);
+        EXPECT_NEAR(ffprobe(joined).duration, 16.0, 0.2) << copied;
+    }
+}
