@@ -8,6 +8,7 @@
 #include "base/FileAccess.h"
 #include "read/mends/AviStreamHeaders.h"
 #include "read/mends/CinepakKeyFrames.h"
+#include "read/mends/MovedFirstPackets.h"
 #include "read/mends/Mp4ReadablePictures.h"
 #include "read/mends/Mp4TrackClocks.h"
 #include "read/mends/MxfEditRates.h"
@@ -395,6 +396,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     AviStreamHeaders::mendUnratedSound(*raw, path);
     SoundClocks::mend(*raw, _openedStreams, path);
     MxfEditRates::mend(*raw, _openedStreams, path);
+    MovedFirstPackets::mendStart(*raw, path, kStrayAsfPacketUs);
     if (firstVideoStream() < 0 && firstAudioStream() < 0) {
         _context.reset();
         return EngineLog::failure("open input", AVERROR_INVALIDDATA, "no audio or video stream: " + path);

@@ -8,8 +8,10 @@
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -178,6 +180,49 @@ inline int zeroOggGranules(std::string& bytes) {
         at += length;
     }
     return changed;
+}
+
+// Where an ASF file's data packets lie: all of one size, `count` of them from `first` on (as its header states).
+struct AsfPackets {
+    size_t first = 0;
+    size_t size = 0;
+    size_t count = 0;
+    bool found() const { return size > 0 && count > 0; }
+    size_t at(size_t packet) const { return first + packet * size; }
+};
+
+inline AsfPackets asfPackets(const std::string& bytes) {
+    const auto littleEndian = [&bytes](size_t at, int size) {
+        uint64_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    // The file properties object (its GUID as stored) states the packet size 92 bytes after its GUID; the data
+    // object states its packet count 40 bytes after its GUID, and its packets start 50 bytes after it.
+    const std::string properties("\xA1\xDC\xAB\x8C\x47\xA9\xCF\x11\x8E\xE4\x00\xC0\x0C\x20\x53\x65", 16);
+    const std::string data("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+    const size_t props = bytes.find(properties), at = bytes.find(data);
+    AsfPackets packets;
+    if (props == std::string::npos || at == std::string::npos || at + 50 > bytes.size())
+        return packets;
+    packets.first = at + 50;
+    packets.size = littleEndian(props + 92, 4);
+    packets.count = littleEndian(at + 40, 8);
+    if (packets.count > (bytes.size() - packets.first) / std::max<size_t>(packets.size, 1))
+        packets = AsfPackets{};
+    return packets;
+}
+
+// Data packets `a` and `b` of an ASF file exchanged; false where it has no such packets.
+inline bool swapAsfPackets(std::string& bytes, size_t a, size_t b) {
+    const AsfPackets packets = asfPackets(bytes);
+    if (!packets.found() || a == b || a >= packets.count || b >= packets.count)
+        return false;
+    const std::string kept = bytes.substr(packets.at(a), packets.size);
+    bytes.replace(packets.at(a), packets.size, bytes, packets.at(b), packets.size);
+    bytes.replace(packets.at(b), packets.size, kept);
+    return true;
 }
 
 // `clean` with `damage` done to its bytes, under `name` in the fixture folder (written under a temporary name and

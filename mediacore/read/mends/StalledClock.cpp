@@ -55,11 +55,30 @@ bool StalledClock::decideFromIndex(const AVFormatContext& context) {
         for (int n = 1; n < count; ++n)
             stuck +=
                 avformat_index_get_entry(stream, n)->timestamp <= avformat_index_get_entry(stream, n - 1)->timestamp;
-        const bool still = stuck * 10 >= (count - 1) * 9;
+        const bool still = stuck * 10 >= (count - 1) * 9 || uncountedSamples(*stream);
         _tracks[i].stalled = still;
         _any = _any || still;
     }
     return _any;
+}
+
+bool StalledClock::uncountedSamples(const AVStream& stream) {
+    const AVCodecParameters& par = *stream.codecpar;
+    const int count = avformat_index_get_entries_count(&stream);
+    const bool pcm = par.codec_id >= AV_CODEC_ID_PCM_S16LE && par.codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+    // A reader may leave the block of one sample of each channel unstated.
+    const int block =
+        par.block_align > 0 ? par.block_align : av_get_bits_per_sample(par.codec_id) * par.ch_layout.nb_channels / 8;
+    if (!pcm || block <= 0 || par.sample_rate <= 0 || count < kFewestPackets ||
+        av_cmp_q(stream.time_base, AVRational{1, par.sample_rate}) != 0)
+        return false;
+    int64_t samples = 0;
+    for (int n = 0; n < count; ++n)
+        samples += avformat_index_get_entry(const_cast<AVStream*>(&stream), n)->size / block;
+    const AVIndexEntry* first = avformat_index_get_entry(const_cast<AVStream*>(&stream), 0);
+    const AVIndexEntry* last = avformat_index_get_entry(const_cast<AVStream*>(&stream), count - 1);
+    const int64_t span = last->timestamp + last->size / block - first->timestamp;
+    return std::max(span, samples) > 2 * std::min(span, samples) && std::abs(span - samples) > par.sample_rate / 2;
 }
 
 void StalledClock::settleRates(AVFormatContext& context) const {

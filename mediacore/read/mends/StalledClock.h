@@ -22,7 +22,8 @@ public:
     void watch(const AVPacket& packet);
     // Marks the streams watched whose timestamps stood still; whether any did.
     bool decide(const AVFormatContext& context);
-    // Marks the streams whose index holds many samples nearly all at the time of the one before.
+    // Marks the streams whose index holds many samples nearly all at the time of the one before, and the PCM ones
+    // whose index does not step one tick a sample (see uncountedSamples()).
     bool decideFromIndex(const AVFormatContext& context);
     // Gives each stalled picture stream the rate its pictures are timed by: the one the reader measured came from
     // the stalled timestamps (a fragmented file's of one a fragment), and an encoder told it would stretch each
@@ -44,6 +45,11 @@ public:
 
 private:
     static AVRational pictureRate(const AVStream& stream);
+    // Whether a PCM track's index times its samples on its sample clock at other than one tick a sample: uncompressed
+    // sound lasts its samples, and steps that say otherwise are damage (steps of 66 ticks a sample spread 1.25 s
+    // of a QuickTime film's sound over 83 s, which a copy stated as its length). Such a track is timed by its
+    // samples, as one whose steps stand still.
+    static bool uncountedSamples(const AVStream& stream);
     // The samples a packet of sound holds where neither its codec's fixed frame nor its duration tells; 0 unknown.
     static int packetSamples(const AVStream& stream, const AVPacket& packet, int64_t samplesBefore);
 

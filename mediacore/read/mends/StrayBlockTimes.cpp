@@ -1,22 +1,34 @@
 #include "StrayBlockTimes.h"
 
+#include "MovedFirstPackets.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace mediacore {
 
 void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled,
                             int64_t farUs, bool strayOnly) {
     _context = &context;
-    _enabled = enabled;
-    _strayOnly = strayOnly;
+    // FLV tags, each of one stream, may be moved within the file as ASF packets are (tags swapped): a tag seconds
+    // from its neighbours is timed between them.
+    const bool flv = !enabled && context.iformat && std::strcmp(context.iformat->name, "flv") == 0;
+    if (flv)
+        farUs = kFarFlvTagUs;
+    _enabled = enabled || flv;
+    _strayOnly = strayOnly || flv;
+    _asfPackets = strayOnly;
     _watched = watched;
     _watched.resize(context.nb_streams, false);
     _lastTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
     _lastEndTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
     _farTicks.assign(context.nb_streams, INT64_MAX);
+    _firstLooked.assign(context.nb_streams, false);
     for (unsigned i = 0; i < context.nb_streams; ++i)
         _farTicks[i] = av_rescale_q(farUs, AV_TIME_BASE_Q, context.streams[i]->time_base);
     _ahead.clear();
+    _repeats.reset(context.nb_streams);
+    _swallowing.reset(context);
     _runShiftUs = 0;
     _decodeTimes.assign(context.nb_streams, std::nullopt);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
@@ -31,11 +43,20 @@ int64_t StrayBlockTimes::timeOf(const AVPacket& packet) {
 }
 
 int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
-    if (const int rc = _ahead.next(packet, readStored); rc < 0)
-        return rc;
+    for (;;) {
+        if (const int rc = _ahead.next(packet, readStored); rc < 0)
+            return rc;
+        if (!_swallowing.swallowed(*packet) && (!_asfPackets || !_repeats.repeats(*packet)))
+            break;
+        av_packet_unref(packet);
+    }
     const int index = packet->stream_index;
     if (!_enabled || index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index])
         return 0;
+    if (_asfPackets && !_firstLooked[index]) {
+        _firstLooked[index] = true;
+        placeMovedFirst(packet, readStored);
+    }
     followRun(packet);
     if (stray(*packet) && !lookAhead(packet, readStored) && !_strayOnly && othersJumpToo(*packet)) {
         startRun(*packet);
@@ -91,6 +112,25 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored) {
         mended->dts = dtsStrays ? time : std::min(mended->dts, time);
     }
     return true;
+}
+
+void StrayBlockTimes::placeMovedFirst(AVPacket* packet, const Reader& readStored) {
+    const int index = packet->stream_index;
+    MovedFirstPackets first(_farTicks[index]);
+    std::vector<AVPacket*> packets{packet};
+    bool more = first.add(timeOf(*packet));
+    for (size_t i = 0; more; ++i) {
+        AVPacket* later = _ahead.at(i, kMostAhead, readStored);
+        if (!later)
+            break;
+        if (later->stream_index != index)
+            continue;
+        more = first.add(timeOf(*later));
+        packets.push_back(later);
+    }
+    const auto placed = first.placement();
+    for (size_t k = 0; placed && k < placed->strays; ++k)
+        packets[k]->pts = packets[k]->dts = placed->timeOf(k);
 }
 
 bool StrayBlockTimes::othersJumpToo(const AVPacket& packet) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RepeatedPackets.h"
+#include "SwallowingFlvTag.h"
 #include "base/FfmpegOwners.h"
 #include "read/DecodeTimeRebuilder.h"
 #include "read/PacketLookAhead.h"
@@ -34,12 +36,18 @@ public:
     // Forgets what was read and looked ahead, for `context` as it now stands; `enabled` for a Matroska file, and for
     // an ASF file with `strayOnly`: its packets, of a fixed size, each carry pieces of both streams, and one moved
     // elsewhere in the file (packets swapped) strays from its neighbours by less than a jump; a run of packets
-    // moved together is not looked for there, as its pauses are the file's own.
+    // moved together is not looked for there, as its pauses are the file's own, and a stream's first packets that
+    // came from seconds later (see MovedFirstPackets) are placed before those that follow them; a data packet
+    // written twice is read once (see RepeatedPackets). An FLV file is read stray-only whatever `enabled` says, its
+    // tags further than kFarFlvTagUs from their stream's last looked at as moved (two tags swapped).
     void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, int64_t farUs,
                bool strayOnly = false);
-    // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails.
+    // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails. Packets the
+    // file does not hold as such are left out in every format (see SwallowingFlvTag).
     int read(AVPacket* packet, const Reader& readStored);
 
+    // How far an FLV tag's time lies from its stream's last before it is looked at as moved.
+    static constexpr int64_t kFarFlvTagUs = 1'000'000;
     // Packets of one stream looked past before a stray one is taken for a jump of the stream's clock.
     static constexpr int kMostStrays = 16;
     // Packets of all streams read ahead at most.
@@ -48,6 +56,8 @@ public:
 private:
     bool stray(const AVPacket& packet) const;
     bool far(int index, int64_t time) const;
+    // Places the stream's first packets, `packet` the first, where they came from later in the file.
+    void placeMovedFirst(AVPacket* packet, const Reader& readStored);
     // Whether the stray packet and those after it were timed between their neighbours; false for a run.
     bool lookAhead(AVPacket* packet, const Reader& readStored);
     // Whether every other stream read ahead jumps as the stray packet's does: only then is it a run of damaged
@@ -61,16 +71,20 @@ private:
 
     bool _enabled = false;
     bool _strayOnly = false;
+    bool _asfPackets = false; // an ASF file's: a moved first packet and packets written twice are looked for
     std::vector<bool> _watched;
     std::vector<int64_t> _lastTicks;    // per stream: the last time given (AV_NOPTS_VALUE: none yet)
     std::vector<int64_t> _farTicks;     // per stream: a step further than any jump
     std::vector<int64_t> _lastEndTicks; // per stream: where the last packet given ends (AV_NOPTS_VALUE: unknown)
+    std::vector<bool> _firstLooked;     // per stream: whether its first packets were looked at (stray-only)
     const AVFormatContext* _context = nullptr;
     // Taken off a time of the last run that lies far from its stream's last while the time less this does not:
     // the run's packets, and the decoding times the reader worked out from a run's times after it ended.
     int64_t _runShiftUs = 0;
     std::vector<std::optional<DecodeTimeRebuilder>> _decodeTimes; // per reordered video stream, fed from the start
     PacketLookAhead _ahead;
+    RepeatedPackets _repeats;
+    SwallowingFlvTag _swallowing;
 };
 
 } // namespace mediacore

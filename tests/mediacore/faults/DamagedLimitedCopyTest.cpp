@@ -110,13 +110,6 @@ TEST(DamagedLimitedCopy, NextPieceStartsAfterThePicturesHeld) {
 
 namespace {
 
-uint64_t littleEndian(const std::string& bytes, size_t at, int size) {
-    uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
 // 6 s of numbered WMV pictures (a key picture every second) with WMA sound in ASF, its third data packet swapped
 // with the one two thirds in: each carries pictures and sound of its own time, so a few packets of about 4 s
 // stand among those of 0.3 s and the other way round.
@@ -125,22 +118,8 @@ std::string asfWithSwappedPackets() {
                                                                               " -f lavfi -i sine=duration=6 -c:v wmv2 "
                                                                               "-b:v 500k -g 25 -c:a wmav2");
     return faulttest::damagedCopy(clean, "limited_numbered_swapped.wmv", [](std::string& bytes) {
-        // The file properties object (its GUID as stored) states the packet size 92 bytes after its GUID; the data
-        // object states its packet count 40 bytes after its GUID, and its packets start 50 bytes after it.
-        const std::string properties("\xA1\xDC\xAB\x8C\x47\xA9\xCF\x11\x8E\xE4\x00\xC0\x0C\x20\x53\x65", 16);
-        const std::string data("\x36\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
-        const size_t props = bytes.find(properties), at = bytes.find(data);
-        if (props == std::string::npos || at == std::string::npos)
-            return false;
-        const size_t size = littleEndian(bytes, props + 92, 4);
-        const size_t count = littleEndian(bytes, at + 40, 8);
-        const size_t first = at + 50 + 2 * size, second = at + 50 + count * 2 / 3 * size;
-        if (size == 0 || count < 12 || second + size > bytes.size())
-            return false;
-        const std::string kept = bytes.substr(first, size);
-        bytes.replace(first, size, bytes, second, size);
-        bytes.replace(second, size, kept);
-        return true;
+        const size_t count = faulttest::asfPackets(bytes).count;
+        return count >= 12 && faulttest::swapAsfPackets(bytes, 2, count * 2 / 3);
     });
 }
 

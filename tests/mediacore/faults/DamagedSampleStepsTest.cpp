@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,5 +143,58 @@ TEST(DamagedSampleSteps, SoundWhoseStepsSayNothingKeepsItsLength) {
             if (s.pictures)
                 EXPECT_EQ(PictureNumbers::read(output), PictureNumbers::range(0, 99));
         }
+    }
+}
+
+namespace {
+
+// The first time-to-sample table (stts) that steps one tick a sample, as a PCM track's does, made to step `ticks`.
+bool stretchPcmSteps(std::string& bytes, uint32_t ticks) {
+    // After the box's name: version and flags (4), the entry count (4), then each entry's count and step (4 each).
+    for (size_t at = bytes.find("stts"); at != std::string::npos && at + 20 <= bytes.size();
+         at = bytes.find("stts", at + 4)) {
+        if (word(bytes, at + 8) != 1 || word(bytes, at + 16) != 1)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 16 + i] = static_cast<char>((ticks >> (24 - 8 * i)) & 0xff);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A QuickTime film with a timecode track, 31 pictures and 1.24 s of PCM sound, whose sound table steps 66 ticks of
+// its 44.1 kHz clock a sample: uncompressed sound lasts its samples, so a copy holds them in 1.24 s, as the encoded
+// conversion does. Before, as the ffmpeg program's copy, the copy spread them over 82 s and stated that length.
+TEST(DamagedSampleSteps, PcmStepsLongerThanASampleKeepItsLength) {
+    const std::string clean = MediaFixtures::make(
+        "steps_timecode_pcm.mov", PictureNumbers::videoSource("25", 1.24) +
+                                      " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1.24 -c:v mpeg4 "
+                                      "-q:v 3 -c:a pcm_s16le -timecode 01:00:00:00 -use_editlist 0");
+    const std::string source = faulttest::damagedCopy(clean, "steps_timecode_pcm_66.mov",
+                                                      [](std::string& bytes) { return stretchPcmSteps(bytes, 66); });
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("sample-steps-pcm");
+    const std::string theirs = dir + "/theirs.mov";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i " + MediaFixtures::quote(source) + " -c copy " +
+                           MediaFixtures::quote(theirs))
+                              .c_str()),
+              0);
+    ASSERT_GT(ffprobe(theirs).duration, 40.0) << "the damage stretched nothing";
+    const double sound = decodedSoundSeconds(source);
+    ASSERT_NEAR(sound, 1.24, 0.05);
+    for (const char* codec : {"copy", "AAC"}) {
+        SCOPED_TRACE(codec);
+        const std::string output = dir + "/" + codec + ".mov";
+        ASSERT_GT(enginetest::convert(source, output,
+                                      [&](CONVERT_HANDLE h) {
+                                          apiMediaConvertSetVcodec(h, "copy");
+                                          apiMediaConvertSetAcodec(h, codec);
+                                      }),
+                  0);
+        EXPECT_NEAR(ffprobe(output).duration, 1.24, 0.1);
+        EXPECT_NEAR(decodedSoundSeconds(output), sound, 0.05);
+        EXPECT_EQ(PictureNumbers::read(output), PictureNumbers::range(0, 30));
     }
 }
