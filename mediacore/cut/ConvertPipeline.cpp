@@ -101,6 +101,7 @@ int ConvertPipeline::run(const std::string& outputFile) {
         if (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated)
             sound = lane->source;
     }
+    _source.setRangeEnd(_stopUs);
     if ((rc = DecodableSeek::seek(_source, video, _startUs, nullptr, videoCopied ? -1 : sound, videoCopied)) < 0)
         return rc;
     if ((rc = readAll()) < 0)

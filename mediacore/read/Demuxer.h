@@ -5,6 +5,7 @@
 #include "read/mends/MatroskaCues.h"
 #include "read/mends/MovedClusters.h"
 #include "read/mends/MxfIndexMend.h"
+#include "read/mends/RunsPastRangeEnd.h"
 #include "read/mends/StalledClock.h"
 #include "read/mends/SteppedBackClusters.h"
 #include "read/mends/StrayBlockTimes.h"
@@ -104,6 +105,10 @@ public:
     // from its neighbours' by more than any jump, or is missing, is timed between them (see StrayBlockTimes); a
     // Matroska cluster whose time was set back is moved on to where its streams stand (see SteppedBackClusters).
     int read(AVPacket* packet);
+    // Where the range that will be read ends (µs on the file's timeline; INT64_MAX: the file's end): a run of
+    // Matroska blocks past it among earlier ones, after which the file comes back into the range, is passed over
+    // (see RunsPastRangeEnd). Kept across seeks.
+    void setRangeEnd(int64_t us) { _pastRangeEnd.setEndUs(us == INT64_MAX ? us : us + _originUs); }
     static bool endsReading(int rc);
     // The time taken out by forward jumps since the last seek or rewind.
     int64_t takenOutUs() const { return _takenOutUs; }
@@ -215,6 +220,7 @@ private:
     StrayBlockTimes _strayTimes;      // Matroska blocks whose own time damage moved
     SteppedBackClusters _steppedBack; // Matroska clusters whose time damage set back
     MovedClusters _movedClusters;     // Matroska clusters that damage moved within the file
+    RunsPastRangeEnd _pastRangeEnd;   // Matroska blocks placed among earlier ones, past a range's end
     MatroskaCues _cues;               // a Matroska file's seek index, checked against its clusters
     PictureOutputTimes _outputTimes;  // H.264 pictures of an AVI, stored with decoding times alone
     UntimedKeyPictures _untimedKeys;  // where a seek lands while _untimedPictures

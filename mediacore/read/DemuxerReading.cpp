@@ -317,7 +317,9 @@ int Demuxer::read(AVPacket* packet) {
     int rc = _steppedBack.read(packet, [this](AVPacket* moved) {
         return _strayTimes.read(moved, [this](AVPacket* stored) {
             return _outputTimes.read(stored, [this](AVPacket* timed) {
-                return _movedClusters.read(timed, [this](AVPacket* stored) { return readStored(stored); });
+                return _pastRangeEnd.read(timed, [this](AVPacket* ordered) {
+                    return _movedClusters.read(ordered, [this](AVPacket* stored) { return readStored(stored); });
+                });
             });
         });
     });
@@ -602,6 +604,7 @@ void Demuxer::forgetJumps() {
         _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
     _steppedBack.reset(*_context, countedStreams(), matroska);
     _movedClusters.reset(*_context, countedStreams(), matroska);
+    _pastRangeEnd.reset(*_context, countedStreams(), matroska);
     _outputTimes.reset(*_context);
 }
 

@@ -24,4 +24,11 @@ std::vector<ClusterTrack> ClusterTrack::of(const AVFormatContext& context) {
     return tracks;
 }
 
+int64_t ClusterTrack::timeUs(const AVFormatContext& context, const std::vector<bool>& watched, const AVPacket& packet) {
+    const int index = packet.stream_index;
+    if (index < 0 || index >= static_cast<int>(watched.size()) || !watched[index] || timeOf(packet) == AV_NOPTS_VALUE)
+        return INT64_MIN;
+    return av_rescale_q(timeOf(packet), context.streams[index]->time_base, AV_TIME_BASE_Q);
+}
+
 } // namespace mediacore

@@ -41,17 +41,11 @@ int MovedClusters::read(AVPacket* packet, const Reader& readStored) {
 }
 
 int64_t MovedClusters::timeUs(size_t i) const {
-    const AVPacket& packet = _ahead[i];
-    const int index = packet.stream_index;
-    if (index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index] ||
-        ClusterTrack::timeOf(packet) == AV_NOPTS_VALUE)
-        return INT64_MIN;
-    return av_rescale_q(ClusterTrack::timeOf(packet), _context->streams[index]->time_base, AV_TIME_BASE_Q);
+    return ClusterTrack::timeUs(*_context, _watched, _ahead[i]);
 }
 
 int64_t MovedClusters::slackUs(int stream) const {
-    const ClusterTrack& track = _tracks[stream];
-    return track.reordered * track.stepUs + track.stepUs + track.stepUs / 2;
+    return _tracks[stream].slackUs();
 }
 
 bool MovedClusters::movedAhead(const Reader& readStored, size_t& back) {

@@ -198,6 +198,69 @@ int middleClusterTimeAllOnes(std::string& bytes) {
     return matroskalayout::middleClusterTimeAllOnes(bytes) ? 1 : 0;
 }
 
+// Two 12 KB stretches of the file's bytes swapped, at 40% and 60% of it.
+bool swappedStretches(std::string& bytes) {
+    const size_t length = 12 * 1024, first = bytes.size() * 4 / 10, second = bytes.size() * 6 / 10;
+    const std::string was = bytes.substr(first, length);
+    bytes.replace(first, length, bytes.substr(second, length));
+    bytes.replace(second, length, was);
+    return true;
+}
+
+// What a swap leaves when the stretch it moves holds a cluster's header with the last blocks before it and lands in
+// the middle of the next cluster: of two clusters of 4 s or more in a row, the second's first 1.9 s (an island of
+// later blocks) come where the first started, then the first's own first 1.9 s, then the cluster after both; the
+// blocks of the last 0.15 s before the first are lost, so the streams come back a little after where they stood.
+// Built from the file's own clusters and blocks, each element whole and what is lost made Void: every reader reads
+// it so, whatever bytes the encoder wrote.
+bool islandOfLaterBlocks(std::string& bytes) {
+    const matroskalayout::Layout layout = matroskalayout::read(bytes);
+    const std::vector<size_t>& starts = layout.clusterStarts;
+    if (starts.size() != layout.clusters.size())
+        return false;
+    const auto timeOf = [&](size_t cluster) { return matroskalayout::clusterTime(bytes, layout.clusters[cluster]); };
+    size_t first = 1;
+    while (first + 2 < starts.size() &&
+           (timeOf(first + 1) - timeOf(first) < 4000 || timeOf(first + 2) - timeOf(first + 1) < 4000))
+        ++first;
+    if (first + 2 >= starts.size())
+        return false;
+    // Each block of cluster `cluster` from the first timed at or after `fromMs` (the cluster's own clock) made Void
+    // up to the cluster's end; whether there was one.
+    const auto lose = [&](std::string& into, size_t cluster, int64_t fromMs) {
+        for (const matroskalayout::BlockTime& block : layout.blocks)
+            if (block.element > starts[cluster] && block.element < starts[cluster + 1] &&
+                matroskalayout::blockTime(bytes, block) >= fromMs) {
+                matroskalayout::voidOut(into, block.element, starts[cluster + 1]);
+                return true;
+            }
+        return false;
+    };
+    std::string mended = bytes;
+    const int64_t before = static_cast<int64_t>(timeOf(first) - timeOf(first - 1));
+    if (!lose(mended, first - 1, before - 150) || !lose(mended, first, 1900) || !lose(mended, first + 1, 1900))
+        return false;
+    const size_t a = starts[first], b = starts[first + 1], c = starts[first + 2];
+    bytes = mended.substr(0, a) + mended.substr(b, c - b) + mended.substr(a, b - a) + mended.substr(c);
+    return true;
+}
+
+// The numbers of `numbers` that stand in a run of at least three consecutive ones, each only where it is higher
+// than the one kept before it.
+std::vector<int> wholeRising(const std::vector<int>& numbers) {
+    const auto follows = [&](size_t i) {
+        return i > 0 && i < numbers.size() && numbers[i - 1] >= 0 && numbers[i] == numbers[i - 1] + 1;
+    };
+    std::vector<int> rising;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const bool inRun =
+            (follows(i) && follows(i - 1)) || (follows(i) && follows(i + 1)) || (follows(i + 1) && follows(i + 2));
+        if (inRun && (rising.empty() || numbers[i] > rising.back()))
+            rising.push_back(numbers[i]);
+    }
+    return rising;
+}
+
 } // namespace
 
 // A tenth of the blocks timed at an extreme of their cluster (+-32.767 s): the reader times each such block between
@@ -342,81 +405,94 @@ TEST(DamagedMatroska, RangePastTheReadablePartEndsWithIt) {
 // the pictures the file still holds in its range, once each, and no more time than its range; silence stands for
 // the lost sound, so what follows a gap plays with its pictures and the sound lasts as long as they do. Before, the
 // encoder closed each gap: 6.98 s of sound under 14.92 s of pictures, what followed the gap early by its length.
+// A swap can also leave the head of a later cluster where an earlier one's was (an island): read in file order, the
+// streams jump ahead from where the damage cut in, and after the island come back to a little after where they
+// were. The island's blocks past a range's end are passed over there, and the range goes on with those that come
+// back into it. Before, on a realtime-encoded file whose 40% swap did that (sound to 9.83 s, then 14.97-16.83 s,
+// then 9.98-11.83 s), the cut of 7.93-12.45 s ended at the island: pictures 199-246 (48) for the 95 the ffmpeg
+// program decodes in the range (199-246, 6 decoded against lost ones, 256-295, 1 more); on the island case here (to
+// 9.74 s, 14.91-16.80 s, 9.91-11.81 s), the cut of 7.84-12.37 s held 196-244 (49) for 196-244 248-295 (97).
 TEST(DamagedMatroska, SwappedStretchesLeaveACutNoLongerThanItsRange) {
-    const std::string source = numberedClip("damaged_mkv_vp8.webm", 30, "scale=320:180",
-                                            "-c:v libvpx -deadline realtime -cpu-used 8 -b:v 300k -c:a libvorbis");
+    // libvpx on one thread with a deadline that does not hurry: the same bytes on any machine, whatever its speed.
+    const std::string source =
+        numberedClip("damaged_mkv_vp8_good.webm", 30, "scale=320:180",
+                     "-c:v libvpx -deadline good -cpu-used 5 -threads 1 -b:v 300k -c:a libvorbis -fflags +bitexact");
     ASSERT_FALSE(source.empty());
-    const std::string broken = faulttest::damagedCopy(source, "damaged_mkv_vp8_swapped.webm", [](std::string& bytes) {
-        const size_t length = 12 * 1024, first = bytes.size() * 4 / 10, second = bytes.size() * 6 / 10;
-        const std::string was = bytes.substr(first, length);
-        bytes.replace(first, length, bytes.substr(second, length));
-        bytes.replace(second, length, was);
-        return true;
-    });
-    ASSERT_FALSE(broken.empty());
-    // The first gap the damage left in the sound.
-    const std::vector<double> packets = ffprobePacketTimes(broken, "a:0");
-    size_t after = 1;
-    while (after < packets.size() && packets[after] - packets[after - 1] < 1.0)
-        ++after;
-    ASSERT_LT(after, packets.size()) << "the damage left no gap in the sound";
-    const double gapFrom = packets[after - 1] + 0.1, gapTo = packets[after];
-    // Where the sound comes back for good after that gap: the encoder's speed (and with it where the swapped bytes
-    // fall) depends on the machine, and a shorter hole can follow closely, leaving an island of sound between them.
-    size_t back = after;
-    for (size_t i = after + 1; i < packets.size(); ++i) {
-        if (packets[i] - packets[i - 1] > 0.1)
-            back = i;
-        else if (packets[i] - packets[back] >= 0.7)
-            break;
-    }
-    ASSERT_LT(packets[back] + 0.7, packets.back()) << "the sound never comes back for long after the gap";
-    const double soundBack = packets[back];
-    const std::string dir = MediaFixtures::freshDir("damaged-mkv-swapped");
-    // The whole file, a range over both gaps, one that ends inside the first.
-    const struct { double from, to; } ranges[] = {{0, 0}, {6.12, 21.04}, {gapFrom - 2.0, (gapFrom + gapTo) / 2}};
-    for (const auto& range : ranges) {
-        SCOPED_TRACE(std::to_string(range.from) + "-" + std::to_string(range.to));
-        const std::string out = dir + "/cut" + std::to_string(static_cast<int>(range.from * 100)) + ".mp4";
-        ASSERT_GT(enginetest::convert(broken, out,
-                                      [&](CONVERT_HANDLE h) {
-                                          if (range.to > 0)
-                                              apiMediaConvertSetCutTime(h, static_cast<int64_t>(range.from * 1e6),
-                                                                        static_cast<int64_t>(range.to * 1e6));
-                                      }),
-                  0);
-        // What the damaged file shows in the range, as the ffmpeg program decodes it. Pictures decoded against lost
-        // ones (up to the next key picture) show no number or an older one, and an encoder keeps them no better:
-        // they are counted, and the pictures that go on from the last whole one are compared.
-        const auto whole = [](const std::vector<int>& numbers) {
-            std::vector<int> rising;
-            for (int number : numbers)
-                if (number >= 0 && (rising.empty() || number > rising.back()))
-                    rising.push_back(number);
-            return rising;
-        };
-        const std::vector<int> readable = PictureNumbers::read(broken);
-        const std::vector<double> times = PictureNumbers::times(broken);
-        ASSERT_EQ(readable.size(), times.size());
-        std::vector<int> inRange;
-        for (size_t i = 0; i < readable.size(); ++i)
-            if (times[i] >= range.from - 1e-6 && (range.to == 0 || times[i] < range.to - 1e-6))
-                inRange.push_back(readable[i]);
-        const std::vector<int> got = PictureNumbers::read(out);
-        const std::vector<int> expected = whole(inRange);
-        ASSERT_GT(expected.size(), 20u);
-        EXPECT_EQ(whole(got), expected) << PictureNumbers::describe(got) << " for "
-                                        << PictureNumbers::describe(inRange);
-        EXPECT_EQ(got.size(), inRange.size());
-        const double length = ffprobe(out).duration;
-        if (range.to > 0) {
-            EXPECT_LE(length, range.to - range.from + 0.05);
+    const struct {
+        const char* name;
+        bool island; // the case's file must hold an island of later blocks that comes back inside the third range
+        bool (*damage)(std::string&);
+    } cases[] = {{"swapped", false, swappedStretches}, {"island", true, islandOfLaterBlocks}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string broken =
+            faulttest::damagedCopy(source, std::string("damaged_mkv_vp8_good_") + c.name + ".webm", c.damage);
+        ASSERT_FALSE(broken.empty());
+        // The first gap the damage left in the sound.
+        const std::vector<double> packets = ffprobePacketTimes(broken, "a:0");
+        size_t after = 1;
+        while (after < packets.size() && packets[after] - packets[after - 1] < 1.0)
+            ++after;
+        ASSERT_LT(after, packets.size()) << "the damage left no gap in the sound";
+        const double gapFrom = packets[after - 1] + 0.1, gapTo = packets[after];
+        // Where the sound comes back for good after that gap: a shorter hole can follow closely, leaving an island
+        // of sound between them.
+        size_t back = after;
+        for (size_t i = after + 1; i < packets.size(); ++i) {
+            if (packets[i] - packets[i - 1] > 0.1)
+                back = i;
+            else if (packets[i] - packets[back] >= 0.7)
+                break;
         }
-        EXPECT_NEAR(decodedSoundSeconds(out), length, 0.1);
-        if (range.to == 0) {
-            // The sound after the gap plays where the source has it: the gap is silent, what follows is not.
-            EXPECT_LT(ffmpegMeanVolume(out, gapFrom + 0.1, gapTo - gapFrom - 0.3), -60.0);
-            EXPECT_GT(ffmpegMeanVolume(out, soundBack + 0.1, 0.5), -30.0);
+        ASSERT_LT(packets[back] + 0.7, packets.back()) << "the sound never comes back for long after the gap";
+        const double soundBack = packets[back];
+        const std::string dir = MediaFixtures::freshDir(std::string("damaged-mkv-") + c.name);
+        // The whole file, a range over both gaps, one that ends inside the first.
+        const struct { double from, to; } ranges[] = {{0, 0}, {6.12, 21.04}, {gapFrom - 2.0, (gapFrom + gapTo) / 2}};
+        if (c.island) {
+            // Sound past the third range's end, read before sound that comes back into the range.
+            const auto& range = ranges[2];
+            const auto past = std::find_if(packets.begin(), packets.end(), [&](double t) { return t >= range.to; });
+            ASSERT_TRUE(std::any_of(past, packets.end(), [&](double t) { return t >= range.from && t < range.to; }))
+                << "no island: nothing comes back into " << range.from << "-" << range.to;
+        }
+        for (const auto& range : ranges) {
+            SCOPED_TRACE(std::to_string(range.from) + "-" + std::to_string(range.to));
+            const std::string out = dir + "/cut" + std::to_string(static_cast<int>(range.from * 100)) + ".mp4";
+            ASSERT_GT(enginetest::convert(broken, out,
+                                          [&](CONVERT_HANDLE h) {
+                                              if (range.to > 0)
+                                                  apiMediaConvertSetCutTime(h, static_cast<int64_t>(range.from * 1e6),
+                                                                            static_cast<int64_t>(range.to * 1e6));
+                                          }),
+                      0);
+            // What the damaged file shows in the range, as the ffmpeg program decodes it. Pictures decoded against
+            // lost ones (up to the next key picture) show no number, an older one, or one of an island decoded
+            // before them, and an encoder keeps them no better: they are counted, and the whole pictures (each in a
+            // run of at least three consecutive numbers) that go on from the last whole one are compared.
+            const std::vector<int> readable = PictureNumbers::read(broken);
+            const std::vector<double> times = PictureNumbers::times(broken);
+            ASSERT_EQ(readable.size(), times.size());
+            std::vector<int> inRange;
+            for (size_t i = 0; i < readable.size(); ++i)
+                if (times[i] >= range.from - 1e-6 && (range.to == 0 || times[i] < range.to - 1e-6))
+                    inRange.push_back(readable[i]);
+            const std::vector<int> got = PictureNumbers::read(out);
+            const std::vector<int> expected = wholeRising(inRange);
+            ASSERT_GT(expected.size(), 20u);
+            EXPECT_EQ(wholeRising(got), expected)
+                << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(inRange);
+            EXPECT_EQ(got.size(), inRange.size());
+            const double length = ffprobe(out).duration;
+            if (range.to > 0) {
+                EXPECT_LE(length, range.to - range.from + 0.05);
+            }
+            EXPECT_NEAR(decodedSoundSeconds(out), length, 0.1);
+            if (range.to == 0) {
+                // The sound after the gap plays where the source has it: the gap is silent, what follows is not.
+                EXPECT_LT(ffmpegMeanVolume(out, gapFrom + 0.1, gapTo - gapFrom - 0.3), -60.0);
+                EXPECT_GT(ffmpegMeanVolume(out, soundBack + 0.1, 0.5), -30.0);
+            }
         }
     }
 }

@@ -19,11 +19,13 @@ struct ClusterTime {
 struct BlockTime {
     size_t at = 0; // the 16-bit relative time's first byte
     int track = 0;
-    bool key = false; // a SimpleBlock flagged a key frame
+    bool key = false;   // a SimpleBlock flagged a key frame
+    size_t element = 0; // the first byte of the block's element in its cluster (its BlockGroup's, where it has one)
 };
 
 struct Layout {
     std::vector<ClusterTime> clusters;
+    std::vector<size_t> clusterStarts;     // each cluster element's first byte
     std::vector<ClusterTime> cueTimes;     // each cue's time (CueTime)
     std::vector<ClusterTime> cuePositions; // each cue's cluster position (CueClusterPosition)
     std::vector<BlockTime> blocks;         // in file order
@@ -58,7 +60,7 @@ constexpr uint64_t kSegment = 0x18538067, kCluster = 0x1F43B675, kClusterTime = 
                    kBlockGroup = 0xA0, kBlock = 0xA1, kCues = 0x1C53BB6B, kCuePoint = 0xBB, kCueTime = 0xB3,
                    kCueTrackPositions = 0xB7, kCueClusterPosition = 0xF1;
 
-inline void walk(const std::string& bytes, size_t from, size_t to, Layout& layout) {
+inline void walk(const std::string& bytes, size_t from, size_t to, Layout& layout, size_t group = std::string::npos) {
     for (size_t at = from; at < to;) {
         uint64_t id = 0, size = 0;
         const size_t idLength = readNumber(bytes, at, true, id);
@@ -70,7 +72,9 @@ inline void walk(const std::string& bytes, size_t from, size_t to, Layout& layou
         const size_t end = size == ~0ULL || size > to - body ? to : body + size;
         if (id == kSegment || id == kCluster || id == kBlockGroup || id == kCues || id == kCuePoint ||
             id == kCueTrackPositions) {
-            walk(bytes, body, end, layout);
+            if (id == kCluster)
+                layout.clusterStarts.push_back(at);
+            walk(bytes, body, end, layout, id == kBlockGroup ? at : std::string::npos);
             if (size == ~0ULL)
                 return;
         } else if (id == kClusterTime) {
@@ -84,7 +88,8 @@ inline void walk(const std::string& bytes, size_t from, size_t to, Layout& layou
             const size_t trackLength = readNumber(bytes, body, false, track);
             if (trackLength && body + trackLength + 3 <= end)
                 layout.blocks.push_back({body + trackLength, static_cast<int>(track),
-                                         id == kSimpleBlock && (bytes[body + trackLength + 2] & 0x80)});
+                                         id == kSimpleBlock && (bytes[body + trackLength + 2] & 0x80),
+                                         group != std::string::npos ? group : at});
         }
         at = end;
     }
@@ -107,6 +112,26 @@ inline int16_t blockTime(const std::string& bytes, const BlockTime& block) {
 inline void setBlockTime(std::string& bytes, const BlockTime& block, int16_t ticks) {
     bytes[block.at] = static_cast<char>((static_cast<uint16_t>(ticks) >> 8) & 0xff);
     bytes[block.at + 1] = static_cast<char>(static_cast<uint16_t>(ticks) & 0xff);
+}
+
+// The value of a cluster's Timecode (big-endian, unsigned).
+inline uint64_t clusterTime(const std::string& bytes, const ClusterTime& cluster) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < cluster.size; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[cluster.at + i]);
+    return value;
+}
+
+// Bytes `from` to `to` (not included, at least 9 of them) made one Void element, which readers pass over: what they
+// held is gone, and every element around them stays where it was.
+inline void voidOut(std::string& bytes, size_t from, size_t to) {
+    std::string element(to - from, '\0');
+    element[0] = '\xEC';
+    element[1] = '\x01'; // a size of 8 bytes
+    const uint64_t size = to - from - 9;
+    for (size_t i = 0; i < 7; ++i)
+        element[8 - i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    bytes.replace(from, to - from, element);
 }
 
 // Every tenth block (the 5th, 15th, ...) timed at an extreme of its cluster: +32767 and -32767 ticks by turns; the
