@@ -1,16 +1,30 @@
 #include "ToneSamples.h"
 
 #include "support/Ffprobe.h"
+#include "support/LibraryDecode.h"
+#include "support/LibraryProbe.h"
 #include "support/MediaFixtures.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 ToneSamples::ToneSamples(const std::string& path, int rate) {
-    const std::string raw =
-        captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) + " -map 0:a:0 -ac 1 -ar " +
-                      std::to_string(rate) + " -f s32le -acodec pcm_s32le - 2>/dev/null");
+    LibraryDecode::Sound sound;
+    sound.chain = "anull"; // what the program filters through when it is given no chain
+    sound.rate = rate;
+    sound.sampleFormat = "s32";
+    std::string raw;
+    LibraryDecode::decode(path, nullptr, nullptr, &sound, &raw);
+    if (LibraryProbe::checkAgainstPrograms()) {
+        const std::string program =
+            captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) + " -map 0:a:0 -ac 1 -ar " +
+                          std::to_string(rate) + " -f s32le -acodec pcm_s32le - 2>/dev/null");
+        EXPECT_TRUE(raw == program) << "the library's samples of " << path << " differ from the ffmpeg program's ("
+                                    << raw.size() << " and " << program.size() << " bytes)";
+    }
     _samples.resize(raw.size() / 4);
     if (!_samples.empty())
         std::memcpy(_samples.data(), raw.data(), _samples.size() * 4);

@@ -6,7 +6,7 @@
 #include <vector>
 
 // A file's first sound stream sample by sample, as the ffmpeg program decodes it (mixed to one channel, at a rate
-// given): for sources whose tone rises in pitch all along, so that no stretch of it repeats another and a stretch
+// given; read in the test's process, see LibraryDecode): for sources whose tone rises in pitch all along, so that no stretch of it repeats another and a stretch
 // of an output's samples says where in the source it lies.
 class ToneSamples {
 public:

@@ -36,9 +36,7 @@ inline long long countedFrames(const std::string& path) {
 
 // Seconds of sound the ffmpeg program decodes from the first audio stream (its samples over its rate).
 inline double decodedSoundSeconds(const std::string& path) {
-    const std::string out = captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
-                                          " -map 0:a:0 -f s16le -ac 1 -ar 8000 - | wc -c");
-    return std::atof(out.c_str()) / 2.0 / 8000.0;
+    return double(ffmpegMonoSound(path, 8000).size()) / 2.0 / 8000.0;
 }
 
 // Runs `start`; a job still running after a generous while is stopped with `stop`, so a runaway job fails its test

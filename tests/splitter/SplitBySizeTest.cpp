@@ -34,8 +34,7 @@ std::string clip(const std::string& name, const std::string& codecs, const std::
 // tone does. Silence an encoder puts before or after the sound does not count.
 constexpr long kStep = 44;
 long toneSamples(const std::string& path) {
-    const std::string raw = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) +
-                                          " -map 0:a:0 -ac 1 -ar 44100 -f s16le -acodec pcm_s16le - 2>/dev/null");
+    const std::string raw = ffmpegMonoSound(path, 44100);
     const auto* samples = reinterpret_cast<const int16_t*>(raw.data());
     const long count = long(raw.size() / 2);
     long sounding = 0;

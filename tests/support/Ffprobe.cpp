@@ -218,6 +218,22 @@ bool ffmpegDecodesCleanly(const std::string& path) {
     return clean;
 }
 
+std::string ffmpegMonoSound(const std::string& path, int rate, const std::string& chain) {
+    LibraryDecode::Sound sound;
+    sound.chain = chain; // "anull": what the program filters through when it is given no chain
+    sound.rate = rate;
+    std::string samples;
+    LibraryDecode::decode(path, nullptr, nullptr, &sound, &samples);
+    if (LibraryProbe::checkAgainstPrograms()) {
+        const std::string program = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) +
+                                                  " -map 0:a:0 -af " + MediaFixtures::quote(chain) + " -ac 1 -ar " +
+                                                  std::to_string(rate) + " -f s16le -acodec pcm_s16le - 2>/dev/null");
+        EXPECT_TRUE(samples == program) << "the library's sound of " << path << " differs from the ffmpeg program's ("
+                                        << samples.size() << " and " << program.size() << " bytes)";
+    }
+    return samples;
+}
+
 double ffmpegMeanVolume(const std::string& path, double start, double length) {
     std::string range = " -ss " + std::to_string(start);
     if (length > 0)

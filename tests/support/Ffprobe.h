@@ -52,6 +52,10 @@ std::vector<double> heardPacketTimes(const std::string& path, const std::string&
 // Whether the ffmpeg program decodes every stream of the file without an error message.
 bool ffmpegDecodesCleanly(const std::string& path);
 
+// The first sound stream as `ffmpeg -i <file> -map 0:a:0 -af <chain> -ac 1 -ar <rate> -f s16le -` writes it: mono
+// signed 16-bit samples, decoded in the test's own process (LibraryDecode).
+std::string ffmpegMonoSound(const std::string& path, int rate, const std::string& chain = "anull");
+
 // Mean level of an audio stream in dB (ffmpeg's volumedetect), within [start, start + length) seconds.
 double ffmpegMeanVolume(const std::string& path, double start = 0, double length = -1);
 

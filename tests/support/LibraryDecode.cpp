@@ -387,12 +387,14 @@ bool LibraryDecode::decode(const std::string& path, const Pictures* pictures, st
         }
         return false;
     };
-    if (pictures && !pick("v:0", pictures->chain + ",format=pix_fmts=" + pictures->pixelFormat, pictureBytes,
-                          pictures->turnedAsShown))
+    // Without a pixel format the pictures keep the decoder's (the program's raw output of an encoder that takes any).
+    const std::string pictureFormat =
+        pictures && !pictures->pixelFormat.empty() ? ",format=pix_fmts=" + pictures->pixelFormat : std::string();
+    if (pictures && !pick("v:0", pictures->chain + pictureFormat, pictureBytes, pictures->turnedAsShown))
         return false;
     if (sound && !pick("a:0",
-                       sound->chain + ",aformat=sample_fmts=s16:sample_rates=" + std::to_string(sound->rate) +
-                           ":channel_layouts=mono",
+                       sound->chain + ",aformat=sample_fmts=" + sound->sampleFormat +
+                           ":sample_rates=" + std::to_string(sound->rate) + ":channel_layouts=mono",
                        soundBytes, false))
         return false;
     for (unsigned i = 0; i < format->nb_streams; ++i) {

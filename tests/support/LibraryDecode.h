@@ -7,20 +7,22 @@
 // start at 0, a decoder's sound frames timed as the program times them) and the same filter graphs (the chain the
 // program is given, its picture turned by the file's rotation where the program turns it, the output's format
 // forced by a format filter). The readings are those of `ffmpeg -i <file> -map 0:v:0 -fps_mode passthrough -vf
-// <chain> -pix_fmt <format> -f rawvideo` and `-map 0:a:0 -af <chain> -ac 1 -ar <rate> -f s16le`, without starting
-// a program per reading, which on a busy machine costs more than the reading. Nothing here uses the engine's code.
+// <chain> -pix_fmt <format> -f rawvideo` and `-map 0:a:0 -af <chain> -ac 1 -ar <rate> -f s16le` (or s32le), without
+// starting a program per reading, which on a busy machine costs more than the reading. Nothing here uses the engine's
+// code.
 class LibraryDecode {
 public:
-    // A picture output: its filter chain and the pixel format its bytes are written in ("gray").
+    // A picture output: its filter chain and the pixel format its bytes are written in ("gray"; empty: as decoded).
     struct Pictures {
         std::string chain;
         std::string pixelFormat;
         bool turnedAsShown = false; // without -noautorotate: turned by the file's rotation first
     };
-    // A sound output: its filter chain, then mono signed 16-bit samples at `rate`.
+    // A sound output: its filter chain, then mono samples at `rate` in `sampleFormat` ("s16", "s32").
     struct Sound {
         std::string chain;
         int rate = 8000;
+        std::string sampleFormat = "s16";
     };
 
     // Decodes the first video stream through `pictures` (when given) and the first sound stream through `sound`

@@ -121,8 +121,7 @@ inline std::vector<std::string> lines(const std::string& text) {
 
 // The file's start time: what a player shows as 0.
 inline double origin(const std::string& path) {
-    return number(captureOutput("ffprobe -v error -show_entries format=start_time -of csv=p=0 " +
-                                MediaFixtures::quote(path) + " 2>/dev/null"));
+    return ffprobe(path).startTime;
 }
 
 // The subtitle events of the first subtitle stream that show a text, on the player's timeline (timed text marks

@@ -108,14 +108,9 @@ inline std::string slideshow() {
                                PictureNumbers::videoSource("1/5", 20) + " -c:v libx264 -preset ultrafast");
 }
 
-inline double number(const std::string& text) {
-    return text.empty() || text == "N/A" ? 0 : std::atof(text.c_str());
-}
-
 // Where the file's timeline starts: what the tools show as 0.
 inline double fileStart(const std::string& path) {
-    return number(captureOutput("ffprobe -v error -show_entries format=start_time -of csv=p=0 " +
-                                MediaFixtures::quote(path) + " 2>/dev/null"));
+    return ffprobe(path).startTime;
 }
 
 // The start times of the source's pictures on its file's timeline, by picture number.

@@ -637,8 +637,7 @@ namespace {
 // quiet samples (a crossing of the tone's zero is quiet for 4), so the coding noise after an abrupt stop is not taken
 // for the tone.
 std::pair<long, long> toneSpan(const std::string& path) {
-    const std::string raw = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) +
-                                          " -map 0:a:0 -ac 1 -ar 44100 -f s16le -acodec pcm_s16le - 2>/dev/null");
+    const std::string raw = ffmpegMonoSound(path, 44100);
     const auto* samples = reinterpret_cast<const int16_t*>(raw.data());
     const long count = long(raw.size() / 2);
     const auto loud = [&](long at) { return std::abs(int(samples[at])) > 1000; }; // the tone peaks near 8000

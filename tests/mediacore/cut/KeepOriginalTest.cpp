@@ -234,9 +234,7 @@ TEST(KeepOriginal, FilesKeepTheirStreamsInTheirOwnContainer) {
 namespace {
 // Seconds of sound the ffmpeg program decodes from the first audio stream (AVI leaves PCM's length unstated).
 double decodedSoundSeconds(const std::string& path) {
-    const std::string bytes = captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
-                                            " -map 0:a:0 -ac 1 -ar 1000 -f s16le - 2>/dev/null | wc -c");
-    return std::atof(bytes.c_str()) / 2 / 1000;
+    return double(ffmpegMonoSound(path, 1000).size()) / 2 / 1000;
 }
 } // namespace
 

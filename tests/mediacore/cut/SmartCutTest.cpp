@@ -1,17 +1,26 @@
 // Cuts of jobs that change nothing but the range: the source's pictures from the exact start to the exact end,
 // copied where whole groups of pictures allow and encoded only at the edges, checked picture by picture against
-// the source with the ffmpeg program.
+// the source as the ffmpeg program decodes it.
 #include "libMediaCore.h"
 #include "mediacore/EngineTestSupport.h"
 
 #include "support/Ffprobe.h"
+#include "support/LibraryDecode.h"
+#include "support/LibraryProbe.h"
 #include "support/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/md5.h>
+}
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -107,13 +116,45 @@ struct Frames {
     std::vector<std::vector<unsigned char>> grey;
 };
 
-Frames framesOf(const std::string& path) {
+// The pictures the ffmpeg program decodes (`-map 0:v:0 -fps_mode passthrough`), read in the test's process: each
+// picture's checksum as the program's framemd5 output gives it (MD5 of the picture's bytes as decoded), and its grey
+// levels (`-pix_fmt gray -f rawvideo`).
+Frames readFrames(const std::string& path) {
+    LibraryDecode::Pictures decoded, grey;
+    decoded.chain = grey.chain = "null"; // what the program filters through when it is given no chain
+    decoded.turnedAsShown = grey.turnedAsShown = true;
+    grey.pixelFormat = "gray";
+    std::string decodedBytes, greyBytes;
+    Frames frames;
+    if (!LibraryDecode::decode(path, &decoded, &decodedBytes, nullptr, nullptr) ||
+        !LibraryDecode::decode(path, &grey, &greyBytes, nullptr, nullptr))
+        return frames;
+    const size_t size = kWidth * kHeight;
+    for (size_t at = 0; at + size <= greyBytes.size(); at += size)
+        frames.grey.emplace_back(greyBytes.begin() + at, greyBytes.begin() + at + size);
+    const size_t count = frames.grey.size();
+    if (count == 0 || decodedBytes.size() % count != 0)
+        return frames;
+    const size_t pictureSize = decodedBytes.size() / count;
+    for (size_t at = 0; at < decodedBytes.size(); at += pictureSize) {
+        uint8_t digest[16];
+        av_md5_sum(digest, reinterpret_cast<const uint8_t*>(decodedBytes.data() + at), int(pictureSize));
+        char hex[33];
+        for (int i = 0; i < 16; ++i)
+            std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+        frames.hashes.emplace_back(hex, 32);
+    }
+    return frames;
+}
+
+// The same read by the ffmpeg program, to check the reading above (CLIPWRIGHT_CHECK_LIBRARY_PROBE=1).
+Frames programFrames(const std::string& path) {
     Frames frames;
     std::istringstream lines(captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
                                            " -map 0:v:0 -fps_mode passthrough -f framemd5 - 2>/dev/null"));
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] != '#')
-            frames.hashes.push_back(line.substr(line.rfind(',') + 1));
+            frames.hashes.push_back(line.substr(line.find_first_not_of(' ', line.rfind(',') + 1)));
     const std::string bytes =
         captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(path) +
                       " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt gray - 2>/dev/null");
@@ -121,6 +162,32 @@ Frames framesOf(const std::string& path) {
     for (size_t at = 0; at + size <= bytes.size(); at += size)
         frames.grey.emplace_back(bytes.begin() + at, bytes.begin() + at + size);
     return frames;
+}
+
+Frames framesOf(const std::string& path) {
+    Frames frames = readFrames(path);
+    if (LibraryProbe::checkAgainstPrograms()) {
+        const Frames program = programFrames(path);
+        size_t first = 0;
+        while (first < frames.hashes.size() && first < program.hashes.size() &&
+               frames.hashes[first] == program.hashes[first] && frames.grey[first] == program.grey[first])
+            ++first;
+        EXPECT_TRUE(frames.hashes == program.hashes && frames.grey == program.grey)
+            << "the library's pictures of " << path << " differ from the ffmpeg program's (" << frames.hashes.size()
+            << " and " << program.hashes.size() << " pictures; " << frames.grey.size() << " and " << program.grey.size()
+            << " grey) from picture " << first << ": " << (first < frames.hashes.size() ? frames.hashes[first] : "-")
+            << " and " << (first < program.hashes.size() ? program.hashes[first] : "-");
+    }
+    return frames;
+}
+
+// A source's pictures, read once a run: the sources are made once and every case compares against them.
+const Frames& sourceFramesOf(const std::string& path) {
+    static std::map<std::string, Frames> read;
+    auto it = read.find(path);
+    if (it == read.end())
+        it = read.emplace(path, framesOf(path)).first;
+    return it->second;
 }
 
 // The video packets' checksums in decoding order, as stored.
@@ -274,7 +341,7 @@ TEST_P(SmartCutRangeTest, KeepsTheExactPicturesAndCopiesBetweenKeyFrames) {
     std::string log;
     ASSERT_GT(cut(source, output, c.start, c.stop, &log), 0) << log;
     EXPECT_NE(log.find("cut by copy"), std::string::npos) << log;
-    EXPECT_EQ(captureOutput("ffmpeg -nostdin -v error -i " + MediaFixtures::quote(output) + " -f null - 2>&1"), "");
+    EXPECT_TRUE(ffmpegDecodesCleanly(output));
     // The decoding times a reader works out (Matroska stores none) keep rising, and a copy of the file says so.
     const std::vector<double> decoded = ffprobePacketTimes(output, "v:0", "dts_time");
     EXPECT_TRUE(std::adjacent_find(decoded.begin(), decoded.end(), std::greater_equal<double>()) == decoded.end());
@@ -287,7 +354,7 @@ TEST_P(SmartCutRangeTest, KeepsTheExactPicturesAndCopiesBetweenKeyFrames) {
     EXPECT_EQ(probe.count("audio"), 1);
     EXPECT_EQ(probe.firstVideo()->codecName, ffprobe(source).firstVideo()->codecName);
 
-    const Frames all = framesOf(source);
+    const Frames& all = sourceFramesOf(source);
     const std::vector<double> sourceTimes = ffprobePacketTimes(source, "v:0");
     const double videoStart = *std::min_element(sourceTimes.begin(), sourceTimes.end());
     // The pictures that start in the range.
@@ -405,7 +472,7 @@ TEST_F(SmartCutTest, TheTwoPiecesOfAnInvertedTrimJoinIntoTheSourceLessTheRange) 
 
     EXPECT_TRUE(ffmpegDecodesCleanly(joined));
     EXPECT_EQ(ffprobe(joined).count("video"), 1);
-    const Frames all = framesOf(source);
+    const Frames& all = sourceFramesOf(source);
     const Frames got = framesOf(joined);
     const int cutFrom = pictureCount(1.3); // 33
     const int cutTo = pictureCount(2.62);  // 66

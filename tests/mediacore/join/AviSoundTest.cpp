@@ -36,8 +36,7 @@ double firstTone(const std::string& path) {
     const std::vector<double> packets = ffprobePacketTimes(path, "a:0");
     if (packets.empty())
         return -1;
-    const std::string raw = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) +
-                                          " -map 0:a:0 -ac 1 -ar 48000 -f s16le - 2>/dev/null");
+    const std::string raw = ffmpegMonoSound(path, 48000);
     const size_t block = size_t(std::lround(kStep * 48000));
     for (size_t at = 0; at + 2 * block <= raw.size(); at += 2 * block) {
         int peak = 0;

@@ -52,8 +52,7 @@ std::vector<int> picturesIn(double from, double to) {
 
 // The length of the first sound stream as the ffmpeg program decodes it (s).
 double soundSeconds(const std::string& path) {
-    const std::string raw = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) +
-                                          " -map 0:a:0 -ac 1 -ar 8000 -f s16le - 2>/dev/null");
+    const std::string raw = ffmpegMonoSound(path, 8000);
     return double(raw.size()) / 2 / 8000;
 }
 

@@ -38,9 +38,7 @@ std::vector<double> pictureLevels(const std::string& path) {
 std::vector<double> pictureTimes(const std::string& path) {
     std::vector<double> times = ffprobePacketTimes(path, "v:0");
     std::sort(times.begin(), times.end());
-    const double origin = std::atof(
-        captureOutput("ffprobe -v error -show_entries format=start_time -of csv=p=0 " + MediaFixtures::quote(path))
-            .c_str());
+    const double origin = ffprobe(path).startTime;
     for (double& t : times)
         t -= origin;
     return times;

@@ -34,9 +34,7 @@ struct Tone {
 
 // The tone as the ffmpeg program plays the file's sound: placed by its timestamps from the file's start.
 Tone toneOf(const std::string& path) {
-    const std::string raw = captureOutput("ffmpeg -v error -nostdin -i " + MediaFixtures::quote(path) +
-                                          " -map 0:a:0 -af aresample=async=1:first_pts=0 -ac 1 -ar " +
-                                          std::to_string(kRate) + " -f s16le -acodec pcm_s16le - 2>/dev/null");
+    const std::string raw = ffmpegMonoSound(path, kRate, "aresample=async=1:first_pts=0");
     Tone tone;
     for (size_t at = 0; at + 2 * kStep <= raw.size(); at += 2 * kStep) {
         int peak = 0;

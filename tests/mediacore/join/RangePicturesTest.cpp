@@ -40,9 +40,7 @@ const Source kSources[] = {
 };
 
 double fileStart(const std::string& path) {
-    return std::atof(
-        captureOutput("ffprobe -v error -show_entries format=start_time -of csv=p=0 " + MediaFixtures::quote(path))
-            .c_str());
+    return ffprobe(path).startTime;
 }
 
 // The numbers of the pictures whose start time on the file's timeline lies in [from, to), or outside it.
