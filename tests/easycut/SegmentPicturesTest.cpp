@@ -141,7 +141,8 @@ TEST(SegmentPictures, SegmentsOfAFileWhoseSoundLeadsHoldItsSound) {
         EXPECT_EQ(PictureNumbers::describe(PictureNumbers::read(out)),
                   PictureNumbers::describe(wantedIn(starts, e.segments)));
         EXPECT_NEAR(SoundLeadClip::audibleSeconds(out), sound, 2 * SoundLeadClip::kPacket * e.segments.size());
-        const std::vector<double> audio = ffprobePacketTimes(out, "a:0");
+        // The sound heard: a copy's priming frame, which the edit list discards whole before 0, is not.
+        const std::vector<double> audio = heardPacketTimes(out);
         ASSERT_FALSE(audio.empty());
         EXPECT_NEAR(audio.front(), 0, SoundLeadClip::kPacket);
         const std::vector<double> shown = PictureNumbers::times(out);
