@@ -736,8 +736,9 @@ TEST(EasyCutterWindow, TheEditorMakesRoomTheWheelScrollsAndAnIdleListPaintsNothi
         QWheelEvent wheel(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &wheel);
-        if (target != c.itemsScrollview()->viewport())
+        if (target != c.itemsScrollview()->viewport()) {
             EXPECT_FALSE(wheel.isAccepted()) << "a tile passes the wheel on";
+        }
     }
     EXPECT_GT(bar->value(), 0) << "the list scrolled down";
 

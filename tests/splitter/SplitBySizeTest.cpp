@@ -258,8 +258,9 @@ TEST(SplitBySize, EachPieceFillsItsLimitAndItsSoundEndsWithItsPictures) {
             SCOPED_TRACE("piece " + std::to_string(i + 1) + " of " + std::to_string(pieces.size()));
             const qint64 size = QFileInfo(QString::fromStdString(pieces[i])).size();
             EXPECT_LE(size, limit);
-            if (i + 1 < pieces.size())
+            if (i + 1 < pieces.size()) {
                 EXPECT_GE(size, limit * 3 / 4);
+            }
             const Ends ends = endsOf(pieces[i]);
             EXPECT_NEAR(ends.sound, ends.pictures, 0.035);
             const std::vector<int> numbers = PictureNumbers::read(pieces[i]);

@@ -49,8 +49,9 @@ void expectEveryFrameOnce(const QString& folder, const QStringList& names, const
         const std::string path = (folder + "/" + name).toStdString();
         const std::vector<int> frames = sourceFrameNumbers(path);
         ASSERT_FALSE(frames.empty()) << path;
-        if (!all.empty())
+        if (!all.empty()) {
             EXPECT_EQ(frames.front(), all.back() + 1) << name.toStdString() << " starts where the one before ended";
+        }
         all.insert(all.end(), frames.begin(), frames.end());
         const FfprobeResult probe = ffprobe(path);
         EXPECT_EQ(probe.count("audio"), 1) << path;

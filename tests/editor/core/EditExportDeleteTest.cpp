@@ -91,8 +91,9 @@ Outcome deleteSection(const std::string& source, qint64 start, qint64 stop, int 
         outcome.success = ok;
     });
     outcome.steps = run.stepCount();
-    if (outcome.started)
+    if (outcome.started) {
         EXPECT_TRUE(WindowShots::waitUntil([&] { return ended && !runner.isBusy(); }, 120000));
+    }
     const QStringList written = QDir(folder).entryList(QDir::Files);
     if (written.size() == 1)
         outcome.output = (folder + QLatin1Char('/') + written.first()).toStdString();

@@ -88,8 +88,9 @@ TEST(EditorWindow, EndToEndTrimKeptThenRemoved) {
     w.click(c.startExportBtn());
     // The kept range starts and ends on key frames: a copy, which may be done before the first look.
     ASSERT_TRUE(WindowShots::waitUntil([&] { return c.isRunning() || !outputs(c.outputPath()).isEmpty(); }, 5000));
-    if (c.isRunning())
+    if (c.isRunning()) {
         EXPECT_FALSE(c.addfileButton()->isEnabled());
+    }
     WindowShots::save(w.window, "editor-02-exporting");
     ASSERT_TRUE(WindowShots::waitUntil([&] { return !c.isRunning() && !c.jobRunner().isBusy(); }, 60000));
     WindowShots::save(w.window, "editor-03-exported");

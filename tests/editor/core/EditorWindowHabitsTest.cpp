@@ -96,8 +96,9 @@ TEST(EditorWindowHabits, RemoveOriginalMusicWaitsForAFile) {
     const auto& steps = c.music()->panel()->toolMusicNofileDescLabels;
     for (size_t i = 0; i < steps.size(); ++i) {
         EXPECT_GE(steps[i]->height(), steps[i]->heightForWidth(steps[i]->width())) << "step " << i << " whole";
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(steps[i - 1]->geometry().bottom(), steps[i]->geometry().top()) << "step " << i << " below";
+        }
     }
     WindowShots::save(w.window, "editor-music-no-file");
     w.add(MediaFixtures::mp4());

@@ -181,9 +181,10 @@ TEST(DamagedAsf, PacketWrittenTwiceIsReadOnce) {
         EXPECT_FALSE(anyTwice(ffprobePacketTimes(copy, "a:0"))) << c.name;
         EXPECT_LT(faulttest::decodedSoundSeconds(copy), faulttest::decodedSoundSeconds(numberedAsf()) + 0.02) << c.name;
         const std::vector<int> kept = PictureNumbers::read(copy);
-        if (!c.over)
+        if (!c.over) {
             EXPECT_EQ(kept, firstOfEach(PictureNumbers::read(theirs)))
                 << c.name << ": " << PictureNumbers::describe(kept);
+        }
 
         const std::string encoded = dir + "/encoded_" + c.name + ".mp4";
         ASSERT_GT(convert(source, encoded), 0) << c.name;

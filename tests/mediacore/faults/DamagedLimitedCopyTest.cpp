@@ -51,8 +51,9 @@ Piece copyPiece(const std::string& source, int64_t startUs, int64_t limit, const
     Piece piece;
     enginetest::Job job;
     EXPECT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
-    if (startUs > 0)
+    if (startUs > 0) {
         EXPECT_GT(apiMediaConvertSetCutTime(job.h, startUs, 6'000'000), 0);
+    }
     EXPECT_GT(apiMediaConvertSetVcodec(job.h, "copy"), 0);
     EXPECT_GT(apiMediaConvertSetAcodec(job.h, "copy"), 0);
     EXPECT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);

@@ -140,8 +140,9 @@ TEST(DamagedSampleSteps, SoundWhoseStepsSayNothingKeepsItsLength) {
                       0);
             EXPECT_NEAR(ffprobe(output).duration, 4.0, 0.1);
             EXPECT_NEAR(decodedSoundSeconds(output), 4.0, 0.1);
-            if (s.pictures)
+            if (s.pictures) {
                 EXPECT_EQ(PictureNumbers::read(output), PictureNumbers::range(0, 99));
+            }
         }
     }
 }

@@ -92,7 +92,7 @@ TEST(UndecodableVideo, EveryJobFailsAsTheConvertDoes) {
         const std::string dir = MediaFixtures::freshDir("undecodable-video");
         // Before: the copy of the QuickTime wrote its sound alone with success. A failed job's progress is not left
         // where it stopped (before: 99, the whole file read).
-        for (const std::string output : {dir + "/" + c.copy, dir + "/converted.mp4"}) {
+        for (const std::string& output : {dir + "/" + c.copy, dir + "/converted.mp4"}) {
             enginetest::Job job;
             ASSERT_GT(apiMediaConvertSetInputMedia(job.h, c.source.c_str()), 0) << c.name;
             ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0) << c.name;

@@ -253,8 +253,9 @@ TEST(CameraGaps, SizeLimitedCopiesChainWithoutLosingOrDoublingTime) {
             const std::string output = dir + "/piece-" + std::to_string(piece) + ".avi";
             enginetest::Job job;
             ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
-            if (startUs > 0)
+            if (startUs > 0) {
                 ASSERT_GT(apiMediaConvertSetCutTime(job.h, startUs, us(kSeconds)), 0);
+            }
             enginetest::copyBoth(job.h);
             ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
             ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
