@@ -133,6 +133,8 @@ int JoinClipReader::openLane(Lane& lane, int streamIndex) {
     lane.cut = ExactCut(stream->time_base, lane.startTicks, stopTicks);
     if ((rc = lane.decoder.open(stream)) < 0)
         return rc;
+    if (!_clip.wholeFile)
+        lane.input.setRangeEnd(_clip.stopUs);
     if (_clip.startUs > 0 && lane.type == AVMEDIA_TYPE_VIDEO)
         return DecodableSeek::seek(lane.input, streamIndex, _clip.startUs);
     if (_clip.startUs > 0)
@@ -421,6 +423,8 @@ int JoinClipReader::pictureSpan(const JoinClip& clip, const std::atomic<bool>& s
     AVFormatContext* context = input.context();
     for (unsigned i = 0; i < context->nb_streams; ++i)
         context->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    if (!clip.wholeFile)
+        input.setRangeEnd(clip.stopUs);
     // From a key picture at or before the start: a seek that lands by bytes inside a group of pictures (a transport
     // or program stream's) passes over the pictures decoded before the landing, an MPEG-2 P-picture sent ahead of
     // its place among them, and the range's first picture would seem to start a picture late.

@@ -411,7 +411,8 @@ TEST(DamagedMatroska, RangePastTheReadablePartEndsWithIt) {
 // back into it. Before, on a realtime-encoded file whose 40% swap did that (sound to 9.83 s, then 14.97-16.83 s,
 // then 9.98-11.83 s), the cut of 7.93-12.45 s ended at the island: pictures 199-246 (48) for the 95 the ffmpeg
 // program decodes in the range (199-246, 6 decoded against lost ones, 256-295, 1 more); on the island case here (to
-// 9.74 s, 14.91-16.80 s, 9.91-11.81 s), the cut of 7.84-12.37 s held 196-244 (49) for 196-244 248-295 (97).
+// 9.74 s, 14.91-16.80 s, 9.91-11.81 s), the cut of 7.84-12.37 s held 196-244 (49) for 196-244 248-295 (97). Joins
+// of a range pass over the island as its cut does: before, the range joined twice held 196-244 twice for 9.06 s.
 TEST(DamagedMatroska, SwappedStretchesLeaveACutNoLongerThanItsRange) {
     // libvpx on one thread with a deadline that does not hurry: the same bytes on any machine, whatever its speed.
     const std::string source =
@@ -488,6 +489,21 @@ TEST(DamagedMatroska, SwappedStretchesLeaveACutNoLongerThanItsRange) {
                 EXPECT_LE(length, range.to - range.from + 0.05);
             }
             EXPECT_NEAR(decodedSoundSeconds(out), length, 0.1);
+            // The range joined twice holds what its cut holds each time.
+            if (&range == &ranges[2]) {
+                const std::string joined = dir + "/joined.mp4";
+                jointest::Join join;
+                ASSERT_NE(join.add(broken, range.from, range.to), nullptr);
+                ASSERT_NE(join.add(broken, range.from, range.to), nullptr);
+                ASSERT_GT(apiMediaJoinSetOutputPath(join.h, joined.c_str()), 0);
+                ASSERT_GT(faulttest::joinGuarded(join.h), 0);
+                const std::vector<int> both = PictureNumbers::read(joined);
+                ASSERT_EQ(both.size(), 2 * inRange.size()) << PictureNumbers::describe(both);
+                const auto half = both.begin() + static_cast<std::ptrdiff_t>(inRange.size());
+                EXPECT_EQ(wholeRising({both.begin(), half}), expected) << PictureNumbers::describe(both);
+                EXPECT_EQ(wholeRising({half, both.end()}), expected) << PictureNumbers::describe(both);
+                EXPECT_NEAR(decodedSoundSeconds(joined), ffprobe(joined).duration, 0.1);
+            }
             if (range.to == 0) {
                 // The sound after the gap plays where the source has it: the gap is silent, what follows is not.
                 EXPECT_LT(ffmpegMeanVolume(out, gapFrom + 0.1, gapTo - gapFrom - 0.3), -60.0);
