@@ -50,6 +50,8 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
             av_packet_unref(_before.get());
             return _before && av_packet_ref(_before.get(), packet) < 0 ? AVERROR(ENOMEM) : 0;
         }
+        if (_firstKeyTicks != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < _firstKeyTicks)
+            return 0;
         _started = true;
     }
     int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;

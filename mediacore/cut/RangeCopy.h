@@ -34,6 +34,9 @@ public:
     int64_t lastTicks() const { return _lastTicks; }
     // The range's start, which the times written are moved back by.
     int64_t startTicks() const { return _startTicks; }
+    // Video: the key frame the copy starts on (stream ticks), the last at or before the range's start; key frames
+    // read before it are passed over with what follows them.
+    void startFrom(int64_t keyTicks) { _firstKeyTicks = keyTicks; }
     // Sound: which packets the range keeps and where they are cut is decided sample by sample (SoundCopyCut)
     // instead of by the packets' times against the range's ticks.
     void cutSound(SoundCopyCut cut) { _sound = std::move(cut); }
@@ -55,13 +58,14 @@ private:
     bool _video = false;
     bool _subtitle = false;
     bool _keepsPriming = false;
-    bool _everyPictureKey = false;       // video whose every packet is a key frame
-    bool _startsUnmarked = false;        // video copied from the file's start whose index marks no key frame
-    bool _mp3 = false;                   // MP3 sound
-    bool _started = false;               // video: a key frame has been passed on
-    int64_t _copiedEnd = AV_NOPTS_VALUE; // where the last packet passed on ends (stream ticks, steps added)
-    int64_t _stepTicks = 0;              // added to the times after the source's clock stepped back
-    int64_t _lastDts = AV_NOPTS_VALUE;   // the decoding time of the last packet passed on (stream ticks, steps added)
+    bool _everyPictureKey = false;           // video whose every packet is a key frame
+    bool _startsUnmarked = false;            // video copied from the file's start whose index marks no key frame
+    bool _mp3 = false;                       // MP3 sound
+    bool _started = false;                   // video: a key frame has been passed on
+    int64_t _firstKeyTicks = AV_NOPTS_VALUE; // video: the key frame to start on, when known
+    int64_t _copiedEnd = AV_NOPTS_VALUE;     // where the last packet passed on ends (stream ticks, steps added)
+    int64_t _stepTicks = 0;                  // added to the times after the source's clock stepped back
+    int64_t _lastDts = AV_NOPTS_VALUE; // the decoding time of the last packet passed on (stream ticks, steps added)
     int64_t _lastTicks = AV_NOPTS_VALUE;
     // Video whose every picture is a key frame: the last picture before the range's start. Shared, as the range's
     // settings are copied before any packet is taken.

@@ -227,4 +227,21 @@ int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64
     return demuxer.rewind();
 }
 
+int64_t DecodableSeek::lastKeyFrame(Demuxer& demuxer, int videoStream, int64_t target) {
+    PacketPtr packet = makePacket();
+    int64_t last = AV_NOPTS_VALUE;
+    while (demuxer.read(packet.get()) >= 0) {
+        if (packet->stream_index == videoStream) {
+            const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            const int64_t shown = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (decoded != AV_NOPTS_VALUE && decoded > target)
+                break;
+            if ((packet->flags & AV_PKT_FLAG_KEY) && shown != AV_NOPTS_VALUE && shown <= target)
+                last = shown;
+        }
+        av_packet_unref(packet.get());
+    }
+    return last;
+}
+
 } // namespace mediacore

@@ -23,6 +23,11 @@ public:
     // the copy starts, must lie at or before the target.
     static int seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs = nullptr,
                     int soundStream = -1, bool videoCopied = false);
+    // For a copied video stream, read from where `demuxer` stands (a landing of seek()): the time (stream ticks) of
+    // the last key frame at or before `target`, where a copy of a range from `target` starts. A seek that lands well
+    // before the target (a file whose index the demuxer cannot use is searched from its start) is followed by
+    // other key frames before it. AV_NOPTS_VALUE when none is read. The demuxer is left where the reading stopped.
+    static int64_t lastKeyFrame(Demuxer& demuxer, int videoStream, int64_t target);
 };
 
 } // namespace mediacore

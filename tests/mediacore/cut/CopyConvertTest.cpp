@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using enginetest::Job;
@@ -130,5 +132,49 @@ TEST_F(CopyConvertTest, Mpeg4PartTwoCopiedIntoTransportStreamsDecodes) {
         numbers.resize(std::min(numbers.size(), size_t(c.last + 1)));
         EXPECT_EQ(numbers, PictureNumbers::range(0, c.last)) << PictureNumbers::describe(PictureNumbers::read(file));
         EXPECT_TRUE(ffmpegDecodesCleanly(file));
+    }
+}
+
+// A copy starts on the last key picture at or before the range's start. Where the reader's seek lands well before
+// it (an ASF file whose index the reader does not use is searched from its start), the key pictures read after the
+// landing and before the start are passed over with the pictures that follow them. Before, the copy of 1.37-4.21 s
+// of a .wmv with a key picture each second held pictures 0-104 (5.5 s) where 25-104 belong.
+TEST_F(CopyConvertTest, CopyStartsOnTheLastKeyPictureBeforeItsRange) {
+    const std::string source = MediaFixtures::make(
+        "copy_key_each_second.wmv",
+        PictureNumbers::videoSource("25", 6) + " -f lavfi -i sine=duration=6 -c:v wmv2 -b:v 500k -g 25 -c:a wmav2");
+    ASSERT_FALSE(source.empty());
+    // The key pictures' times, as the ffprobe program reads them, beside the pictures' numbers.
+    std::vector<double> keys;
+    std::istringstream lines(captureOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,flags "
+                                           "-of csv=p=0 \"" +
+                                           source + "\""));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(",K") != std::string::npos)
+            keys.push_back(std::atof(line.c_str()));
+    const std::vector<int> numbers = PictureNumbers::read(source);
+    const std::vector<double> times = PictureNumbers::times(source);
+    ASSERT_EQ(numbers.size(), times.size());
+    ASSERT_GE(keys.size(), 4u);
+    for (const double start : {1.37, 2.5}) {
+        SCOPED_TRACE(start);
+        const double stop = start + 2.84;
+        // The last key picture at or before the start, and the last picture shown before the stop.
+        const double key = *std::prev(std::upper_bound(keys.begin(), keys.end(), start + 1e-6));
+        std::vector<int> expected;
+        for (size_t i = 0; i < numbers.size(); ++i)
+            if (times[i] >= key - 1e-6 && times[i] < stop - 1e-6)
+                expected.push_back(numbers[i]);
+        ASSERT_GT(expected.front(), 0);
+        const std::string output = out("from" + std::to_string(static_cast<int>(start * 100)) + ".wmv");
+        Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+        ASSERT_GT(apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6), static_cast<int64_t>(stop * 1e6)),
+                  0);
+        enginetest::copyBoth(job.h);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
+        ASSERT_GT(apiMediaConvertStart(job.h), 0);
+        const std::vector<int> got = PictureNumbers::read(output);
+        EXPECT_EQ(got, expected) << PictureNumbers::describe(got);
     }
 }
