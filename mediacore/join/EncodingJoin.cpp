@@ -623,6 +623,12 @@ int EncodingJoin::finish() {
     }
     if (int rc = writeHeldPicture(); rc < 0)
         return rc;
+    // Frames at the end in which no picture starts are left out, the last picture staying on screen (a range inside
+    // a camera's gap, with its sound): they are the video's still. AVI states a stream's length by its chunks: there
+    // empty chunks reach the join's end, where the picture would otherwise end the video a frame after it started.
+    if (_shape.video && !_ownTimes)
+        if (int rc = _muxer.lastUntil(_videoStream, _totalFrames, _videoEncoder.context()->time_base); rc < 0)
+            return rc;
     _progress.store(99.9);
     return _muxer.finish();
 }
