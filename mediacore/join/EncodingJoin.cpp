@@ -183,6 +183,7 @@ int EncodingJoin::openOutput(const std::string& path, const AVOutputFormat* form
 int EncodingJoin::clipLength(size_t clip, int64_t& lengthUs) {
     const JoinClip& c = _settings.clips[clip];
     lengthUs = c.lengthUs();
+    _soundStartUs[clip] = c.startUs;
     if (!_shape.video || !c.hasVideo)
         return 0;
     JoinClipReader::PictureSpan span;
@@ -196,7 +197,21 @@ int EncodingJoin::clipLength(size_t clip, int64_t& lengthUs) {
     const AVRational rate = _ownTimes && span.frameRate.num > 0 ? span.frameRate : _shape.frameRate;
     const int64_t frameUs = av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
     const int64_t frames = JoinClipReader::slotAt(span.lastUs - _pictureOriginUs[clip], rate) + 1;
-    const int64_t picturesUs = av_rescale_q(frames, av_inv_q(rate), AV_TIME_BASE_Q);
+    int64_t picturesUs = av_rescale_q(frames, av_inv_q(rate), AV_TIME_BASE_Q);
+    // A start inside a picture: the cut shows the next picture from the start on, and the ones after it fall in
+    // the frames their times give counted from the start, where they start less than a frame in (slotAt()). Their
+    // sound is the time they span in the source: on a frame grid each picture holds one frame, so the clip's sound
+    // starts where its first picture does; pictures at their own times keep the start, the first one filling it,
+    // and the last one ends that much later. The silence that stood in for the difference, and the source's sound
+    // it pushed out at the clip's end, were neither in the source.
+    const int64_t slackUs = std::min<int64_t>(1000, frameUs / 4); // as slotAt()'s
+    const int64_t leadUs = span.leadUs + slackUs < frameUs ? span.leadUs : 0;
+    if (_ownTimes) {
+        picturesUs += leadUs;
+    } else {
+        _soundStartUs[clip] += leadUs;
+        lengthUs -= leadUs;
+    }
     // A frame longer than the clip (an MP4 whose time delta says a picture every 46 hours) counts nothing.
     if (lengthUs - _pictureOriginUs[clip] - picturesUs < frameUs && frameUs <= lengthUs)
         lengthUs = picturesUs;
@@ -206,6 +221,7 @@ int EncodingJoin::clipLength(size_t clip, int64_t& lengthUs) {
 int EncodingJoin::layOut() {
     std::vector<JoinTimeline::Entry> entries;
     _pictureOriginUs.assign(_settings.clips.size(), 0);
+    _soundStartUs.assign(_settings.clips.size(), 0);
     for (size_t i = 0; i < _settings.clips.size(); ++i) {
         const JoinClip& clip = _settings.clips[i];
         int64_t lengthUs = 0;
@@ -216,7 +232,11 @@ int EncodingJoin::layOut() {
     JoinTimeline timeline(entries);
     const AVRational frame = av_inv_q(_shape.frameRate);
     const AVRational sample{1, _shape.sampleRate};
-    for (const JoinTimeline::Placement& p : timeline.placements()) {
+    for (size_t i = 0; i < timeline.placements().size(); ++i) {
+        const JoinTimeline::Placement& p = timeline.placements()[i];
+        // A range's sound spans its place on the output: past its stop where its last picture runs on. A whole
+        // file's plays to its end.
+        _soundStopUs.push_back(_settings.clips[i].wholeFile ? INT64_MAX : _soundStartUs[i] + p.lengthUs);
         _startUs.push_back(p.startUs);
         _endUs.push_back(p.endUs());
         _transitionUs.push_back(p.transitionUs);
@@ -271,6 +291,7 @@ int EncodingJoin::run(const std::string& path, const AVOutputFormat* format) {
 int EncodingJoin::readerFor(size_t clip, JoinClipReader*& reader) {
     if (!_readers[clip]) {
         auto opened = std::make_unique<JoinClipReader>(_settings.clips[clip], _shape, _stop, _pictureOriginUs[clip]);
+        opened->setSoundRange(_soundStartUs[clip], _soundStopUs[clip]);
         if (int rc = opened->open(); rc < 0)
             return rc;
         _readers[clip] = std::move(opened);
@@ -602,6 +623,12 @@ int EncodingJoin::finish() {
     }
     if (int rc = writeHeldPicture(); rc < 0)
         return rc;
+    // Frames at the end in which no picture starts are left out, the last picture staying on screen (a range inside
+    // a camera's gap, with its sound): they are the video's still. AVI states a stream's length by its chunks: there
+    // empty chunks reach the join's end, where the picture would otherwise end the video a frame after it started.
+    if (_shape.video && !_ownTimes)
+        if (int rc = _muxer.lastUntil(_videoStream, _totalFrames, _videoEncoder.context()->time_base); rc < 0)
+            return rc;
     _progress.store(99.9);
     return _muxer.finish();
 }

@@ -95,6 +95,8 @@ private:
     std::vector<int64_t> _startUs, _endUs; // each clip's place on the output, in µs
     std::vector<int64_t> _transitionUs;    // each clip's overlap with the next, in µs
     std::vector<int64_t> _pictureOriginUs; // each clip's (JoinClipReader::pictureOrigin)
+    // The part of each clip's file whose sound it plays (JoinClipReader::setSoundRange): the time its pictures span.
+    std::vector<int64_t> _soundStartUs, _soundStopUs;
     int64_t _totalFrames = 0;
     int64_t _totalSamples = 0;
 

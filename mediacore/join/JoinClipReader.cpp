@@ -1,5 +1,7 @@
 #include "JoinClipReader.h"
 
+#include "SoundSampleClock.h"
+
 #include "base/ConvertSettings.h"
 #include "base/EngineLog.h"
 #include "cut/ExactCut.h"
@@ -29,7 +31,9 @@ struct JoinClipReader::Lane {
     int stream = -1;
     Decoder decoder;
     ExactCut cut;
-    ConvertSettings edits; // the clip's own edits for the graph builder: only its volume
+    SoundSampleClock clock;    // sound: its packets' times to the sample
+    AVRational timeBase{1, 1}; // of the packets decoded: the stream's, or the sound's clock's
+    ConvertSettings edits;     // the clip's own edits for the graph builder: only its volume
     FilterGraph graph;
     int graphWidth = 0; // what the graph was built for
     int graphHeight = 0;
@@ -57,7 +61,13 @@ int evenDown(int value) {
 
 JoinClipReader::JoinClipReader(const JoinClip& clip, const JoinOutputShape& shape, const std::atomic<bool>& stop,
                                int64_t pictureOriginUs)
-    : _clip(clip), _shape(shape), _stop(stop), _pictureOriginUs(pictureOriginUs) {}
+    : _clip(clip), _shape(shape), _stop(stop), _pictureOriginUs(pictureOriginUs), _soundStartUs(clip.startUs),
+      _soundStopUs(clip.wholeFile ? INT64_MAX : clip.stopUs) {}
+
+void JoinClipReader::setSoundRange(int64_t startUs, int64_t stopUs) {
+    _soundStartUs = startUs;
+    _soundStopUs = stopUs;
+}
 
 JoinClipReader::~JoinClipReader() = default;
 
@@ -125,20 +135,30 @@ int JoinClipReader::openLane(Lane& lane, int streamIndex) {
     }
     const AVStream* stream = lane.input.stream(streamIndex);
     const bool video = lane.type == AVMEDIA_TYPE_VIDEO;
-    lane.startTicks = video ? PictureRange::edgeTicks(lane.input, streamIndex, _clip.startUs)
-                            : lane.input.toTicks(streamIndex, _clip.startUs);
-    int64_t stopTicks = _clip.wholeFile ? INT64_MAX
-                        : video         ? PictureRange::edgeTicks(lane.input, streamIndex, _clip.stopUs)
-                                        : lane.input.toTicks(streamIndex, _clip.stopUs);
-    lane.cut = ExactCut(stream->time_base, lane.startTicks, stopTicks);
-    if ((rc = lane.decoder.open(stream)) < 0)
+    int64_t stopTicks = INT64_MAX;
+    if (video) {
+        lane.startTicks = PictureRange::edgeTicks(lane.input, streamIndex, _clip.startUs);
+        if (!_clip.wholeFile)
+            stopTicks = PictureRange::edgeTicks(lane.input, streamIndex, _clip.stopUs);
+    } else {
+        lane.clock = SoundSampleClock(stream);
+        const auto ticks = [&](int64_t us) {
+            return av_rescale_q(us + lane.input.originUs(), AV_TIME_BASE_Q, lane.clock.timeBase());
+        };
+        lane.startTicks = ticks(_soundStartUs);
+        if (_soundStopUs != INT64_MAX)
+            stopTicks = ticks(_soundStopUs);
+    }
+    lane.timeBase = video ? stream->time_base : lane.clock.timeBase();
+    lane.cut = ExactCut(lane.timeBase, lane.startTicks, stopTicks);
+    if ((rc = video ? lane.decoder.open(stream) : lane.decoder.open(stream->codecpar, lane.timeBase)) < 0)
         return rc;
     if (!_clip.wholeFile)
         lane.input.setRangeEnd(_clip.stopUs);
-    if (_clip.startUs > 0 && lane.type == AVMEDIA_TYPE_VIDEO)
+    if (_clip.startUs > 0 && video)
         return DecodableSeek::seek(lane.input, streamIndex, _clip.startUs);
-    if (_clip.startUs > 0)
-        return DecodableSeek::seek(lane.input, -1, _clip.startUs, nullptr, streamIndex);
+    if (_soundStartUs > 0 && !video)
+        return DecodableSeek::seek(lane.input, -1, _soundStartUs, nullptr, streamIndex);
     return 0;
 }
 
@@ -175,7 +195,7 @@ int JoinClipReader::buildGraph(Lane& lane, const AVFrame* first) {
         format.sampleFormat = static_cast<AVSampleFormat>(first->format);
         format.channels = first->ch_layout.nb_channels;
         format.channelMask = channelMask(first->ch_layout);
-        format.timeBase = stream->time_base;
+        format.timeBase = lane.timeBase;
         AudioTarget target;
         target.sampleRate = _shape.sampleRate;
         target.channels = _shape.channels;
@@ -209,8 +229,10 @@ int JoinClipReader::pump(Lane& lane) {
                 if ((rc = endInput(lane)) < 0)
                     return rc;
             } else {
-                if (packet->stream_index == lane.stream)
+                if (packet->stream_index == lane.stream) {
+                    lane.clock.place(packet.get());
                     rc = decodePacket(lane, packet.get());
+                }
                 av_packet_unref(packet.get());
                 if (rc < 0)
                     return rc;
@@ -438,14 +460,18 @@ int JoinClipReader::pictureSpan(const JoinClip& clip, const std::atomic<bool>& s
     const int64_t stopTicks = PictureRange::edgeTicks(input, index, clip.stopUs);
     // As the range's cut keeps them: the picture on screen at the start begins the range, pictures from the stop
     // on are left out.
-    bool onScreenAtStart = false;
+    bool onScreenAtStart = false, startedBefore = false;
     int64_t first = INT64_MAX, last = INT64_MIN;
-    int64_t end = INT64_MIN; // where the latest picture shown ends
+    int64_t firstInRange = INT64_MAX; // the first picture starting at or after the start
+    int64_t end = INT64_MIN;          // where the latest picture shown ends
     auto shown = [&](int64_t pts, int64_t duration) {
         end = std::max(end, pts + std::max<int64_t>(duration, 0));
         if (pts >= stopTicks)
             return;
         onScreenAtStart = onScreenAtStart || pts <= startTicks;
+        startedBefore = startedBefore || pts < startTicks;
+        if (pts >= startTicks)
+            firstInRange = std::min(firstInRange, pts);
         first = std::min(first, std::max(pts, startTicks));
         last = std::max(last, pts);
     };
@@ -503,6 +529,8 @@ int JoinClipReader::pictureSpan(const JoinClip& clip, const std::atomic<bool>& s
     span.frameRate = StreamRecords::frameRate(input.stream(index));
     span.firstUs = onScreenAtStart ? 0 : input.toMicroseconds(index, first) - zeroUs;
     span.lastUs = std::max<int64_t>(0, input.toMicroseconds(index, last) - zeroUs);
+    if (startedBefore && firstInRange != INT64_MAX)
+        span.leadUs = std::max<int64_t>(0, input.toMicroseconds(index, firstInRange) - clip.startUs);
     return 0;
 }
 

@@ -34,6 +34,10 @@ public:
     JoinClipReader(const JoinClipReader&) = delete;
     JoinClipReader& operator=(const JoinClipReader&) = delete;
 
+    // The part of the file's timeline (µs) whose sound the clip plays, stop INT64_MAX for "to the end"; before open().
+    // The clip's range unless the join sets it: the time its pictures span, where that differs (EncodingJoin).
+    void setSoundRange(int64_t startUs, int64_t stopUs);
+
     int open();
 
     // The picture of the clip's next output frame (the first call gives frame 0 of the clip), fitted inside the
@@ -73,6 +77,9 @@ public:
         int64_t firstUs = 0;
         int64_t lastUs = 0;
         AVRational frameRate{0, 1}; // the clip's own, as far as it is believable (0/1 when unknown)
+        // Where the range starts inside a picture: how much later than the start the next picture starts (the cut
+        // shows that one from the start on, ExactCut); else 0.
+        int64_t leadUs = 0;
     };
     static int pictureSpan(const JoinClip& clip, const std::atomic<bool>& stop, PictureSpan& span);
 
@@ -117,6 +124,8 @@ private:
     int64_t _givenPts = AV_NOPTS_VALUE; // the start of the picture nextPicture() gave last (clip's timeline)
     int64_t _lastOwnUs = -1;            // the start nextOwnPicture() gave last
     int64_t _pictureOriginUs = 0;
+    int64_t _soundStartUs = 0; // the file's timeline, µs (setSoundRange)
+    int64_t _soundStopUs = INT64_MAX;
     std::unique_ptr<AVAudioFifo, FifoDeleter> _sound;
     int64_t _soundQueued = 0; // samples put into _sound since the clip's start, silence for gaps included
     int64_t _silenceDue = 0;  // samples of a gap not yet put into _sound

@@ -684,24 +684,12 @@ std::string toneMismatch(const Cell& cell, const std::vector<Range>& ranges,
 // Cells where a tool does not hold the rule yet, each with the reason. Such a cell still runs and prints what it
 // wrote; it fails as soon as it is exact, so that it leaves this list, which only ever shrinks.
 const std::map<std::string, std::string>& openCells() {
-    static const std::string pictureSlots =
-        "an encoded join (these ranges cannot be copied exactly) gives each clip a whole number of picture slots: a "
-        "range ending inside a picture is followed by silence to its slot's end and the next range's sound ends as "
-        "much early (Cinepak at 25 fps, 0-0.416 + 1.416-2.0 s: 529 samples of silence at 0.416 s, the last 529 "
-        "samples of the source left out)";
     static const std::map<std::string, std::string> open = {
         {"DvdVob/CropKeep", "a DVD's .vob holds MPEG-1 and MPEG-2 video only, and MPEG-2 states square pixels or a "
                             "picture's shape of 4:3, 16:9 or 2.21:1: 720x544 of 64:45 pixels (1.88:1) is stored as "
                             "16:9, of 544:405 pixels"},
         {"SoftTelecine/CropKeep", "MPEG-2 states square pixels or a picture's shape of 4:3, 16:9 or 2.21:1: 720x448 "
                                   "of 8:9 pixels (1.43:1) is stored as 4:3, of 112:135 pixels"},
-        {"FlacFfv1Mkv/EditorRemove", pictureSlots},
-        {"FlacFfv1Mkv/EasyMerged", pictureSlots},
-        {"FlacFfv1Mkv/BatchRemoved", pictureSlots},
-        {"FlacFfv1Mkv/JoinRemoved", pictureSlots},
-        {"CinepakAvi/EditorRemove", pictureSlots},
-        {"CinepakAvi/BatchRemoved", pictureSlots},
-        {"CinepakAvi/JoinRemoved", pictureSlots},
     };
     return open;
 }

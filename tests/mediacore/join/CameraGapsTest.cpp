@@ -165,7 +165,8 @@ TEST(CameraGaps, CutsKeepTheGapsTimeWithItsSound) {
 // The merge, encoded, shows each range's first picture from the range's start; a copy keeps the gap before it. A copied
 // range wholly inside the gap shows the picture on screen there, the last before the gap, for all of its length, with
 // its sound: before, 3.2-4.8 s after 0.5-2.5 s held pictures 5-24 alone, picture 24 of the clip before staying on
-// screen over the second part's 1.6 s.
+// screen over the second part's 1.6 s. Encoded, such a range shows that picture for its length too: before, the join
+// stated 2.1 s (the picture shown for one frame) and held 3.6 s of sound.
 TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
     const std::string clip = cameraAvi();
     ASSERT_FALSE(clip.empty());
@@ -179,6 +180,7 @@ TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
         {"a copy join starting in the gaps", true, {{4.0, 5.6}, {8.2, 9.3}}},
         {"a copy join of a range inside the gap", true, {{0.5, 2.5}, {3.0, 5.0}}},
         {"a copy join of a range wholly inside the gap", true, {{0.5, 2.5}, {3.2, 4.8}}},
+        {"an encoded join of a range wholly inside the gap", false, {{0.5, 2.5}, {3.2, 4.8}}},
     };
     const std::string dir = MediaFixtures::freshDir("camera-gap-joins");
     int made = 0;
@@ -206,9 +208,9 @@ TEST(CameraGaps, JoinsKeepTheGapsTimeWithItsSound) {
         std::vector<double> expectedTimes;
         double offset = 0;
         for (const Range& r : c.ranges) {
-            // A copied range in which no picture starts shows the one on screen there, the last before the gap, from
-            // its start on.
-            if (c.copy && picturesIn(r.first, r.second).empty()) {
+            // A range in which no picture starts shows the one on screen there, the last before the gap, from its
+            // start on.
+            if (picturesIn(r.first, r.second).empty()) {
                 expected.push_back(picturesIn(0, r.first).back());
                 expectedTimes.push_back(offset);
             }

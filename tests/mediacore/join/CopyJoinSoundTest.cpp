@@ -47,23 +47,24 @@ double pictureFrom(const std::vector<double>& pictures, double seconds, double e
 
 // Copy joins of two ranges of files with pictures and PCM sound, through the C interface: the sound is the source's
 // samples of each part in turn, to the sample, in the source's codec. A part spans its range where its pictures are
-// encoded or cut exactly (Cinepak, H.264), and from the first picture starting in it to the first after it where
-// every picture is copied whole (Motion JPEG). Before, the Motion JPEG .avi (10 fps, 44.1 kHz) joined 0.37-1.61 and
-// 2.05-3.33 s held 114,688 samples in whole packets of 4,096 for 114,660, starting 232 samples early; the H.264 .mov
-// joined 0.52-1.60 and 2.04-3.20 s held 108,160 samples for 107,520, its parts in whole packets of 1,024.
+// cut exactly (H.264), and from the first picture starting in it to the first after it where every picture is copied
+// whole (Motion JPEG) or where the join is encoded on a frame grid, each picture a frame (Cinepak, which cannot be cut
+// by copying: its sound is that of the time its pictures span). Before, the Motion JPEG .avi (10 fps, 44.1 kHz) joined
+// 0.37-1.61 and 2.05-3.33 s held 114,688 samples in whole packets of 4,096 for 114,660, starting 232 samples early; the
+// H.264 .mov joined 0.52-1.60 and 2.04-3.20 s held 108,160 samples for 107,520, its parts in whole packets of 1,024.
 TEST(CopyJoinSound, PcmOfRangesWithPicturesIsCutAtTheSample) {
     struct Case {
         const char* name;
         std::string source;
         std::vector<std::pair<double, double>> ranges; // seconds
-        bool wholePictures;                            // every picture copied whole: parts span whole pictures
+        bool wholePictures;                            // parts span whole pictures (copied whole, or encoded)
     };
     const Case cases[] = {
         {"cinepak_u8.avi",
          MediaFixtures::make("numbered_cinepak_u8.avi", PictureNumbers::videoSource("15", 6) + " " +
                                                             risingTone(22050, 6) + " -c:v cinepak -g 12 -c:a pcm_u8"),
          {{0.5, 2.5}, {3.0, 5.0}},
-         false},
+         true},
         {"mjpeg_s16.avi",
          MediaFixtures::make("numbered_mjpeg_s16_44k.avi", PictureNumbers::videoSource("10", 4) + " " +
                                                                risingTone(44100, 4) +
