@@ -40,6 +40,9 @@ void MoviePlayerView::paintEvent(QPaintEvent*) {
     if (target.isEmpty())
         return;
     QPainter painter(this);
+    // Pictures come premultiplied: a transparent one shows as laid on black, the picture an export into a codec
+    // without alpha writes (AlphaFlattenStage), whatever the host paints around the view.
+    painter.fillRect(target, Qt::black);
     if (target.size() * devicePixelRatioF() != _picture.size())
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, _picture);

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-// The player's view: paints the shown picture aspect-fit and centred in its bounds (the rest stays clear, so the
-// host's background shows) and hosts the windows' overlays (crop, watermark) as child widgets above it.
+// The player's view: paints the shown picture aspect-fit and centred in its bounds, on black (the rest stays clear,
+// so the host's background shows) and hosts the windows' overlays (crop, watermark) as child widgets above it.
 class MoviePlayerView : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "FilterGraphBuilder.h"
 
+#include "AlphaFlattenStage.h"
 #include "ColourEffectStage.h"
 #include "MusicMixStage.h"
 #include "SubtitleStage.h"
@@ -158,6 +159,7 @@ FilterGraphPlan FilterGraphBuilder::video(const VideoFrameFormat& source, const 
         // The size asked for is the displayed size: square pixels, whatever the source's pixel aspect was.
         plan.append("setsar", {{"sar", "1"}});
     }
+    AlphaFlattenStage::append(plan, source.pixelFormat, target.pixelFormats);
     if (!target.pixelFormats.empty()) {
         std::string names;
         for (AVPixelFormat format : target.pixelFormats)

@@ -35,7 +35,8 @@ struct AudioTarget {
 // jobs, snapshots and the preview player, so what the preview shows is what the export writes.
 //
 // Video chain order: [stream rotation] -> mirror -> rotation (SetRotateAngle) -> colour, effects, subtitles,
-// watermarks -> crop -> scale -> frame rate -> pixel format -> sink.
+// watermarks -> crop -> scale -> frame rate -> [alpha laid on black: an output without alpha] -> pixel format ->
+// sink.
 // Audio chain order: main volume -> music mix -> format -> sink.
 //
 // Times: the cut is done before the graph (ExactCut keeps exactly the frames and samples of the range) and the

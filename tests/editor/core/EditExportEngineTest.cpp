@@ -6,6 +6,7 @@
 #include "JobRunner.h"
 #include "WindowShots.h"
 #include "libMediaCore.h"
+#include "support/AlphaBands.h"
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
 #include "support/SoundLeadClip.h"
@@ -403,5 +404,46 @@ TEST(EditExportEngine, AKeptRangeStartingBeforeTheFirstPictureKeepsTheSoundBefor
         const std::vector<double> shown = PictureNumbers::times(out);
         ASSERT_FALSE(shown.empty());
         EXPECT_NEAR(shown.front() - audio.front(), times.front() - kStart, 0.041);
+    }
+}
+
+// Before: an export of a transparent source into H.264 wrote the straight colours stored under its transparent
+// pixels (222,158,62 where the preview shows black); now the editor's export, a kept range and the pieces of an
+// inverted trim joined alike, writes the picture the preview shows, laid on black.
+TEST(EditExportEngine, AnExportWithoutAlphaWritesThePictureThePreviewShows) {
+    const std::string clip = AlphaBands::prores4444();
+    ASSERT_FALSE(clip.empty());
+    struct Case {
+        const char* what;
+        bool inverted;
+        double at;       // a time of the output
+        double sourceAt; // the source's time shown there
+    };
+    const Case cases[] = {{"kept", false, 0.52, 0.52}, {"inverted", true, 0.52, 0.72}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QString::fromStdString(MediaFixtures::freshDir("editor-alpha"));
+        const PrivateTempFolder temp;
+        ExportBench bench;
+        EditExportSettings settings;
+        settings.sourcePath = QString::fromStdString(clip);
+        settings.sourceName = QStringLiteral("bands.mov");
+        settings.durationUs = AlphaBands::kSeconds * kSecond;
+        settings.sourceWidth = AlphaBands::kWidth;
+        settings.sourceHeight = AlphaBands::kHeight;
+        settings.audioStreamIndex = std::nullopt;
+        settings.outputFolder = folder;
+        settings.extension = QStringLiteral("mp4");
+        settings.titles[OutputSelection::VideoCodec] = QStringLiteral("H264");
+        settings.cutStartUs = c.inverted ? 400000 : 0;
+        settings.cutStopUs = c.inverted ? 600000 : settings.durationUs;
+        settings.trimInverted = c.inverted;
+        ASSERT_TRUE(bench.start(settings, kPanelPart));
+        ASSERT_TRUE(bench.wait()) << bench.failedCode;
+        const std::string out = (folder + "/bands.mp4").toStdString();
+        EXPECT_TRUE(ffmpegDecodesCleanly(out));
+        EXPECT_NEAR(videoDuration(out), c.inverted ? 0.8 : 1.0, 2 * kFrame + 0.001);
+
+        AlphaBands::expectWrittenAsShown(out, c.at, AlphaBands::preview(clip, c.sourceAt));
     }
 }

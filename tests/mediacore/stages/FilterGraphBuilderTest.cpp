@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <filesystem>
 
 using namespace mediacore;
@@ -121,6 +125,43 @@ TEST(FilterGraphBuilder, SizeRateAndFormat) {
     target.height = 240;
     plan = FilterGraphBuilder(settings).video(source, target);
     EXPECT_EQ(plan.find("scale"), -1);
+}
+
+// A picture with alpha sent to a sink without it is laid on black, last, as the preview draws it; a sink that holds
+// alpha (an encode that keeps it, a snapshot) or takes any format (the preview) gets its straight colours.
+TEST(FilterGraphBuilder, AlphaIsLaidOnBlackWhereTheSinkDropsIt) {
+    struct Case {
+        AVPixelFormat source;
+        std::vector<AVPixelFormat> sink;
+        std::vector<std::string> filters; // between source and sink, setsar left out
+    };
+    const Case cases[] = {
+        {AV_PIX_FMT_YUVA444P10LE, {AV_PIX_FMT_YUV420P}, {"scale", "premultiply", "format"}},
+        {AV_PIX_FMT_RGBA, {AV_PIX_FMT_YUV420P}, {"scale", "premultiply", "format"}},
+        {AV_PIX_FMT_YUVA420P, {AV_PIX_FMT_YUV422P10LE}, {"scale", "premultiply", "format"}},
+        {AV_PIX_FMT_YUVA444P10LE, {AV_PIX_FMT_YUVA444P10LE}, {"scale", "format"}},
+        {AV_PIX_FMT_ARGB, {AV_PIX_FMT_BGRA}, {"scale", "format"}},
+        {AV_PIX_FMT_YUV420P, {AV_PIX_FMT_YUV420P}, {"scale", "format"}},
+        {AV_PIX_FMT_YUVA444P10LE, {}, {"scale"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(av_get_pix_fmt_name(c.source));
+        ConvertSettings settings;
+        VideoTarget target;
+        target.width = 160;
+        target.height = 120;
+        target.pixelFormats = c.sink;
+        VideoFrameFormat source = source320x240();
+        source.pixelFormat = c.source;
+        const FilterGraphPlan plan = FilterGraphBuilder(settings).video(source, target);
+        const std::vector<std::string> chain = without(plan.chain(), "setsar");
+        ASSERT_GE(chain.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(chain.begin() + 1, chain.end() - 1), c.filters) << plan.describe();
+        const int premultiply = plan.find("premultiply");
+        if (premultiply >= 0) {
+            EXPECT_EQ(plan.option(premultiply, "inplace"), "1");
+        }
+    }
 }
 
 TEST(FilterGraphBuilder, AudioVolumeAndFormat) {
