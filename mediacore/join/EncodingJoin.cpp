@@ -206,6 +206,9 @@ int EncodingJoin::clipLength(size_t clip, int64_t& lengthUs) {
     // it pushed out at the clip's end, were neither in the source.
     const int64_t slackUs = std::min<int64_t>(1000, frameUs / 4); // as slotAt()'s
     const int64_t leadUs = span.leadUs + slackUs < frameUs ? span.leadUs : 0;
+    // Whether the pictures run to the clip's end is told by their frames alone, the lead left out: a last picture
+    // that the range's stop cuts into is counted by the range's length.
+    const bool runToTheEnd = lengthUs - _pictureOriginUs[clip] - picturesUs < frameUs;
     if (_ownTimes) {
         picturesUs += leadUs;
     } else {
@@ -213,7 +216,7 @@ int EncodingJoin::clipLength(size_t clip, int64_t& lengthUs) {
         lengthUs -= leadUs;
     }
     // A frame longer than the clip (an MP4 whose time delta says a picture every 46 hours) counts nothing.
-    if (lengthUs - _pictureOriginUs[clip] - picturesUs < frameUs && frameUs <= lengthUs)
+    if (runToTheEnd && frameUs <= lengthUs)
         lengthUs = picturesUs;
     return 0;
 }
