@@ -44,6 +44,7 @@ int Decoder::open(const AVCodecParameters* parameters, AVRational timeBase, int 
         return EngineLog::failure("open decoder", rc, codec->name);
     _timeBase = timeBase;
     _statedAspect = AVRational{0, 1};
+    _keyGiven = false;
     _context = std::move(context);
     return 0;
 }
@@ -62,7 +63,35 @@ int Decoder::push(const AVPacket* packet) {
     return damage(rc) ? 0 : rc;
 }
 
-int Decoder::pull(AVFrame* frame) {
+namespace {
+// A picture predicted from others, by a decoder that, started without those others, predicts it from a grey picture
+// it makes up: those built on the H.263 family's (MPEG-4 Part 2, H.263, Sorenson Spark, MS-MPEG-4, WMV 7 and 8,
+// RealVideo 1 and 2). Others give no picture they cannot decode from what they had (H.264 and HEVC give none
+// before a picture they can start from, MPEG-2 none before a key picture, VP8 and VP9 refuse such pictures).
+bool predictedFromNothing(const AVCodecContext* context, const AVFrame* frame) {
+    switch (context->codec_id) {
+    case AV_CODEC_ID_MPEG4:
+    case AV_CODEC_ID_H263:
+    case AV_CODEC_ID_H263P:
+    case AV_CODEC_ID_H263I:
+    case AV_CODEC_ID_FLV1:
+    case AV_CODEC_ID_MSMPEG4V1:
+    case AV_CODEC_ID_MSMPEG4V2:
+    case AV_CODEC_ID_MSMPEG4V3:
+    case AV_CODEC_ID_WMV1:
+    case AV_CODEC_ID_WMV2:
+    case AV_CODEC_ID_RV10:
+    case AV_CODEC_ID_RV20:
+        break;
+    default:
+        return false;
+    }
+    const AVPictureType type = frame->pict_type;
+    return !frame->key_frame && (type == AV_PICTURE_TYPE_P || type == AV_PICTURE_TYPE_B || type == AV_PICTURE_TYPE_S);
+}
+} // namespace
+
+int Decoder::receive(AVFrame* frame) {
     int rc = avcodec_receive_frame(_context.get(), frame);
     for (int skipped = 0; damage(rc); ++skipped) {
         // A frame thread reports a damaged packet here rather than in push().
@@ -70,8 +99,23 @@ int Decoder::pull(AVFrame* frame) {
             return _draining ? AVERROR_EOF : AVERROR(EAGAIN);
         rc = avcodec_receive_frame(_context.get(), frame);
     }
+    return rc;
+}
+
+int Decoder::pull(AVFrame* frame) {
+    int rc = receive(frame);
+    // Started inside a group of pictures (a transport stream cut there, a first key picture damaged or lost), such a
+    // decoder gives the pictures before its first key picture predicted from grey: they show nothing of the source.
+    // The first of them it may also give before its time and again in its place (an MPEG-4 stream it took for one
+    // without B-pictures until their first came), and every picture after would follow it a few pictures late.
+    // They are passed over.
+    while (rc >= 0 && !_keyGiven && predictedFromNothing(_context.get(), frame)) {
+        av_frame_unref(frame);
+        rc = receive(frame);
+    }
     if (rc < 0)
         return rc;
+    _keyGiven = true;
     frame->pts = frame->best_effort_timestamp;
     if (_statedAspect.num > 0)
         frame->sample_aspect_ratio = _statedAspect;
@@ -101,6 +145,7 @@ void Decoder::reset() {
     _nextPts = AV_NOPTS_VALUE;
     _lastPts = AV_NOPTS_VALUE;
     _draining = false;
+    _keyGiven = false;
     if (_context)
         avcodec_flush_buffers(_context.get());
 }

@@ -9,7 +9,8 @@ namespace mediacore {
 // frame without one, or a picture timed at or before the one before it, follows the frame before it). Damaged packets
 // are skipped, not reported. A picture stream's decoder opened on an AVStream gives its pictures the pixel aspect the
 // container states where it states one, as players and the ffmpeg program show them (an H.263 .3gp's 1:1, though its
-// bit stream says 12:11). VP8 and VP9 with an alpha plane are decoded by libvpx, whose pictures keep it.
+// bit stream says 12:11). VP8 and VP9 with an alpha plane are decoded by libvpx, whose pictures keep it. Pictures a
+// decoder predicts from a grey picture of its own, before its first key picture, are passed over (see pull()).
 class Decoder {
 public:
     // threads 0 lets FFmpeg pick (frame and slice threads where the codec has them). The decoder keeps nothing of
@@ -29,12 +30,15 @@ private:
     static constexpr int kMaxSkippedFrames = 64;
 
     int open(const AVCodecParameters* parameters, AVRational timeBase, int threads, const AVCodec* codec);
+    // The decoder's next frame, damaged packets passed over.
+    int receive(AVFrame* frame);
 
     CodecContextPtr _context;
     AVRational _timeBase{0, 1};
     AVRational _statedAspect{0, 1};    // the container's pixel aspect, 0/1 when it states none
     int64_t _nextPts = AV_NOPTS_VALUE; // where the frame after the last one pulled starts
     int64_t _lastPts = AV_NOPTS_VALUE; // where the last frame pulled starts
+    bool _keyGiven = false;            // video: a picture not predicted from nothing has been pulled
     bool _draining = false;
 };
 
