@@ -51,10 +51,6 @@ int Muxer::addStream(const AVCodecContext* encoder, unsigned sourceTag) {
         stream->avg_frame_rate = encoder->framerate;
         stream->sample_aspect_ratio = encoder->sample_aspect_ratio;
         keepHvc1Tag(sourceTag, stream->codecpar);
-        if (CodecCatalog::timesByDecodingOrder(_format)) {
-            _decodingOrderEnds.resize(stream->index + 1);
-            _decodingOrderEnds[stream->index] = std::make_unique<DecodingOrderEnd>();
-        }
     }
     return stream->index;
 }
@@ -180,16 +176,6 @@ int Muxer::write(AVPacket* packet, int streamIndex, AVRational packetTimeBase) {
     if (static_cast<size_t>(streamIndex) < _padded.size() && _padded[streamIndex])
         if (int rc = ProgramStreamPictures::pad(_context.get(), packet); rc < 0)
             return rc;
-    if (static_cast<size_t>(streamIndex) < _decodingOrderEnds.size() && _decodingOrderEnds[streamIndex]) {
-        PacketPtr ready;
-        if (int rc = _decodingOrderEnds[streamIndex]->hold(packet, ready); rc < 0 || !ready)
-            return rc;
-        return route(ready.get());
-    }
-    return route(packet);
-}
-
-int Muxer::route(AVPacket* packet) {
     if (_alignStarts && !_released)
         return hold(packet);
     return pass(packet);
@@ -379,12 +365,6 @@ int Muxer::restateFlacLength() {
 }
 
 int Muxer::finish() {
-    for (const auto& end : _decodingOrderEnds) {
-        PacketPtr last = end ? end->last() : nullptr;
-        if (last)
-            if (int rc = route(last.get()); rc < 0)
-                return rc;
-    }
     if (_alignStarts && !_released) {
         int rc = release();
         if (rc < 0)

@@ -2,13 +2,11 @@
 
 #include "base/FfmpegOwners.h"
 
-#include "DecodingOrderEnd.h"
 #include "StreamStartAlignment.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,8 +66,6 @@ private:
     // Empty chunks of a stream for its ticks [0, count): frames an AVI reader passes over, showing nothing yet.
     int writeEmptyFrames(int streamIndex, int64_t count);
     int release();
-    // Hands a packet on to the interleaver, or holds it where the first packets are held (AVI).
-    int route(AVPacket* packet);
     int pass(AVPacket* packet);
 
     OutputContextPtr _context;
@@ -91,9 +87,6 @@ private:
     std::vector<bool> _setUpInBand;    // per stream: takesSetUpInBand
     std::vector<bool> _padded;         // per stream: ProgramStreamPictures::padded
     int64_t _flacSamples = 0;          // the samples of that stream written so far
-    // Per stream: encoded pictures in the MP4 family, held back a packet so the last in decoding order ends where
-    // the pictures do (see DecodingOrderEnd); null for the other streams.
-    std::vector<std::unique_ptr<DecodingOrderEnd>> _decodingOrderEnds;
 };
 
 } // namespace mediacore
