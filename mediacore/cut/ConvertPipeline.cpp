@@ -102,17 +102,12 @@ int ConvertPipeline::run(const std::string& outputFile) {
             sound = lane->source;
     }
     _source.setRangeEnd(_stopUs);
-    int64_t landedUs = -1;
-    if ((rc = DecodableSeek::seek(_source, video, _startUs, &landedUs, videoCopied ? -1 : sound, videoCopied)) < 0)
+    int64_t copyStart = AV_NOPTS_VALUE;
+    if ((rc = DecodableSeek::seek(_source, video, _startUs, nullptr, videoCopied ? -1 : sound, videoCopied,
+                                  &copyStart)) < 0)
         return rc;
-    // A landing well before the start (a file whose index cannot be used is searched from its start) can be
-    // followed by later key frames at or before it: the copy starts on the last of them.
-    if (videoCopied && _startUs > 0) {
-        RangeCopy& copied = laneFor(video)->copied;
-        copied.startFrom(DecodableSeek::lastKeyFrame(_source, video, copied.startTicks()));
-        if ((rc = landedUs >= 0 ? _source.seek(landedUs) : _source.rewind()) < 0)
-            return rc;
-    }
+    if (videoCopied)
+        laneFor(video)->copied.startFrom(copyStart);
     if ((rc = readAll()) < 0)
         return rc;
     if ((rc = drain()) < 0)

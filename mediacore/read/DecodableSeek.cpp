@@ -156,15 +156,34 @@ template <typename Wanted> int readUntil(Demuxer& demuxer, AVPacket* packet, Wan
 // The first key frame of a copied video stream read from where the demuxer stands, where the copy starts: 1 when it
 // lies at or before `target` (stream ticks), so the copy keeps every picture from the target on; 0 when not (an AVI
 // without its index lands on any picture, and the next key frame may lie past the target), or a negative AVERROR.
-int copyStartsInTime(Demuxer& demuxer, int videoStream, int64_t target) {
+int copyStartsInTime(Demuxer& demuxer, int videoStream, int64_t target, int64_t& keyTicks) {
     PacketPtr packet = makePacket();
     const int rc = readUntil(demuxer, packet.get(), [videoStream](const AVPacket& p) {
         return p.stream_index == videoStream && (p.flags & AV_PKT_FLAG_KEY);
     });
     if (rc <= 0)
         return rc;
-    const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    return time != AV_NOPTS_VALUE && time <= target ? 1 : 0;
+    keyTicks = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    return keyTicks != AV_NOPTS_VALUE && keyTicks <= target ? 1 : 0;
+}
+
+// The time (stream ticks) of the last key frame of a copied video stream at or before `target`, read from where the
+// demuxer stands up to the first picture decoded after the target; AV_NOPTS_VALUE when none is read.
+int64_t lastKeyFrame(Demuxer& demuxer, int videoStream, int64_t target) {
+    PacketPtr packet = makePacket();
+    int64_t last = AV_NOPTS_VALUE;
+    while (demuxer.read(packet.get()) >= 0) {
+        if (packet->stream_index == videoStream) {
+            const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            const int64_t shown = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (decoded != AV_NOPTS_VALUE && decoded > target)
+                break;
+            if ((packet->flags & AV_PKT_FLAG_KEY) && shown != AV_NOPTS_VALUE && shown <= target)
+                last = shown;
+        }
+        av_packet_unref(packet.get());
+    }
+    return last;
 }
 
 // Whether the sound decoded from where the demuxer stands is there from `timeUs` on: 1 when the sound stream's first
@@ -192,7 +211,7 @@ int soundInTime(Demuxer& demuxer, int soundStream, int64_t timeUs) {
 } // namespace
 
 int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs, int soundStream,
-                        bool videoCopied) {
+                        bool videoCopied, int64_t* copyStartTicks) {
     int64_t landed = -1;
     if (!landedUs)
         landedUs = &landed;
@@ -206,14 +225,22 @@ int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64
         return 0;
     }
     const int64_t target = videoStream >= 0 ? demuxer.toTicks(videoStream, timeUs) : 0;
+    const bool findsCopyStart = videoCopied && videoStream >= 0 && copyStartTicks;
     int64_t back = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const int64_t seekUs = timeUs - back;
         if (seekUs <= 0 || demuxer.seek(seekUs) < 0)
             break;
+        int64_t firstKey = AV_NOPTS_VALUE;
         int rc = videoStream < 0 ? 1
-                 : videoCopied   ? copyStartsInTime(demuxer, videoStream, target)
+                 : videoCopied   ? copyStartsInTime(demuxer, videoStream, target, firstKey)
                                  : startsInTime(demuxer, videoStream, target);
+        // A landing well before the target (a file whose index cannot be used is searched from its start) can be
+        // followed by later key frames at or before it: the copy starts on the last of them.
+        if (rc == 1 && findsCopyStart) {
+            const int64_t later = lastKeyFrame(demuxer, videoStream, target);
+            *copyStartTicks = later != AV_NOPTS_VALUE ? later : firstKey;
+        }
         if (rc == 1 && soundStream >= 0 && (rc = demuxer.seek(seekUs)) >= 0)
             rc = soundInTime(demuxer, soundStream, timeUs);
         if (rc < 0)
@@ -224,24 +251,12 @@ int DecodableSeek::seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64
         }
         back = back == 0 ? 1'000'000 : back * 2;
     }
-    return demuxer.rewind();
-}
-
-int64_t DecodableSeek::lastKeyFrame(Demuxer& demuxer, int videoStream, int64_t target) {
-    PacketPtr packet = makePacket();
-    int64_t last = AV_NOPTS_VALUE;
-    while (demuxer.read(packet.get()) >= 0) {
-        if (packet->stream_index == videoStream) {
-            const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-            const int64_t shown = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            if (decoded != AV_NOPTS_VALUE && decoded > target)
-                break;
-            if ((packet->flags & AV_PKT_FLAG_KEY) && shown != AV_NOPTS_VALUE && shown <= target)
-                last = shown;
-        }
-        av_packet_unref(packet.get());
+    if (findsCopyStart) {
+        if (int rc = demuxer.rewind(); rc < 0)
+            return rc;
+        *copyStartTicks = lastKeyFrame(demuxer, videoStream, target);
     }
-    return last;
+    return demuxer.rewind();
 }
 
 } // namespace mediacore

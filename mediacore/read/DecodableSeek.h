@@ -20,14 +20,10 @@ public:
     // (-1: Demuxer::rewind()). With `soundStream`, the landing must also be early enough for that stream's sound to
     // decode from the target on (a seek by the video can land past the sound just before it); videoStream may then
     // be -1. With `videoCopied`, the video is copied, not decoded: the first key frame read from the landing, where
-    // the copy starts, must lie at or before the target.
+    // the copy starts, must lie at or before the target; `copyStartTicks`, when given, then receives the time
+    // (stream ticks) of the last key frame at or before the target, where the copy starts (AV_NOPTS_VALUE: none).
     static int seek(Demuxer& demuxer, int videoStream, int64_t timeUs, int64_t* landedUs = nullptr,
-                    int soundStream = -1, bool videoCopied = false);
-    // For a copied video stream, read from where `demuxer` stands (a landing of seek()): the time (stream ticks) of
-    // the last key frame at or before `target`, where a copy of a range from `target` starts. A seek that lands well
-    // before the target (a file whose index the demuxer cannot use is searched from its start) is followed by
-    // other key frames before it. AV_NOPTS_VALUE when none is read. The demuxer is left where the reading stopped.
-    static int64_t lastKeyFrame(Demuxer& demuxer, int videoStream, int64_t target);
+                    int soundStream = -1, bool videoCopied = false, int64_t* copyStartTicks = nullptr);
 };
 
 } // namespace mediacore
