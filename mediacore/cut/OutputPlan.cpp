@@ -46,8 +46,8 @@ bool namesCopy(const std::string& name) {
 
 // Picks the codec for one stream: the named one, else the source's where possible, else the container's usual.
 // "copy" is refused for a stream with edits of its kind (`edited`).
-int chooseEncoder(const std::string& name, AVMediaType type, AVCodecID sourceCodec, const AVOutputFormat* container,
-                  bool edited, bool& copy, const AVCodec*& encoder) {
+int chooseEncoder(const std::string& name, AVMediaType type, AVCodecID sourceCodec, const std::string& outputPath,
+                  const AVOutputFormat* container, bool edited, bool& copy, const AVCodec*& encoder) {
     const char* kind = type == AVMEDIA_TYPE_VIDEO ? "video" : "audio";
     copy = false;
     encoder = nullptr;
@@ -58,8 +58,7 @@ int chooseEncoder(const std::string& name, AVMediaType type, AVCodecID sourceCod
                                       std::string("unknown ") + kind + " codec \"" + name + "\"");
         AVCodecID id = choice.copy ? sourceCodec : choice.encoder->id;
         if (!CodecCatalog::accepts(container, id))
-            return EngineLog::failure("choose codec", AVERROR(EINVAL),
-                                      std::string(avcodec_get_name(id)) + " cannot be stored in " + container->name);
+            return EngineLog::failure("choose codec", AVERROR(EINVAL), CodecCatalog::cannotStore(id, outputPath));
         if (choice.copy && edited)
             return EngineLog::failure("plan output", AVERROR(EINVAL),
                                       std::string("a copied ") + kind + " stream cannot be edited");
@@ -71,8 +70,8 @@ int chooseEncoder(const std::string& name, AVMediaType type, AVCodecID sourceCod
     const std::string format = container->name;
     const bool pcmOnly = format == "wav" || format == "aiff" || format == "w64";
     const bool pcm = std::string(avcodec_get_name(sourceCodec)).rfind("pcm_", 0) == 0;
-    // Uncompressed pictures are not kept: nobody wants them in an edited file, and most containers cannot hold
-    // their odd formats (palettes).
+    // Uncompressed pictures are encoded into the container's usual codec: nobody wants them in an edited file, and
+    // most containers cannot hold their odd formats (palettes). Unedited, they are copied (copiesUnchanged).
     if (sourceCodec != AV_CODEC_ID_RAWVIDEO && CodecCatalog::accepts(container, sourceCodec) && (!pcmOnly || pcm))
         encoder = CodecCatalog::encoderFor(sourceCodec);
     if (!encoder) {
@@ -221,10 +220,8 @@ bool copiesUnchanged(const ConvertSettings& settings, const Demuxer& source, AVM
         return encode("a size limit is set");
     if (edited)
         return encode("the " + std::string(video ? "picture" : "sound") + " is edited");
-    if (codec == AV_CODEC_ID_RAWVIDEO)
-        return encode("uncompressed pictures are not kept");
     if (!CodecCatalog::accepts(container, codec))
-        return encode(std::string(container->name) + " cannot store " + name);
+        return encode(CodecCatalog::cannotStore(codec, settings.outputPath));
     if (!sameContainer(source, container))
         return encode(std::string("the output is not a ") + source.context()->iformat->name + " file as the source is");
     const bool ranged = settings.cutStartUs > 0 || settings.cutStopUs > 0;
@@ -267,7 +264,8 @@ int planVideo(const ConvertSettings& settings, const Demuxer& source, const std:
         video.copy = true;
         return 0;
     }
-    int rc = chooseEncoder(codec, AVMEDIA_TYPE_VIDEO, par->codec_id, plan.container, edited, video.copy, video.encoder);
+    int rc = chooseEncoder(codec, AVMEDIA_TYPE_VIDEO, par->codec_id, settings.outputPath, plan.container, edited,
+                           video.copy, video.encoder);
     if (copyUnchanged)
         plan.route = video.copy ? "video copied as asked" : why;
     if (rc < 0 || video.copy)
@@ -402,8 +400,8 @@ int planAudio(const ConvertSettings& settings, const Demuxer& source, const std:
         audio.copy = true;
         return 0;
     }
-    int rc = chooseEncoder(settings.audioCodec, AVMEDIA_TYPE_AUDIO, par->codec_id, plan.container, edited, audio.copy,
-                           audio.encoder);
+    int rc = chooseEncoder(settings.audioCodec, AVMEDIA_TYPE_AUDIO, par->codec_id, settings.outputPath, plan.container,
+                           edited, audio.copy, audio.encoder);
     if (copyUnchanged)
         plan.route += (plan.route.empty() ? "" : "; ") + (audio.copy ? std::string("audio copied as asked") : why);
     if (rc < 0 || audio.copy)
@@ -438,8 +436,8 @@ void noteDamagedSoundLeftOut(const Demuxer& source) {
 int planMusicOnly(const ConvertSettings& settings, const Demuxer& source, OutputPlan& plan) {
     OutputPlan::Audio& audio = plan.audio;
     audio.musicOnly = true;
-    int rc = chooseEncoder(settings.audioCodec, AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_NONE, plan.container, false, audio.copy,
-                           audio.encoder);
+    int rc = chooseEncoder(settings.audioCodec, AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_NONE, settings.outputPath,
+                           plan.container, false, audio.copy, audio.encoder);
     if (rc < 0)
         return rc;
     if (audio.copy || !audio.encoder)

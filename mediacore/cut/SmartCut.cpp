@@ -156,7 +156,7 @@ bool SmartCut::suits() {
     if (par->codec_id != AV_CODEC_ID_H264 && par->codec_id != AV_CODEC_ID_HEVC)
         return no(std::string("the video is ") + avcodec_get_name(par->codec_id) + ", not H.264 or HEVC");
     if (container && !CodecCatalog::accepts(container, par->codec_id))
-        return no(name + " cannot store " + avcodec_get_name(par->codec_id));
+        return no(CodecCatalog::cannotStore(par->codec_id, s.outputPath));
     const std::string kind = CodecCatalog::kind(container);
     const bool programStream = kind == "mpeg";
     if (kind != "mp4" && kind != "mov" && kind != "matroska" && !programStream)

@@ -155,7 +155,7 @@ int StreamCopyJoin::run(const std::string& path, const AVOutputFormat* format) {
     for (const AVStream* s : {video, audio})
         if (s && !CodecCatalog::accepts(format, s->codecpar->codec_id))
             return EngineLog::failure("copy join", kJoinCodecNotInContainer,
-                                      std::string(avcodec_get_name(s->codecpar->codec_id)) + " in " + format->name);
+                                      CodecCatalog::cannotStore(s->codecpar->codec_id, _settings.outputPath));
 
     _totalUs = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {

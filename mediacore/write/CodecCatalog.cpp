@@ -154,6 +154,10 @@ bool CodecCatalog::accepts(const AVOutputFormat* container, AVCodecID id) {
                                                  AV_CODEC_ID_TRUEHD};
     if (container && std::string(container->name) == "mov" && notInMov.count(id) > 0)
         return false;
+    // Matroska's table names no DV, yet its writer stores DV in its AVI form, as camcorder software does, and every
+    // Matroska reader reads it so.
+    if (id == AV_CODEC_ID_DVVIDEO && container && std::string(container->name) == "matroska")
+        return true;
     int answer = avformat_query_codec(container, id, FF_COMPLIANCE_NORMAL);
     if (answer >= 0)
         return answer == 1;
@@ -178,6 +182,26 @@ bool CodecCatalog::accepts(const AVOutputFormat* container, AVCodecID id) {
     };
     auto known = carried.find(container->name);
     return known != carried.end() && known->second.count(id) > 0;
+}
+
+std::string CodecCatalog::commonName(AVCodecID id) {
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
+    if (!descriptor)
+        return "an unknown codec";
+    if (!descriptor->long_name)
+        return descriptor->name;
+    // FFmpeg's long names give the common one first, then others after " / " and an explanation in brackets
+    // ("DV (Digital Video)", "H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10").
+    std::string name = descriptor->long_name;
+    for (const char* after : {" / ", " ("})
+        if (const size_t at = name.find(after); at != std::string::npos && at > 0)
+            name.erase(at);
+    return name;
+}
+
+std::string CodecCatalog::cannotStore(AVCodecID id, const std::string& outputPath) {
+    return commonName(id) + " cannot be stored in a " + std::filesystem::path(outputPath).extension().string() +
+           " file";
 }
 
 AVCodecID CodecCatalog::defaultCodec(const AVOutputFormat* container, AVMediaType type) {

@@ -35,6 +35,11 @@ public:
     static std::string kind(const AVOutputFormat* container);
     // Whether a container can store a codec (containers that cannot tell are taken to accept it).
     static bool accepts(const AVOutputFormat* container, AVCodecID id);
+    // A codec's common name, as its makers and players call it ("H.264", "WavPack", "DV", "AMR-NB").
+    static std::string commonName(AVCodecID id);
+    // "<common name> cannot be stored in a .<extension> file": why a stream does not go into the file the user named
+    // `outputPath`, in the words the user chose it by.
+    static std::string cannotStore(AVCodecID id, const std::string& outputPath);
     // The container's usual codec for a media type (AV_CODEC_ID_NONE for audio-only containers' video).
     static AVCodecID defaultCodec(const AVOutputFormat* container, AVMediaType type);
     // Whether a container stores a stream's display rotation (the MP4 family does; Matroska, WebM, AVI, MPEG-TS

@@ -6,6 +6,11 @@
 #include "base/EngineLog.h"
 #include "base/FileAccess.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
 #include <algorithm>
 
 namespace mediacore {
@@ -89,6 +94,8 @@ int Muxer::addCopiedStream(const AVStream* source) {
     }
     keepPlainH264Tag(par);
     keepHvc1Tag(source->codecpar->codec_tag, par);
+    if (int rc = storeUncompressedInMatroska(par); rc < 0)
+        return rc;
     if (par->codec_id == AV_CODEC_ID_FLAC && std::strcmp(_format->name, "flac") == 0 && par->sample_rate > 0)
         _copiedFlac = stream->index;
     _setUpInBand.resize(stream->index + 1, false);
@@ -146,6 +153,39 @@ void Muxer::keepPlainH264Tag(AVCodecParameters* par) {
         return;
     par->codec_tag = MKTAG('a', 'v', 'c', '1');
     _context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+}
+
+// Matroska stores uncompressed pictures as its own uncompressed video, which names their layout by an AVI four-letter
+// code: 4:2:2, 4:2:0 and grey ones have one. RGB ones have none there (AVI calls them by bit count alone), and its
+// writer refuses them at the header unless told to store them in their AVI form (a bitmap header), which readers of
+// Matroska read as AVI's. A palette Matroska keeps nowhere: such pictures are refused before anything is written.
+int Muxer::storeUncompressedInMatroska(AVCodecParameters* par) {
+    if (par->codec_id != AV_CODEC_ID_RAWVIDEO || CodecCatalog::kind(_format) != "matroska")
+        return 0;
+    const auto format = static_cast<AVPixelFormat>(par->format);
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    const std::string name = descriptor ? descriptor->name : "unknown";
+    if (!descriptor || (descriptor->flags & AV_PIX_FMT_FLAG_PAL))
+        return EngineLog::failure("add output stream", AVERROR(EINVAL),
+                                  "uncompressed " + name + " pictures cannot be stored in Matroska, which keeps no " +
+                                      (descriptor ? "palette" : "pixel layout") + ": " + _path);
+    if (!par->codec_tag) {
+        const unsigned code = avcodec_pix_fmt_to_codec_tag(format);
+        if (code && _format->codec_tag && av_codec_get_id(_format->codec_tag, code) == AV_CODEC_ID_RAWVIDEO)
+            par->codec_tag = code;
+    }
+    if (par->codec_tag)
+        return 0;
+    // AVI's bitmap form without a code: BGR in 24 or 32 bits, 15-bit RGB.
+    const bool bitmap =
+        (format == AV_PIX_FMT_BGR24 && par->bits_per_coded_sample == 24) ||
+        ((format == AV_PIX_FMT_BGRA || format == AV_PIX_FMT_BGR0) && par->bits_per_coded_sample == 32) ||
+        (format == AV_PIX_FMT_RGB555LE && par->bits_per_coded_sample == 16);
+    if (!bitmap)
+        return EngineLog::failure("add output stream", AVERROR(EINVAL),
+                                  "uncompressed " + name + " pictures have no layout Matroska can name: " + _path);
+    const int rc = av_opt_set_int(_context->priv_data, "allow_raw_vfw", 1, 0);
+    return rc < 0 ? EngineLog::failure("add output stream", rc, "uncompressed " + name + " pictures in Matroska") : 0;
 }
 
 int Muxer::writeHeader() {

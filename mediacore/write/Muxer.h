@@ -53,6 +53,9 @@ private:
     void keepPlainH264Tag(AVCodecParameters* par);
     void keepHvc1Tag(unsigned sourceTag, AVCodecParameters* par) const;
     void dropRepeatedParameters(AVPacket* packet) const;
+    // Uncompressed pictures copied into Matroska, stored in a form it names (see the definition); a negative
+    // AVERROR (logged) for pictures it cannot hold.
+    int storeUncompressedInMatroska(AVCodecParameters* par);
     // MPEG-4 Part 2 copied into a container that keeps no decoder set-up (a transport or program stream) carries its
     // set-up (visual object sequence and object layer headers) in the stream, before each key picture.
     bool takesSetUpInBand(const AVCodecParameters* par) const;
