@@ -23,7 +23,10 @@ QStringList InputFilePanel::allowedFileTypes() {
             QStringLiteral("webm"), QStringLiteral("ogv"), QStringLiteral("oga"), QStringLiteral("opus"),
             QStringLiteral("f4v"), QStringLiteral("asf"), QStringLiteral("m2t"), QStringLiteral("mk3d"),
             QStringLiteral("3gpp"), QStringLiteral("aif"), QStringLiteral("aiff"), QStringLiteral("amr"),
-            QStringLiteral("m4b"), QStringLiteral("rm"), QStringLiteral("rmvb"), QStringLiteral("wv")};
+            QStringLiteral("m4b"), QStringLiteral("rm"), QStringLiteral("rmvb"), QStringLiteral("wv"),
+            // Camcorders' raw DV (.dif too), uncompressed and VP8/VP9 elementary files, and more sound files.
+            QStringLiteral("dv"), QStringLiteral("dif"), QStringLiteral("y4m"), QStringLiteral("ivf"),
+            QStringLiteral("m1v"), QStringLiteral("caf"), QStringLiteral("au"), QStringLiteral("w64")};
 }
 
 QStringList InputFilePanel::run(QWidget* parent) {

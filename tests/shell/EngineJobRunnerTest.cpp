@@ -353,6 +353,7 @@ TEST(EngineJobRunner, ClosingOrQuittingDuringAJobLeavesNoFileBehind) {
     }
 }
 
+// Before: the media filter hid raw DV (.dv), .y4m, .ivf, .m1v, .caf, .au and .w64 files, all of which the engine reads.
 TEST(EngineJobRunner, EveryContainerTheEngineReadsIsListedInTheOpenPanel) {
     struct Case {
         const char* name;
@@ -361,9 +362,11 @@ TEST(EngineJobRunner, EveryContainerTheEngineReadsIsListedInTheOpenPanel) {
     const char* video = "-f lavfi -i testsrc2=size=64x48:rate=10:duration=0.5 ";
     const char* sound = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 ";
     const QStringList listed = InputFilePanel::allowedFileTypes();
-    for (const Case c : {Case{"webm", "-c:v libvpx -b:v 100k"}, Case{"ogv", "-c:v libtheora"},
-                         Case{"mkv", "-c:v mpeg4"}, Case{"asf", "-c:v wmv2"}, Case{"flv", "-c:v flv"},
-                         Case{"avi", "-c:v mpeg4"}, Case{"ts", "-c:v mpeg2video"}, Case{"3gp", "-c:v mpeg4"}}) {
+    for (const Case c :
+         {Case{"webm", "-c:v libvpx -b:v 100k"}, Case{"ogv", "-c:v libtheora"}, Case{"mkv", "-c:v mpeg4"},
+          Case{"asf", "-c:v wmv2"}, Case{"flv", "-c:v flv"}, Case{"avi", "-c:v mpeg4"}, Case{"ts", "-c:v mpeg2video"},
+          Case{"3gp", "-c:v mpeg4"}, Case{"dv", "-c:v dvvideo -s 720x576 -r 25 -pix_fmt yuv420p"},
+          Case{"y4m", "-pix_fmt yuv420p"}, Case{"ivf", "-c:v libvpx -b:v 100k"}, Case{"m1v", "-c:v mpeg1video -r 25"}}) {
         const QString path = QString::fromStdString(
             MediaFixtures::make(std::string("panel_type.") + c.name, std::string(video) + c.args));
         ASSERT_FALSE(path.isEmpty()) << c.name;
@@ -371,7 +374,8 @@ TEST(EngineJobRunner, EveryContainerTheEngineReadsIsListedInTheOpenPanel) {
         EXPECT_TRUE(listed.contains(c.name)) << c.name;
     }
     for (const Case c : {Case{"opus", "-c:a libopus"}, Case{"oga", "-c:a flac"}, Case{"aiff", "-c:a pcm_s16be"},
-                         Case{"wv", "-c:a wavpack"}}) {
+                         Case{"wv", "-c:a wavpack"}, Case{"caf", "-c:a pcm_s16le"}, Case{"au", "-c:a pcm_s16be"},
+                         Case{"w64", "-c:a pcm_s16le"}}) {
         const QString path = QString::fromStdString(
             MediaFixtures::make(std::string("panel_type.") + c.name, std::string(sound) + c.args));
         ASSERT_FALSE(path.isEmpty()) << c.name;
