@@ -202,6 +202,11 @@ int Muxer::writeHeader() {
     _padded.assign(count, false);
     for (unsigned i = 0; i < count; ++i)
         _padded[i] = ProgramStreamPictures::padded(_context.get(), _context->streams[i]);
+    _picturesFromZero = -1;
+    if (std::strcmp(_format->name, "ogg") == 0 || std::strcmp(_format->name, "ogv") == 0)
+        for (unsigned i = 0; i < count && _picturesFromZero < 0; ++i)
+            if (_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+                _picturesFromZero = static_cast<int>(i);
     return 0;
 }
 
@@ -319,6 +324,8 @@ int Muxer::pass(AVPacket* packet) {
         const AVStream* stream = _context->streams[_copiedFlac];
         _flacSamples += av_rescale_q(packet->duration, stream->time_base, AVRational{1, stream->codecpar->sample_rate});
     }
+    if (packet->stream_index == _picturesFromZero)
+        liftPicturesBeforeZero(*packet);
     if (packet->dts != AV_NOPTS_VALUE && static_cast<size_t>(packet->stream_index) < _lastDts.size())
         _lastDts[packet->stream_index] = std::max(_lastDts[packet->stream_index], packet->dts);
     int rc = av_interleaved_write_frame(_context.get(), packet);
@@ -330,6 +337,18 @@ int Muxer::pass(AVPacket* packet) {
     if (rc < 0)
         return EngineLog::failure("write packet", rc, _path);
     return 0;
+}
+
+void Muxer::liftPicturesBeforeZero(const AVPacket& first) {
+    _picturesFromZero = -1;
+    const AVRational base = _context->streams[first.stream_index]->time_base;
+    int64_t start = first.pts != AV_NOPTS_VALUE ? first.pts : first.dts;
+    if (first.dts != AV_NOPTS_VALUE)
+        start = std::min(start, first.dts);
+    // The interleaver writes nothing before every stream has handed it a packet, and the offset moves each packet
+    // as it is written: the sound handed on before the first picture moves with it.
+    if (start != AV_NOPTS_VALUE && start < 0)
+        _context->output_ts_offset = av_rescale_q_rnd(-start, base, AV_TIME_BASE_Q, AV_ROUND_UP);
 }
 
 int Muxer::writeEmptyFrames(int streamIndex, int64_t count) {

@@ -70,6 +70,11 @@ private:
     int writeEmptyFrames(int streamIndex, int64_t count);
     int release();
     int pass(AVPacket* packet);
+    // Ogg states a picture's time as a count of pictures from the stream's start, which cannot go below 0: copied
+    // pictures from the key picture before a range's start, timed before 0, were written with counts that wrap (a
+    // stream starting 10^16 s in). Where the first picture starts before 0, every stream is moved later by as much,
+    // as the writers of other containers move them, so that the sound stays beside its pictures.
+    void liftPicturesBeforeZero(const AVPacket& first);
 
     OutputContextPtr _context;
     const AVOutputFormat* _format = nullptr;
@@ -87,6 +92,7 @@ private:
     std::vector<int64_t> _offsets;     // per stream, in its time base; INT64_MIN until its first packet is written
     std::vector<int64_t> _lastDts;     // per stream, in its time base as written; INT64_MIN before any
     int _copiedFlac = -1;              // the copied FLAC stream of a FLAC file; -1 when there is none
+    int _picturesFromZero = -1;        // Ogg: the video stream until its first packet is written (see pass()); -1
     std::vector<bool> _setUpInBand;    // per stream: takesSetUpInBand
     std::vector<bool> _padded;         // per stream: ProgramStreamPictures::padded
     int64_t _flacSamples = 0;          // the samples of that stream written so far

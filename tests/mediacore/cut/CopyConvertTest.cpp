@@ -178,3 +178,72 @@ TEST_F(CopyConvertTest, CopyStartsOnTheLastKeyPictureBeforeItsRange) {
         EXPECT_EQ(got, expected) << PictureNumbers::describe(got);
     }
 }
+
+namespace {
+// Where a file's first stream of `kind` ("v", "a") starts on its timeline, as the ffprobe program reads it (s).
+double streamStart(const std::string& file, const char* kind) {
+    return std::atof(captureOutput(std::string("ffprobe -v error -select_streams ") + kind +
+                                   ":0 -show_entries stream=start_time -of csv=p=0 " + MediaFixtures::quote(file))
+                         .c_str());
+}
+} // namespace
+
+// Ogg counts a Theora picture's time in pictures from the stream's start. A copy of a range starts on the key
+// picture before it, and the pictures before the range's start were written before 0: their counts wrapped, and
+// the copy's video started 1.15e16 s in with a negative length (an .ogv with a key picture every 48, copied over
+// 1.37-4.21 s, whole or under a size limit and its follow-on). Each piece's pictures now start at 0, its sound
+// beside the pictures it played with in the source, as Matroska's writer places them.
+TEST_F(CopyConvertTest, OggCopyFromAKeyPictureBeforeItsRangeStartsAtZero) {
+    const std::string clip =
+        MediaFixtures::make("numbered_theora_key48.ogv", PictureNumbers::videoSource("25", 6) +
+                                                             " -f lavfi -i sine=frequency=440:sample_rate=44100:"
+                                                             "duration=6 -c:v libtheora -q:v 7 -g 48 -c:a libvorbis "
+                                                             "-q:a 10");
+    ASSERT_FALSE(clip.empty());
+    ASSERT_EQ(PictureNumbers::read(clip), PictureNumbers::range(0, 149));
+    // Within one packet of sound (1024 samples) and the decoder's priming before it.
+    const double soundPacket = 2048.0 / 44100;
+    struct Case {
+        const char* name;
+        int64_t limit; // bytes; 0: none, and one piece
+    };
+    const Case cases[] = {{"whole", 0}, {"limited", static_cast<int64_t>(fs::file_size(clip)) * 7 / 10}};
+    for (const Case& c : cases) {
+        int64_t start = 1370000;
+        const int64_t stop = 4210000;
+        for (int piece = 0; piece < 2 && start < stop; ++piece) {
+            SCOPED_TRACE(std::string(c.name) + " piece " + std::to_string(piece) + " from " + std::to_string(start));
+            const std::string file = out(std::string(c.name) + std::to_string(piece) + ".ogv");
+            Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
+            ASSERT_GT(apiMediaConvertSetCutTime(job.h, start, stop), 0);
+            enginetest::copyBoth(job.h);
+            if (c.limit > 0) {
+                ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, c.limit), 0);
+            }
+            ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
+            ASSERT_GT(apiMediaConvertStart(job.h), 0);
+            const std::vector<int> numbers = PictureNumbers::read(file);
+            const std::vector<double> times = PictureNumbers::times(file);
+            ASSERT_FALSE(numbers.empty());
+            ASSERT_EQ(numbers.size(), times.size());
+            // From the key picture at or before the start (every 48th), a picture each 0.04 s from 0.
+            EXPECT_EQ(numbers.front(), int(start / 1e6 / kFrame) / 48 * 48) << PictureNumbers::describe(numbers);
+            EXPECT_EQ(numbers, PictureNumbers::range(numbers.front(), numbers.back()))
+                << PictureNumbers::describe(numbers);
+            EXPECT_NEAR(times.front(), 0.0, 1e-3);
+            EXPECT_NEAR(times.back(), (numbers.back() - numbers.front()) * kFrame, 1e-3);
+            EXPECT_NEAR(streamStart(file, "v"), 0.0, 1e-3);
+            // The sound starts where the range does, on the pictures' clock: the source's time of picture 0 here is
+            // that of the first picture's number.
+            const double soundAt = streamStart(file, "a") + numbers.front() * kFrame;
+            EXPECT_LE(soundAt, start / 1e6 + 1e-3);
+            EXPECT_GE(soundAt, start / 1e6 - soundPacket);
+            const int64_t end = apiMediaConvertGetLimitedEnd(job.h);
+            if (c.limit == 0 || end == 0)
+                break;
+            ASSERT_GT(end, start);
+            start = end;
+        }
+    }
+}
