@@ -63,6 +63,7 @@ int Demuxer::interrupted(void* self) {
 int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
     _measuredRates.clear();
     _timelineJumps.clear();
+    _wavPackBlocks.forget();
     int rc = openContext(path, stop);
     if (rc >= 0)
         rc = findStalledStreams();
@@ -76,6 +77,7 @@ int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
 int Demuxer::openHeader(const std::string& path) {
     _measuredRates.clear();
     _timelineJumps.clear();
+    _wavPackBlocks.forget();
     int rc = openContext(path, nullptr, false);
     if (rc >= 0)
         rc = findStalledStreams();
