@@ -192,7 +192,9 @@ int Demuxer::findStalledStreams() {
     _stalled.reset(_context->nb_streams);
     if (format.starts_with("mov,")) {
         if (_stalled.decideFromIndex(*_context))
-            EngineLog::note(_path + ": a track's samples stand still; they are timed by their rate");
+            EngineLog::note(
+                _path +
+                ": a track's sample steps stand still or run far past its length; its samples are timed by their rate");
         _stalled.settleRates(*_context);
         setOrigin();
         return 0;
