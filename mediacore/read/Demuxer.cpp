@@ -63,6 +63,7 @@ int Demuxer::interrupted(void* self) {
 int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
     _measuredRates.clear();
     _timelineJumps.clear();
+    _wavPackBlocks.forget();
     int rc = openContext(path, stop);
     if (rc >= 0)
         rc = findStalledStreams();
@@ -76,6 +77,7 @@ int Demuxer::open(const std::string& path, const std::atomic<bool>* stop) {
 int Demuxer::openHeader(const std::string& path) {
     _measuredRates.clear();
     _timelineJumps.clear();
+    _wavPackBlocks.forget();
     int rc = openContext(path, nullptr, false);
     if (rc >= 0)
         rc = findStalledStreams();
@@ -190,7 +192,9 @@ int Demuxer::findStalledStreams() {
     _stalled.reset(_context->nb_streams);
     if (format.starts_with("mov,")) {
         if (_stalled.decideFromIndex(*_context))
-            EngineLog::note(_path + ": a track's samples stand still; they are timed by their rate");
+            EngineLog::note(
+                _path +
+                ": a track's sample steps stand still or run far past its length; its samples are timed by their rate");
         _stalled.settleRates(*_context);
         setOrigin();
         return 0;

@@ -10,6 +10,7 @@
 #include "read/mends/SteppedBackClusters.h"
 #include "read/mends/StrayBlockTimes.h"
 #include "read/mends/UntimedKeyPictures.h"
+#include "read/mends/WavPackBlocks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -224,6 +225,7 @@ private:
     MatroskaCues _cues;               // a Matroska file's seek index, checked against its clusters
     PictureOutputTimes _outputTimes;  // H.264 pictures of an AVI, stored with decoding times alone
     UntimedKeyPictures _untimedKeys;  // where a seek lands while _untimedPictures
+    WavPackBlocks _wavPackBlocks;     // WavPack blocks whose stated place damage changed; kept when opened again
     PacketPtr _heldPacket;            // the packet read() gives next, read by such a seek
     // Forward jumps taken out of the default stream's timeline while the whole file was read at opening: where each
     // lands on the mended timeline (µs) and how far the file's clock jumped there. A seek to a time of the mended

@@ -100,8 +100,9 @@ int Demuxer::seek(int64_t timeUs) {
     restartUntimed(timeUs);
     // Where a stream's timestamps stand still, its times are counted from the file's start: reading starts there,
     // and the reader passes over what comes before the target.
-    // A chained Ogg file's pages state times within their own link, so a seek by time lands in the wrong one.
-    if (_stalled.any() || _chained)
+    // A chained Ogg file's pages state times within their own link, so a seek by time lands in the wrong one. The
+    // index of a WavPack file whose blocks state the wrong times sends a seek to the wrong block.
+    if (_stalled.any() || _chained || _wavPackBlocks.misplaced())
         return rewind();
     if (_untimedPictures) {
         const int rc = _untimedKeys.seek(*this, timeUs, _heldPacket);
@@ -152,8 +153,9 @@ int Demuxer::rewind() {
         return 0;
     // A seek to a time every packet of a stream shares lands on any of them; in a chained Ogg file the reader has
     // taken the later links' stream set-ups for the first's; a program stream of untimed key pictures read again
-    // from its first byte loses the times of every picture (FFmpeg's reader knows them only as it first read them).
-    if (_stalled.any() || _chained || _untimedPictures)
+    // from its first byte loses the times of every picture (FFmpeg's reader knows them only as it first read them);
+    // a WavPack file's index holds the damaged times its blocks stated, and a seek to 0 lands on the last of them.
+    if (_stalled.any() || _chained || _untimedPictures || _wavPackBlocks.misplaced())
         return reopen();
     // A seek by time lands on a key frame at or before the start time; a program or transport stream starts
     // anywhere, often with pictures shown before its first key frame's time, and such a seek misses them (or
@@ -329,6 +331,7 @@ int Demuxer::read(AVPacket* packet) {
         return rc;
     const AVCodecParameters* codec = stream(packet->stream_index)->codecpar;
     CinepakKeyFrames::mark(*stream(packet->stream_index), packet);
+    _wavPackBlocks.mend(*packet);
     _stalled.stamp(*stream(packet->stream_index), *packet,
                    oneFixedFramePerPacket(codec->codec_id) ? codec->frame_size : 0);
     stampUntimed(packet);
@@ -606,6 +609,7 @@ void Demuxer::forgetJumps() {
     _movedClusters.reset(*_context, countedStreams(), matroska);
     _pastRangeEnd.reset(*_context, countedStreams(), matroska);
     _outputTimes.reset(*_context);
+    _wavPackBlocks.restart(*_context);
 }
 
 int64_t Demuxer::toTicks(int streamIndex, int64_t timeUs) const {

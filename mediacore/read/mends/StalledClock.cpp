@@ -55,7 +55,7 @@ bool StalledClock::decideFromIndex(const AVFormatContext& context) {
         for (int n = 1; n < count; ++n)
             stuck +=
                 avformat_index_get_entry(stream, n)->timestamp <= avformat_index_get_entry(stream, n - 1)->timestamp;
-        const bool still = stuck * 10 >= (count - 1) * 9 || uncountedSamples(*stream);
+        const bool still = stuck * 10 >= (count - 1) * 9 || uncountedSamples(*stream) || overlongSteps(*stream);
         _tracks[i].stalled = still;
         _any = _any || still;
     }
@@ -79,6 +79,17 @@ bool StalledClock::uncountedSamples(const AVStream& stream) {
     const AVIndexEntry* last = avformat_index_get_entry(const_cast<AVStream*>(&stream), count - 1);
     const int64_t span = last->timestamp + last->size / block - first->timestamp;
     return std::max(span, samples) > 2 * std::min(span, samples) && std::abs(span - samples) > par.sample_rate / 2;
+}
+
+bool StalledClock::overlongSteps(const AVStream& stream) {
+    AVStream* s = const_cast<AVStream*>(&stream);
+    const int count = avformat_index_get_entries_count(s);
+    if (count < kFewestPackets || stream.duration <= 0 || stream.time_base.num <= 0)
+        return false;
+    const int64_t span = avformat_index_get_entry(s, count - 1)->timestamp - avformat_index_get_entry(s, 0)->timestamp;
+    const int64_t spanUs = av_rescale_q(span, stream.time_base, AV_TIME_BASE_Q);
+    const int64_t statedUs = av_rescale_q(stream.duration, stream.time_base, AV_TIME_BASE_Q);
+    return spanUs > kOverlongStepsFactor * statedUs && spanUs > statedUs + kOverlongStepsUs;
 }
 
 void StalledClock::settleRates(AVFormatContext& context) const {

@@ -22,8 +22,9 @@ public:
     void watch(const AVPacket& packet);
     // Marks the streams watched whose timestamps stood still; whether any did.
     bool decide(const AVFormatContext& context);
-    // Marks the streams whose index holds many samples nearly all at the time of the one before, and the PCM ones
-    // whose index does not step one tick a sample (see uncountedSamples()).
+    // Marks the streams whose index holds many samples nearly all at the time of the one before, the PCM ones whose
+    // index does not step one tick a sample (see uncountedSamples()) and those whose index steps past the length
+    // their header states (see overlongSteps()).
     bool decideFromIndex(const AVFormatContext& context);
     // Gives each stalled picture stream the rate its pictures are timed by: the one the reader measured came from
     // the stalled timestamps (a fragmented file's of one a fragment), and an encoder told it would stretch each
@@ -40,6 +41,10 @@ public:
 
     // A stream of fewer packets than this is not judged: a still picture, a short sound.
     static constexpr int kFewestPackets = 10;
+    // An index that steps its samples over this many times the length the track states, and over 10 s more, has
+    // damaged steps.
+    static constexpr int64_t kOverlongStepsFactor = 10;
+    static constexpr int64_t kOverlongStepsUs = 10'000'000;
     // Packets of each stream looked at before deciding.
     static constexpr int kWatchedPackets = 100;
 
@@ -50,6 +55,10 @@ private:
     // of a QuickTime film's sound over 83 s, which a copy stated as its length). Such a track is timed by its
     // samples, as one whose steps stand still.
     static bool uncountedSamples(const AVStream& stream);
+    // Whether a track's index steps its samples on far past the length its header states: a time-to-sample table
+    // whose step says 2^31 ticks puts each picture 46 hours after the one before, where the track states 8 s for
+    // all of them. Its steps tell nothing, and such a track is timed by its rate, as one whose steps stand still.
+    static bool overlongSteps(const AVStream& stream);
     // The samples a packet of sound holds where neither its codec's fixed frame nor its duration tells; 0 unknown.
     static int packetSamples(const AVStream& stream, const AVPacket& packet, int64_t samplesBefore);
 

@@ -199,3 +199,39 @@ TEST(DamagedSampleSteps, PcmStepsLongerThanASampleKeepItsLength) {
         EXPECT_EQ(PictureNumbers::read(output), PictureNumbers::range(0, 30));
     }
 }
+
+// An MP4 of 200 numbered pictures (B-frames) and 8 s of sound whose pictures' time-to-sample table steps 2^31 - 1
+// ticks a sample: each picture 46 hours after the one before, in a track that states 8 s. Its edit list then shows
+// none of the pictures and the file is read without edit lists; the steps tell nothing, and the pictures are timed
+// by their rate. Before, the copy and the encoded conversion kept the 200 pictures and lasted 16.06 s (every picture
+// after the first moved past the sound's end); now each keeps them in 8 s.
+TEST(DamagedSampleSteps, PictureStepsOfHoursKeepTheirLength) {
+    const std::string clean = MediaFixtures::make(
+        "steps_bframes.mp4", PictureNumbers::videoSource("25", 8) +
+                                 " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=8 -c:v libx264 -preset "
+                                 "veryfast -bf 2 -pix_fmt yuv420p -c:a aac");
+    const std::string source = faulttest::damagedCopy(clean, "steps_bframes_hours.mp4", [](std::string& bytes) {
+        // The first table is the pictures' (the first track's): its first entry's step, after the box's name,
+        // version and flags, the entry count and the entry's sample count.
+        const size_t at = bytes.find("stts");
+        if (at == std::string::npos || at + 20 > bytes.size())
+            return false;
+        bytes.replace(at + 16, 4, std::string("\x7f\xff\xff\xff", 4));
+        return true;
+    });
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("sample-steps-hours");
+    for (const char* codec : {"copy", "H264"}) {
+        SCOPED_TRACE(codec);
+        const std::string output = dir + "/" + codec + ".mp4";
+        ASSERT_GT(enginetest::convert(source, output,
+                                      [&](CONVERT_HANDLE h) {
+                                          apiMediaConvertSetVcodec(h, codec);
+                                          apiMediaConvertSetAcodec(h, "copy");
+                                      }),
+                  0);
+        EXPECT_EQ(PictureNumbers::read(output), PictureNumbers::range(0, 199));
+        EXPECT_NEAR(ffprobe(output).duration, 8.0, 0.1);
+        EXPECT_NEAR(decodedSoundSeconds(output), 8.0, 0.1);
+    }
+}
