@@ -56,6 +56,10 @@ ClipTrimEditor::ClipTrimEditor(Variant variant, ClipSelection clips, ClipPreview
         for (size_t i = 0; i < 4; ++i) {
             auto* field = new LQTextField(ViewRect{xs[i], y, 30, textHeight}, frame);
             field->setStringValue(QStringLiteral("00"));
+            // The hours field is as wide as two digits, and its stepper stops at 99: a third digit would not show
+            // (the other fields keep a typed value's size, 75 minutes counting 75).
+            if (i == 0)
+                field->setMaxLength(2);
             field->setAlignment(Qt::AlignCenter);
             field->setFont(ControlFont::system(11));
             field->setFrame(false);
@@ -115,10 +119,19 @@ void ClipTrimEditor::showRangeLength() {
         _cutDurationValueLabel->setText(HelpClass::returnTimeToStr(JoinnerCell::trimmedSeconds(*clip)));
         return;
     }
-    // The difference of the two ends as their fields show them, so 15.00 to 19.00 reads 4.00.
-    _cutDurationValueLabel->setText(clip ? ShownTime::durationText(double(clip->cutTimeRange_start()) / 1000000.0,
-                                                                   double(clip->cutTimeRange_stop()) / 1000000.0)
-                                         : ShownTime::text(0));
+    if (!clip) {
+        _cutDurationValueLabel->setText(ShownTime::text(0));
+        return;
+    }
+    // The difference of the two ends as their fields show them, so 15.00 to 19.00 reads 4.00; an end typed past the
+    // file's end counts at the file's end, where the clip's job ends the range (its row says the same).
+    double start = double(clip->cutTimeRange_start()) / 1000000.0;
+    double stop = double(clip->cutTimeRange_stop()) / 1000000.0;
+    if (const double total = clip->sourceData() ? double(clip->sourceData()->duration()) : 0.0; total > 0) {
+        start = std::clamp(start, 0.0, total);
+        stop = std::min(stop, total);
+    }
+    _cutDurationValueLabel->setText(ShownTime::durationText(start, stop));
 }
 
 void ClipTrimEditor::showRange(float startSeconds, float stopSeconds) {

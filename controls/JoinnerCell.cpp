@@ -117,11 +117,18 @@ QString JoinnerCell::sizeText(float megabytes) {
 }
 
 float JoinnerCell::trimmedSeconds(const SimpleData& clip) {
-    // An end at or before the start is a range that holds nothing (not a negative length).
-    const float range = std::max(0.0f, float(clip.cutTimeRange_stop() - clip.cutTimeRange_start()) / 1000000.0f);
+    const float duration = clip.sourceData() ? clip.sourceData()->duration() : 0.0f;
+    float start = float(clip.cutTimeRange_start()) / 1000000.0f;
+    float stop = float(clip.cutTimeRange_stop()) / 1000000.0f;
+    // The job cuts within the file: an end typed past it ends at the file's end. An end at or before the start is a
+    // range that holds nothing (not a negative length).
+    if (duration > 0) {
+        start = std::clamp(start, 0.0f, duration);
+        stop = std::min(stop, duration);
+    }
+    const float range = std::max(0.0f, stop - start);
     if (!clip.isTrimFanxuan())
         return range;
-    const float duration = clip.sourceData() ? clip.sourceData()->duration() : 0.0f;
     return std::max(0.0f, duration - range);
 }
 

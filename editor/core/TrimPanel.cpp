@@ -264,8 +264,14 @@ void TrimPanel::resetTrimBtnTouchUp() {
         field->setStringValue(QStringLiteral("00"));
     const double d = duration();
     show(_stopFields, float(d));
-    if (LQCutProgressView* bar = _host.trimBar())
+    // Reset starts the trim afresh: the whole file, kept. "Delete" left chosen with the whole file selected would
+    // refuse the next export, whichever mode it is started from.
+    if (_preferenceBtn)
+        _preferenceBtn->setCurrentIndex(0);
+    if (LQCutProgressView* bar = _host.trimBar()) {
+        bar->setIsFanxuan(false);
         bar->setLowerValueUpperValue(0, 1);
+    }
     _cutTimeRange_start = 0;
     _cutTimeRange_stop = d * 1000000.0;
 }

@@ -15,6 +15,7 @@
 #include "LQTextField.h"
 #include "LabelField.h"
 #include "ResourceBundle.h"
+#include "ShownTime.h"
 #include "SimpleData.h"
 
 #include <QDir>
@@ -129,4 +130,52 @@ TEST(BatchCutterRange, ApplyToAllNamesTheFilesWhoseRangeItMovedOrShortened) {
     w.alerts.clear();
     w.click(b.editArea()->actions()->applytoallBtn());
     EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+}
+
+// An end typed past the file's end is cut at the file's end: the length under the preview and the row's "Trimmed"
+// say what the output will last, and the hours field keeps the two digits it has room for.
+TEST(BatchCutterRange, AnEndPastTheFileShowsTheLengthTheOutputWillHave) {
+    const QStringList files =
+        named(batchClip("batch_range_past_end.mp4", 6.02), QStringLiteral("batch-past-end"), {"past.mp4"});
+    Window w(files);
+    BatchCutterWindowController& b = w.controller;
+    ASSERT_NO_FATAL_FAILURE(w.add(1));
+    w.selectRow(0);
+    ClipTrimEditor* e = b.editArea()->editor();
+    const double total = double(w.clip(0)->sourceData()->duration());
+    ASSERT_GT(total, 5.5);
+    const QString cut = ShownTime::durationText(5.0, total);
+
+    struct Case {
+        const char* what;
+        int field; // of the end's four
+        const char* typed;
+    };
+    for (const Case& c : {Case{"59 seconds", 2, "59"}, Case{"300 hours", 0, "300"}}) {
+        SCOPED_TRACE(c.what);
+        w.type(e->stopFields()[2], "00");
+        w.type(e->stopFields()[2], "6");
+        w.type(e->startFields()[2], "5");
+        w.type(e->stopFields()[size_t(c.field)], c.typed);
+        EXPECT_GT(w.clip(0)->cutTimeRange_stop(), qint64(total * 1e6)) << "the end is kept as typed";
+        EXPECT_EQ(e->cutDurationValueLabel()->text().toStdString(), cut.toStdString());
+        LabelField* trimmed = b.fileListTableView()->cells().at(0)->cuttedTimeLabel();
+        EXPECT_EQ(trimmed->stringValue().toStdString(), cut.toStdString());
+        for (LQTextField* field : e->stopFields()) {
+            EXPECT_LE(field->stringValue().size(), 2) << field->stringValue().toStdString();
+            EXPECT_LE(field->fontMetrics().horizontalAdvance(field->stringValue()), field->width())
+                << field->stringValue().toStdString() << " does not fit its field";
+        }
+        EXPECT_LE(trimmed->fontMetrics().horizontalAdvance(trimmed->stringValue()), trimmed->width())
+            << trimmed->stringValue().toStdString() << " does not fit its row";
+    }
+    WindowShots::save(b.window(), QStringLiteral("batch-end-past-the-file"));
+
+    // The output lasts what was shown.
+    w.click(b.startJoinnerBtn());
+    ASSERT_TRUE(WindowShots::waitUntil([&] { return w.idle(); }, 60000));
+    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join("|").toStdString();
+    const FfprobeResult probe = ffprobe((b.outputPath() + "/past.mp4").toStdString());
+    ASSERT_TRUE(probe.ok);
+    EXPECT_NEAR(probe.duration, total - 5.0, 0.05) << "shown " << cut.toStdString();
 }

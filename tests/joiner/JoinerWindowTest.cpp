@@ -242,8 +242,8 @@ TEST(JoinerWindow, TypedTimesAndSteppersWithinTheirRanges) {
     EXPECT_EQ(w.selected()->cutTimeRange_stop(), 179990000); // 00:02:59.99
     e->stopStepper()->step(true);
     EXPECT_EQ(e->stopFields()[3]->stringValue(), "00");
-    // The row shows the new length.
-    EXPECT_EQ(c.fileListTableView()->cells().at(0)->cuttedTimeLabel()->text(), "00:01:59.00");
+    // The row shows the new length, the end past the clip's 150 s counting at its end, as the join writes it.
+    EXPECT_EQ(c.fileListTableView()->cells().at(0)->cuttedTimeLabel()->text(), "00:01:30.00");
 
     // The length shown is the difference of the two ends shown: 3.07 in single precision lies just below it.
     w.type(e->startFields()[1], "0");

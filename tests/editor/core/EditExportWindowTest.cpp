@@ -44,6 +44,15 @@ struct LoadedEditor : EditorWindow {
         return WindowShots::waitUntil([&] { return !controller->isRunning() && !controller->jobRunner().isBusy(); },
                                       ms);
     }
+    // Start, the export's end without a word, and its one file (`out`).
+    void exportOne(std::string& out) {
+        click(controller->startExportBtn());
+        ASSERT_TRUE(waitIdle());
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(" | ").toStdString();
+        const QStringList files = written(controller->outputPath());
+        ASSERT_EQ(files.size(), 1);
+        out = (controller->outputPath() + "/" + files.first()).toStdString();
+    }
 };
 
 } // namespace
@@ -124,12 +133,8 @@ TEST(EditExportWindow, DeletingASectionOfAnUntouchedFileIsOneJoinOfItsRangesAndA
 
     // Again without the gate: the file without the second from 1 s to 2 s.
     gate.open();
-    w.click(c.startExportBtn());
-    ASSERT_TRUE(w.waitIdle());
-    EXPECT_TRUE(w.alerts.isEmpty()) << w.alerts.join(" | ").toStdString();
-    const QStringList files = written(c.outputPath());
-    ASSERT_EQ(files.size(), 1);
-    const std::string out = (c.outputPath() + "/" + files.first()).toStdString();
+    std::string out;
+    ASSERT_NO_FATAL_FAILURE(w.exportOne(out));
     EXPECT_NEAR(ffprobe(out).firstVideo()->duration, 3.0, 0.051);
     EXPECT_LT(frameDifference(out, editFrameAt(1.0), editLevelClip(), editFrameAt(2.0)), 3.0);
 }
@@ -165,4 +170,22 @@ TEST(EditExportWindow, AnExportThatCannotBeSetUpSaysSoAndLeavesTheWindowIdle) {
         EXPECT_TRUE(written(c.outputPath()).isEmpty());
         EXPECT_TRUE(temp.pieceFolders().isEmpty());
     }
+}
+
+TEST(EditExportWindow, ResetChoosesKeepAgainSoTheNextExportFromAnotherModeWritesTheWholeFile) {
+    LoadedEditor w;
+    EditVideoWindowController& c = *w.controller;
+    setFields(w.trim().startFields(), {"00", "00", "01", "00"});
+    setFields(w.trim().stopFields(), {"00", "00", "02", "00"});
+    w.trim().actionPreferencesBtn(1);
+    ASSERT_TRUE(c.cutProgressView()->isFanxuan());
+    w.click(w.trim().resetTrimBtn());
+    EXPECT_EQ(w.trim().preferenceBtn()->currentIndex(), 0) << "the choice shows Keep";
+    EXPECT_FALSE(c.cutProgressView()->isFanxuan());
+    WindowShots::save(w.window, QStringLiteral("editor-trim-after-reset"));
+
+    w.click(c.toolButton(ToolItemTypeCrop));
+    std::string out;
+    ASSERT_NO_FATAL_FAILURE(w.exportOne(out));
+    EXPECT_NEAR(ffprobe(out).firstVideo()->duration, ffprobe(editLevelClip()).firstVideo()->duration, 0.051);
 }
