@@ -177,3 +177,26 @@ TEST(HdrColours, StillFramesShowWhatTheEightBitEncodeWrites) {
         }
     }
 }
+
+// HLG as PQ: kept HLG where the codec holds 10-bit HDR (before: the named HEVC encode wrote 8-bit untagged pictures).
+TEST(HdrColours, TenBitCodecsKeepAnHlgPictureHlg) {
+    const std::string source = HdrClips::hlg();
+    ASSERT_FALSE(source.empty());
+    const auto [sourceDim, sourceBright] = HdrClips::levels(source, "gray10le");
+    const EncodeCase cases[] = {{"hevc-crop-turn.mkv", "HEVC", cropAndTurn}, {"vp9.webm", "VP9", noEdit}};
+    for (const EncodeCase& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string output = encode(source, c, "hlg-kept");
+        ASSERT_FALSE(output.empty());
+        const LibraryProbe::Colours colours = LibraryProbe::colours(output);
+        ASSERT_TRUE(colours.ok);
+        SCOPED_TRACE(describe(colours));
+        EXPECT_EQ(colours.pixelFormat, "yuv420p10le");
+        EXPECT_EQ(colours.transfer, "arib-std-b67");
+        EXPECT_EQ(colours.primaries, "bt2020");
+        EXPECT_EQ(colours.matrix, "bt2020nc");
+        const auto [dim, bright] = HdrClips::levels(output, "gray10le");
+        EXPECT_NEAR(dim, sourceDim, 8);
+        EXPECT_NEAR(bright, sourceBright, 8);
+    }
+}

@@ -198,6 +198,12 @@ TEST(FilterGraphBuilder, HdrPicturesAreBroughtIntoTheConsumersColours) {
          {AV_PIX_FMT_YUV420P10LE},
          {"zscale", "format", "format"},
          "yuv420p10le"},
+        {"HLG into a PQ join",
+         AVCOL_TRC_ARIB_STD_B67,
+         ColourKind::Pq,
+         {AV_PIX_FMT_YUV420P10LE},
+         {"zscale", "format", "format"},
+         "yuv420p10le"},
         {"untagged into H.264", AVCOL_TRC_UNSPECIFIED, standard, {AV_PIX_FMT_YUV420P}, {"format"}, ""},
     };
     for (const Case& c : cases) {
