@@ -121,6 +121,7 @@ int MediaFile::snapshot(int64_t timeUs, int width, int height, uint8_t* pixels) 
     source.sampleAspect = frame->sample_aspect_ratio;
     source.rotation = StreamRecords::rotation(stream);
     source.mirrored = StreamRecords::mirrored(stream);
+    source.takeColours(*frame, stream->codecpar);
     VideoTarget target;
     target.width = width;
     target.height = height;

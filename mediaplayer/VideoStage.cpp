@@ -309,6 +309,8 @@ int VideoStage::buildGraph(const AVFrame* frame, const mediacore::ConvertSetting
     source.frameRate = stream->avg_frame_rate;
     source.rotation = mediacore::StreamRecords::rotation(stream);
     source.mirrored = mediacore::StreamRecords::mirrored(stream);
+    // An HDR picture is shown tone-mapped, as the target's standard colours are (what an 8-bit export writes).
+    source.takeColours(*frame, stream->codecpar);
     mediacore::VideoTarget target;
     target.applyStreamRotation = true; // the preview shows the picture upright, then turned by the user's angle
     // With a watermark movie the graph's time starts at this run's first picture, and the movie is read from

@@ -218,6 +218,7 @@ int ConvertPipeline::openVideoLane() {
         format.frameRate = stream->avg_frame_rate;
         format.rotation = StreamRecords::rotation(stream);
         format.mirrored = StreamRecords::mirrored(stream);
+        format.takeColours(*stream->codecpar);
         if ((rc = buildGraph(*lane)) < 0)
             return rc;
         AVFilterContext* sink = lane->graph.sink();
@@ -237,6 +238,8 @@ int ConvertPipeline::openVideoLane() {
         if ((rc = lane->encoder.open(video)) < 0)
             return rc;
         lane->output = _muxer.addStream(lane->encoder.context(), _plan.video.form.codecTag);
+        if (lane->output >= 0 && (rc = _muxer.stateHdr(lane->output, _plan.video.form)) < 0)
+            return rc;
     }
     if (lane->output < 0)
         return lane->output;
@@ -305,6 +308,7 @@ int ConvertPipeline::buildGraph(Lane& lane) {
         }
         target.pixelFormats = {_plan.video.pixelFormat};
         target.applyStreamRotation = _plan.video.uprightPixels;
+        target.colours = _plan.video.colours;
         return lane.graph.open(_builder.video(lane.videoFormat, target));
     }
     AudioTarget target;

@@ -4,12 +4,14 @@
 #include "base/EngineLog.h"
 #include "base/SourceDamage.h"
 #include "read/Demuxer.h"
+#include "read/HdrSideData.h"
 #include "read/StreamRecords.h"
 #include "stages/EditChecks.h"
 #include "stages/FilterGraphBuilder.h"
 #include "write/AlphaPixelFormat.h"
 #include "write/CodecCatalog.h"
 #include "write/CodecFrameSizes.h"
+#include "write/HdrPixelFormat.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -236,6 +238,42 @@ bool lossless(AVCodecID id) {
     return descriptor && (descriptor->props & AV_CODEC_PROP_LOSSLESS) && !(descriptor->props & AV_CODEC_PROP_LOSSY);
 }
 
+// An HDR source's pictures: kept HDR where the encoder holds it, with the source's colour tags, mastering display
+// and light level; else tone-mapped (DynamicRangeStage) and tagged BT.709, at 8 bits.
+void planColours(const Demuxer& source, int stream, AVPixelFormat sourceFormat, OutputPlan::Video& video) {
+    const AVCodecParameters* par = source.stream(stream)->codecpar;
+    const ColourKind kind = colourKindOf(par->color_trc);
+    if (kind == ColourKind::Standard)
+        return;
+    PictureForm& form = video.form;
+    const AVPixelFormat deep = HdrPixelFormat::choose(video.encoder, sourceFormat, video.pixelFormat);
+    if (deep != AV_PIX_FMT_NONE) {
+        video.pixelFormat = deep;
+        video.colours = kind;
+        form.colorRange = par->color_range;
+        form.colorPrimaries = par->color_primaries;
+        form.colorTransfer = par->color_trc;
+        form.colorSpace = par->color_space;
+        form.chromaLocation = par->chroma_location;
+        // A file that cannot be read again for them (logged) is written without them.
+        HdrSideData side;
+        if (HdrSideData::read(source, stream, side) >= 0) {
+            form.mastering = side.mastering;
+            form.lightLevel = side.lightLevel;
+        }
+        return;
+    }
+    video.colours = ColourKind::Standard;
+    // JPEG's full-range pictures (MJPEG) take BT.601's matrix, as DynamicRangeStage writes them.
+    const std::string format = av_get_pix_fmt_name(video.pixelFormat) ? av_get_pix_fmt_name(video.pixelFormat) : "";
+    const bool jpeg = format.rfind("yuvj", 0) == 0;
+    form.colorRange = jpeg ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    form.colorPrimaries = AVCOL_PRI_BT709;
+    form.colorTransfer = AVCOL_TRC_BT709;
+    form.colorSpace = jpeg ? AVCOL_SPC_BT470BG : AVCOL_SPC_BT709;
+    form.chromaLocation = AVCHROMA_LOC_UNSPECIFIED;
+}
+
 int planVideo(const ConvertSettings& settings, const Demuxer& source, const std::vector<int64_t>& bitRates,
               OutputPlan& plan, bool copyUnchanged) {
     OutputPlan::Video& video = plan.video;
@@ -325,6 +363,7 @@ int planVideo(const ConvertSettings& settings, const Demuxer& source, const std:
         video.pixelFormat = AlphaPixelFormat::choose(video.encoder, sourceFormat, plan.container);
     if (video.pixelFormat == AV_PIX_FMT_NONE)
         video.pixelFormat = choosePixelFormat(video.encoder, sourceFormat);
+    planColours(source, video.stream, sourceFormat, video);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(video.pixelFormat);
     if (descriptor && (descriptor->log2_chroma_w || descriptor->log2_chroma_h)) {
         // Subsampled chroma needs even sizes; an odd source size loses its last row or column.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ConvertSettings.h"
+#include "stages/ColourKind.h"
 #include "write/PictureForm.h"
 
 extern "C" {
@@ -38,6 +39,10 @@ struct OutputPlan {
         // The source's codec encoded again without a codec named (Keep Original): its pixel format, colour
         // description and, unless the picture is edited, its field order, as the source has them.
         PictureForm form;
+        // The colours the pictures are written in. An HDR source (PQ or HLG) stays HDR where the codec holds 10-bit
+        // HDR (HdrPixelFormat): its depth, colour tags, mastering display and light level kept. Elsewhere it is
+        // tone-mapped and tagged BT.709.
+        ColourKind colours = ColourKind::Standard;
         int64_t bitRate = 0; // bit/s, 0: the encoder's quality default
         // The container cannot store the source's display rotation: the pixels are turned upright instead.
         bool uprightPixels = false;

@@ -100,6 +100,7 @@ int EncodingJoin::planOutput(const AVOutputFormat* format) {
         _videoTimeBase = _ownTimes ? kPictureTimeBase : av_inv_q(_shape.frameRate);
         _shape.pixelFormat =
             FrameCompositor::composable(_encoderPixelFormat) ? _encoderPixelFormat : AV_PIX_FMT_YUV444P;
+        _shape.colours = plan.video.colours;
     }
     if (_shape.audio) {
         ConvertSettings audioSettings = settings;
@@ -139,6 +140,8 @@ int EncodingJoin::openOutput(const std::string& path, const AVOutputFormat* form
             return rc;
         if ((_videoStream = _muxer.addStream(_videoEncoder.context(), _videoForm.codecTag)) < 0)
             return _videoStream;
+        if ((rc = _muxer.stateHdr(_videoStream, _videoForm)) < 0)
+            return rc;
         VideoFrameFormat working;
         working.width = _shape.width;
         working.height = _shape.height;
@@ -146,8 +149,11 @@ int EncodingJoin::openOutput(const std::string& path, const AVOutputFormat* form
         working.sampleAspect = _shape.sampleAspect;
         working.timeBase = video.timeBase;
         working.frameRate = _shape.frameRate;
+        // The clips' pictures come in the output's colours already.
+        working.colorTransfer = transferOf(_shape.colours);
         VideoTarget target;
         target.pixelFormats = {_encoderPixelFormat};
+        target.colours = _shape.colours;
         if ((rc = _videoOut.open(builder.video(working, target))) < 0)
             return rc;
     }

@@ -176,6 +176,7 @@ int JoinClipReader::buildGraph(Lane& lane, const AVFrame* first) {
         format.frameRate = stream->avg_frame_rate;
         format.rotation = StreamRecords::rotation(stream);
         format.mirrored = StreamRecords::mirrored(stream);
+        format.takeColours(*first, stream->codecpar);
         VideoTarget target;
         auto [w, h] = fittedSize(first->width, first->height, first->sample_aspect_ratio, format.rotation, _shape.width,
                                  _shape.height, _shape.sampleAspect);
@@ -183,6 +184,7 @@ int JoinClipReader::buildGraph(Lane& lane, const AVFrame* first) {
         target.height = h;
         target.pixelFormats = {_shape.pixelFormat};
         target.applyStreamRotation = true;
+        target.colours = _shape.colours;
         rc = lane.graph.open(builder.video(format, target));
         lane.graphWidth = first->width;
         lane.graphHeight = first->height;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stages/ColourKind.h"
+
 extern "C" {
 #include <libavutil/pixfmt.h>
 #include <libavutil/rational.h>
@@ -17,6 +19,9 @@ struct JoinOutputShape {
     AVRational sampleAspect{1, 1};
     AVRational frameRate{25, 1};
     AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P; // one FrameCompositor can work on
+    // The output's colours, every clip's pictures brought into them (an HDR clip tone-mapped into a standard output,
+    // a standard clip into an HDR one).
+    ColourKind colours = ColourKind::Standard;
 
     bool audio = false;
     int sampleRate = 44100;

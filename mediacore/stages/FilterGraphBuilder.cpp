@@ -2,6 +2,7 @@
 
 #include "AlphaFlattenStage.h"
 #include "ColourEffectStage.h"
+#include "DynamicRangeStage.h"
 #include "MusicMixStage.h"
 #include "SubtitleStage.h"
 #include "WatermarkStage.h"
@@ -105,6 +106,7 @@ FilterGraphPlan FilterGraphBuilder::video(const VideoFrameFormat& source, const 
     if (source.frameRate.num > 0)
         bufferOptions.push_back({"frame_rate", rational(source.frameRate)});
     plan.append("buffer", std::move(bufferOptions));
+    DynamicRangeStage::append(plan, source, target.colours, target.pixelFormats);
 
     if (target.applyStreamRotation) {
         addRotation(plan, source.rotation);

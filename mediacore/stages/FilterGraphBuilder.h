@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFrameFormat.h"
+#include "ColourKind.h"
 #include "FilterGraphPlan.h"
 #include "VideoFrameFormat.h"
 #include "base/ConvertSettings.h"
@@ -20,6 +21,9 @@ struct VideoTarget {
     // With a frame rate: whether a picture fills every frame it lasts (a constant rate), or comes once, in the frame
     // its start falls in, the frames in which no picture starts left out (a sparse source stays sparse).
     bool fillFrames = true;
+    // The colours the consumer shows or writes: an HDR source is tone-mapped where they are standard (the preview,
+    // snapshots, a codec without 10-bit HDR), a standard one brought into HDR where they are HDR (DynamicRangeStage).
+    ColourKind colours = ColourKind::Standard;
 };
 
 // What the consumer of an audio chain needs at its end.
@@ -34,9 +38,9 @@ struct AudioTarget {
 // Turns a job's settings into filter graphs: the one place where edits become filters, shared by conversion
 // jobs, snapshots and the preview player, so what the preview shows is what the export writes.
 //
-// Video chain order: [stream rotation] -> mirror -> rotation (SetRotateAngle) -> colour, effects, subtitles,
-// watermarks -> crop -> scale -> frame rate -> [alpha laid on black: an output without alpha] -> pixel format ->
-// sink.
+// Video chain order: [the source's colours into the target's: HDR tone-mapped] -> [stream rotation] -> mirror ->
+// rotation (SetRotateAngle) -> colour, effects, subtitles, watermarks -> crop -> scale -> frame rate -> [alpha laid
+// on black: an output without alpha] -> pixel format -> sink.
 // Audio chain order: main volume -> music mix -> format -> sink.
 //
 // Times: the cut is done before the graph (ExactCut keeps exactly the frames and samples of the range) and the

@@ -1,6 +1,7 @@
 #include "Encoder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "DnxhdProfile.h"
@@ -9,6 +10,7 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
@@ -30,7 +32,6 @@ void addSpeedOptions(const AVCodec* codec, bool fastest, const std::string& prof
     } else if (name == "libx265") {
         // x265's fastest preset saves little over the next one and loses visibly more.
         av_dict_set(options, "preset", fastest ? "superfast" : "veryfast", 0);
-        av_dict_set(options, "x265-params", "log-level=error", 0);
     } else if (name == "libvpx-vp9" || name == "libvpx") {
         av_dict_set(options, "deadline", "good", 0);
         av_dict_set(options, "cpu-used", "5", 0);
@@ -38,6 +39,44 @@ void addSpeedOptions(const AVCodec* codec, bool fastest, const std::string& prof
     } else if (name == "libsvtav1") {
         av_dict_set(options, "preset", "10", 0);
     }
+}
+
+// An HDR picture's mastering display and light level in the settings of the encoders that write them beside the
+// pictures (HEVC's messages, AV1's metadata units) from their own settings only, FFmpeg's wrappers not passing
+// them on from the frames: x265 takes chromaticities in 1/50000 and luminance in 1/10000 cd/m2, SVT-AV1 both as
+// decimals; green, blue, red, white point, then the largest and smallest luminance. Empty where there is none.
+std::string masteringParams(const Encoder::Video& video, bool decimals) {
+    std::string params;
+    if (const auto& m = video.form.mastering; m && m->has_primaries && m->has_luminance) {
+        auto value = [&](AVRational q, int64_t scale) {
+            if (!decimals)
+                return std::to_string(av_rescale(q.num, scale, q.den));
+            char text[32];
+            std::snprintf(text, sizeof text, "%.5f", av_q2d(q));
+            return std::string(text);
+        };
+        auto point = [&](const AVRational xy[2]) {
+            return "(" + value(xy[0], 50000) + "," + value(xy[1], 50000) + ")";
+        };
+        params += std::string(decimals ? "mastering-display" : "master-display") + "=G" +
+                  point(m->display_primaries[1]) + "B" + point(m->display_primaries[2]) + "R" +
+                  point(m->display_primaries[0]) + "WP" + point(m->white_point) + "L(" +
+                  value(m->max_luminance, 10000) + "," + value(m->min_luminance, 10000) + ")";
+    }
+    if (const auto& l = video.form.lightLevel)
+        params += std::string(params.empty() ? "" : ":") + (decimals ? "content-light=" : "max-cll=") +
+                  std::to_string(l->MaxCLL) + "," + std::to_string(l->MaxFALL);
+    return params;
+}
+
+// x265's settings: quiet, no B-frames where the pictures go in presentation order, the HDR data.
+std::string x265Params(const Encoder::Video& video) {
+    std::string params = "log-level=error";
+    if (video.inPresentationOrder)
+        params += ":bframes=0";
+    if (const std::string hdr = masteringParams(video, false); !hdr.empty())
+        params += ":" + hdr;
+    return params;
 }
 
 // SVT-AV1 waits for the packet that ends its stream when it is drained or freed, and makes that packet only after
@@ -128,11 +167,13 @@ int Encoder::open(const Video& video) {
         context->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
     AVDictionary* options = nullptr;
     addSpeedOptions(video.codec, video.fastest, video.profile, &options);
-    if (video.inPresentationOrder) {
+    if (video.inPresentationOrder)
         context->max_b_frames = 0;
-        if (std::string(video.codec->name) == "libx265")
-            av_dict_set(&options, "x265-params", "log-level=error:bframes=0", 0);
-    }
+    if (std::string(video.codec->name) == "libx265")
+        av_dict_set(&options, "x265-params", x265Params(video).c_str(), 0);
+    else if (const std::string hdr = masteringParams(video, true);
+             std::string(video.codec->name) == "libsvtav1" && !hdr.empty())
+        av_dict_set(&options, "svtav1-params", hdr.c_str(), 0);
     if (!video.profile.empty())
         av_dict_set(&options, "profile", video.profile.c_str(), 0);
     else if (dnxhd.profile)

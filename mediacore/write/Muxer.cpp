@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 
 namespace mediacore {
 
@@ -58,6 +59,23 @@ int Muxer::addStream(const AVCodecContext* encoder, unsigned sourceTag) {
         keepHvc1Tag(sourceTag, stream->codecpar);
     }
     return stream->index;
+}
+
+int Muxer::stateHdr(int streamIndex, const PictureForm& form) {
+    AVStream* stream = _context->streams[streamIndex];
+    if (form.mastering) {
+        uint8_t* data = av_stream_new_side_data(stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, sizeof *form.mastering);
+        if (!data)
+            return EngineLog::failure("state mastering display", AVERROR(ENOMEM));
+        std::memcpy(data, &*form.mastering, sizeof *form.mastering);
+    }
+    if (form.lightLevel) {
+        uint8_t* data = av_stream_new_side_data(stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, sizeof *form.lightLevel);
+        if (!data)
+            return EngineLog::failure("state light level", AVERROR(ENOMEM));
+        std::memcpy(data, &*form.lightLevel, sizeof *form.lightLevel);
+    }
+    return 0;
 }
 
 int Muxer::addCopiedStream(const AVStream* source) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/FfmpegOwners.h"
-
+#include "PictureForm.h"
 #include "StreamStartAlignment.h"
+#include "base/FfmpegOwners.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +23,9 @@ public:
     // A stream fed by an encoder; returns its index or a negative error. `sourceTag`: the tag of the stream the
     // encoder stands in for (see keepHvc1Tag).
     int addStream(const AVCodecContext* encoder, unsigned sourceTag = 0);
+    // States an encoded stream's HDR mastering display and light level, where `form` has them, for the container
+    // to store with the stream (Matroska's colour element, MP4's mdcv and clli boxes). 0 or a negative AVERROR.
+    int stateHdr(int streamIndex, const PictureForm& form);
     // A stream whose packets are copied from `source` unchanged; returns its index or a negative error.
     int addCopiedStream(const AVStream* source);
 

@@ -2,8 +2,11 @@
 
 extern "C" {
 #include <libavcodec/codec_par.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/pixfmt.h>
 }
+
+#include <optional>
 
 namespace mediacore {
 
@@ -19,6 +22,10 @@ struct PictureForm {
     AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
     // The source's codec tag (HEVC's hvc1), for a container that takes it for the codec.
     unsigned codecTag = 0;
+    // HDR pictures written HDR: the mastering display and the light level they were made for, stated beside the
+    // pictures (HEVC's messages) and for the stream (the container's).
+    std::optional<AVMasteringDisplayMetadata> mastering;
+    std::optional<AVContentLightMetadata> lightLevel;
 
     bool interlaced() const { return fieldOrder != AV_FIELD_UNKNOWN && fieldOrder != AV_FIELD_PROGRESSIVE; }
 

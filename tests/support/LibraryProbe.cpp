@@ -5,6 +5,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <cmath>
@@ -151,6 +152,50 @@ FfprobeResult LibraryProbe::streams(const std::string& path) {
     }
     result.ok = true;
     return result;
+}
+
+LibraryProbe::Colours LibraryProbe::colours(const std::string& path) {
+    Colours colours;
+    OpenedFile file(path, "v:0");
+    if (!file.ok())
+        return colours;
+    AVFormatContext* format = file.format();
+    int index = -1;
+    for (unsigned i = 0; i < format->nb_streams && index < 0; ++i)
+        if (file.selected(int(i)))
+            index = int(i);
+    if (index < 0 || !file.decoder(index))
+        return colours;
+    const AVStream* stream = format->streams[index];
+    const AVCodecParameters* parameters = stream->codecpar;
+    auto text = [](const char* name) { return std::string(name ? name : "unknown"); };
+    colours.pixelFormat = text(av_get_pix_fmt_name(AVPixelFormat(parameters->format)));
+    colours.range = text(av_color_range_name(parameters->color_range));
+    colours.transfer = text(av_color_transfer_name(parameters->color_trc));
+    colours.primaries = text(av_color_primaries_name(parameters->color_primaries));
+    colours.matrix = text(av_color_space_name(parameters->color_space));
+    for (int j = 0; j < stream->nb_side_data; ++j)
+        colours.streamSideData.push_back(text(av_packet_side_data_name(stream->side_data[j].type)));
+    AVCodecContext* decoder = file.decoder(index);
+    LibraryOwners::Packet packet(av_packet_alloc());
+    LibraryOwners::Frame frame(av_frame_alloc());
+    bool decoded = false, ended = false;
+    while (!decoded && !ended) {
+        int rc = av_read_frame(format, packet.get());
+        ended = rc < 0;
+        if (ended)
+            avcodec_send_packet(decoder, nullptr);
+        else if (packet->stream_index == index)
+            avcodec_send_packet(decoder, packet.get());
+        av_packet_unref(packet.get());
+        decoded = avcodec_receive_frame(decoder, frame.get()) >= 0;
+    }
+    if (!decoded)
+        return colours;
+    for (int j = 0; j < frame->nb_side_data; ++j)
+        colours.frameSideData.push_back(text(av_frame_side_data_name(frame->side_data[j]->type)));
+    colours.ok = true;
+    return colours;
 }
 
 std::vector<double> LibraryProbe::packetTimes(const std::string& path, const std::string& selection,

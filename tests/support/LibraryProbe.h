@@ -36,6 +36,28 @@ public:
     // the program prints as N/A reads as NaN.
     static std::vector<double> frameTimes(const std::string& path, const std::string& selection);
 
+    // The first picture stream's colours as `ffprobe -show_streams` prints them (pix_fmt, color_range,
+    // color_transfer, color_primaries, color_space and the names of its side data), and the names of the side data
+    // of its first picture as `ffprobe -show_frames` prints them ("Mastering display metadata", "Content light level
+    // metadata"). `ok` false where the file or its pictures cannot be read.
+    struct Colours {
+        bool ok = false;
+        std::string pixelFormat;
+        std::string range;
+        std::string transfer;
+        std::string primaries;
+        std::string matrix;
+        std::vector<std::string> streamSideData;
+        std::vector<std::string> frameSideData;
+        bool has(const std::vector<std::string>& names, const std::string& name) const {
+            for (const std::string& n : names)
+                if (n == name)
+                    return true;
+            return false;
+        }
+    };
+    static Colours colours(const std::string& path);
+
     // Whether readings are also taken with the programs and compared (CLIPWRIGHT_CHECK_LIBRARY_PROBE=1): a check of
     // this reader, not of the code under test.
     static bool checkAgainstPrograms();

@@ -164,6 +164,75 @@ TEST(FilterGraphBuilder, AlphaIsLaidOnBlackWhereTheSinkDropsIt) {
     }
 }
 
+// An HDR source is tone-mapped first where the consumer's colours are standard (the preview, a snapshot, an 8-bit
+// encode), ending on a format the sink takes; a standard source goes into an HDR consumer's colours; a source of the
+// consumer's own kind passes untouched. The graphs open.
+TEST(FilterGraphBuilder, HdrPicturesAreBroughtIntoTheConsumersColours) {
+    struct Case {
+        const char* name;
+        AVColorTransferCharacteristic transfer;
+        ColourKind target;
+        std::vector<AVPixelFormat> sink;
+        std::vector<std::string> filters; // between source and sink
+        const char* ends;                 // the stage's last format, "" where there is no stage
+    };
+    const std::vector<std::string> toneMap = {"zscale", "format", "zscale",   "tonemap",
+                                              "zscale", "format", "sidedata", "sidedata"};
+    auto then = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::string> toneMapThenSink = then(toneMap, {"format"});
+    const auto pq = AVCOL_TRC_SMPTE2084;
+    const auto standard = ColourKind::Standard;
+    const Case cases[] = {
+        {"PQ preview", pq, standard, {}, toneMap, "yuv420p"},
+        {"HLG preview", AVCOL_TRC_ARIB_STD_B67, standard, {}, toneMap, "yuv420p"},
+        {"PQ snapshot", pq, standard, {AV_PIX_FMT_BGRA}, toneMapThenSink, "yuv420p"},
+        {"PQ into H.264", pq, standard, {AV_PIX_FMT_YUV420P}, toneMapThenSink, "yuv420p"},
+        {"PQ into MJPEG", pq, standard, {AV_PIX_FMT_YUVJ420P}, toneMapThenSink, "yuvj420p"},
+        {"PQ into HEVC 10-bit", pq, ColourKind::Pq, {AV_PIX_FMT_YUV420P10LE}, {"format"}, ""},
+        {"standard into a PQ join",
+         AVCOL_TRC_BT709,
+         ColourKind::Pq,
+         {AV_PIX_FMT_YUV420P10LE},
+         {"zscale", "format", "format"},
+         "yuv420p10le"},
+        {"HLG into a PQ join",
+         AVCOL_TRC_ARIB_STD_B67,
+         ColourKind::Pq,
+         {AV_PIX_FMT_YUV420P10LE},
+         {"zscale", "format", "format"},
+         "yuv420p10le"},
+        {"untagged into H.264", AVCOL_TRC_UNSPECIFIED, standard, {AV_PIX_FMT_YUV420P}, {"format"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConvertSettings settings;
+        VideoTarget target;
+        target.pixelFormats = c.sink;
+        target.colours = c.target;
+        VideoFrameFormat source = source320x240();
+        source.pixelFormat = AV_PIX_FMT_YUV420P10LE;
+        source.colorTransfer = c.transfer;
+        const FilterGraphPlan plan = FilterGraphBuilder(settings).video(source, target);
+        const std::vector<std::string> chain = plan.chain();
+        ASSERT_GE(chain.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(chain.begin() + 1, chain.end() - 1), c.filters) << plan.describe();
+        if (*c.ends) {
+            // The stage's own format filter: the last one before any the sink adds.
+            const int stageFormat = plan.find("format", plan.find("format") + (c.target == ColourKind::Standard));
+            EXPECT_EQ(plan.option(stageFormat, "pix_fmts"), c.ends) << plan.describe();
+        }
+        if (const int tonemap = plan.find("tonemap"); tonemap >= 0) {
+            EXPECT_EQ(plan.option(plan.find("zscale"), "tin"), av_color_transfer_name(c.transfer));
+            EXPECT_EQ(plan.option(plan.find("zscale"), "pin"), "bt2020");
+        }
+        FilterGraph graph;
+        EXPECT_EQ(graph.open(plan), 0) << plan.describe();
+    }
+}
+
 TEST(FilterGraphBuilder, AudioVolumeAndFormat) {
     ConvertSettings settings;
     settings.mainAudioVolume = 0.5;
