@@ -339,8 +339,11 @@ int ConvertJob::run() {
     if (rc > 0)
         _progress.store(100);
     // The plan refused the file had the sound it takes been damaged: a damaged stream is one left out.
-    if (!_settings.mainAudioDisabled && rc > 0)
-        _leftOutSound.store(_input->damagedSoundStream() >= 0 ? _input->damagedSoundStream() : undecodable);
+    if (!_settings.mainAudioDisabled && rc > 0) {
+        const int damaged = _input->damagedSoundStream();
+        const int unreadable = _input->unreadableSoundStream();
+        _leftOutSound.store(damaged >= 0 ? damaged : unreadable >= 0 ? unreadable : undecodable);
+    }
     return kOk;
 }
 

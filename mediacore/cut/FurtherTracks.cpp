@@ -311,7 +311,8 @@ std::vector<int> FurtherTracks::streams(const Demuxer& source, const AVOutputFor
             // A track whose header leaves its shape unknown cannot be written; a damaged one is the main sound's
             // concern only when it is the main sound.
             carried = otherSound && par->sample_rate > 0 && par->ch_layout.nb_channels > 0 &&
-                      index != source.damagedSoundStream() && CodecCatalog::accepts(container, par->codec_id);
+                      index != source.damagedSoundStream() && !source.soundUnreadable(index) &&
+                      CodecCatalog::accepts(container, par->codec_id);
             break;
         case AVMEDIA_TYPE_SUBTITLE:
             carried = par->codec_id != AV_CODEC_ID_NONE && CodecCatalog::accepts(container, par->codec_id);

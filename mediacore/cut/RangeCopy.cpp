@@ -2,6 +2,7 @@
 
 #include "base/EngineLog.h"
 #include "read/PictureRange.h"
+#include "read/StreamRecords.h"
 #include "write/CodecCatalog.h"
 
 #include <algorithm>
@@ -28,7 +29,15 @@ RangeCopy::RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTic
       _subtitle(stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE), _keepsPriming(keepsPriming),
       _everyPictureKey(_video && CodecCatalog::everyPacketKey(stream->codecpar->codec_id)),
       _startsUnmarked(_video && fromFileStart && marksNoKeyFrame(stream)),
-      _mp3(!_video && stream->codecpar->codec_id == AV_CODEC_ID_MP3) {}
+      _mp3(!_video && stream->codecpar->codec_id == AV_CODEC_ID_MP3) {
+    // Reordered pictures step back from where the one sent before them ends by a picture more than the decoder
+    // holds back: a slideshow's (a picture every 10 s) by 20 s and more. A picture to spare.
+    int64_t reorderUs = AV_TIME_BASE;
+    if (_video)
+        reorderUs = std::max(reorderUs,
+                             StreamRecords::frameLengthUs(stream) * (std::max(0, stream->codecpar->video_delay) + 2));
+    _reorderTicks = av_rescale_q(reorderUs, AV_TIME_BASE_Q, _timeBase);
+}
 
 int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
     verdict = Verdict::Drop;
@@ -58,9 +67,8 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
     if (time != AV_NOPTS_VALUE) {
         // A clock that steps back (an FLV whose second half is stamped 4 s early) would give the muxer times that
         // go back, which it refuses: what follows the step follows what came before, as decoded pictures do. A
-        // second back is no reordering of pictures.
-        const int64_t second = av_rescale_q(AV_TIME_BASE, AV_TIME_BASE_Q, _timeBase);
-        if (_copiedEnd != AV_NOPTS_VALUE && time + _stepTicks < _copiedEnd - second)
+        // second back is no reordering of pictures, nor further back than the pictures reordered span.
+        if (_copiedEnd != AV_NOPTS_VALUE && time + _stepTicks < _copiedEnd - _reorderTicks)
             _stepTicks = _copiedEnd - time;
         time += _stepTicks;
         if (packet->pts != AV_NOPTS_VALUE)

@@ -65,6 +65,7 @@ private:
     int64_t _firstKeyTicks = AV_NOPTS_VALUE; // video: the key frame to start on, when known
     int64_t _copiedEnd = AV_NOPTS_VALUE;     // where the last packet passed on ends (stream ticks, steps added)
     int64_t _stepTicks = 0;                  // added to the times after the source's clock stepped back
+    int64_t _reorderTicks = 0;               // the furthest a packet steps back without the clock stepping back
     int64_t _lastDts = AV_NOPTS_VALUE; // the decoding time of the last packet passed on (stream ticks, steps added)
     int64_t _lastTicks = AV_NOPTS_VALUE;
     // Video whose every picture is a key frame: the last picture before the range's start. Shared, as the range's

@@ -130,7 +130,7 @@ int JoinClipReader::openLane(Lane& lane, int streamIndex) {
         const AVStream* s = context->streams[i];
         const bool media =
             (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)) ||
-            s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+            (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && !lane.input.soundUnreadable(static_cast<int>(i)));
         context->streams[i]->discard = static_cast<int>(i) == streamIndex || media ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
     const AVStream* stream = lane.input.stream(streamIndex);

@@ -98,6 +98,11 @@ JoinClip* JoinJob::addClip(const std::string& path, int64_t startUs, int64_t sto
         int none = -1;
         _leftOutSound.compare_exchange_strong(none, damaged);
     }
+    // Said by the reader when it found it (LacedSoundBlocks).
+    if (const int unreadable = input.unreadableSoundStream(); unreadable >= 0) {
+        int none = -1;
+        _leftOutSound.compare_exchange_strong(none, unreadable);
+    }
     JoinClip clip;
     clip.path = path;
     clip.fileDurationUs = input.durationUs();

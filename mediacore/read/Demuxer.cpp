@@ -8,6 +8,7 @@
 #include "base/FileAccess.h"
 #include "read/mends/AviStreamHeaders.h"
 #include "read/mends/CinepakKeyFrames.h"
+#include "read/mends/LacedSoundBlocks.h"
 #include "read/mends/MovedFirstPackets.h"
 #include "read/mends/Mp4ReadablePictures.h"
 #include "read/mends/Mp4TrackClocks.h"
@@ -387,6 +388,15 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
         Mp4TrackClocks::mend(*_context, _path);
     }
     _headerOnly = !probeStreams && headerTellsAll();
+    // Matroska sound tracks whose laced blocks do not fit are not read, nor probed: the demuxer would give up on
+    // the cluster at each such block, and lose the pictures after it (see LacedSoundBlocks). Found once a file.
+    if (_lacingCheckedPath != path) {
+        _unreadableSound = _headerOnly ? std::vector<int>{} : LacedSoundBlocks::unreadable(path, *raw, stop);
+        _lacingCheckedPath = _headerOnly ? std::string() : path;
+    }
+    for (int index : _unreadableSound)
+        if (!_headerOnly && static_cast<unsigned>(index) < raw->nb_streams)
+            raw->streams[index]->discard = AVDISCARD_ALL;
     int rc = _headerOnly ? 0 : avformat_find_stream_info(raw, nullptr);
     if (rc < 0) {
         _context.reset();
@@ -472,7 +482,8 @@ std::vector<int> Demuxer::videoStreams() const {
 std::vector<int> Demuxer::audioStreams() const {
     std::vector<int> found;
     for (unsigned i = 0; i < _openedStreams; ++i)
-        if (_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && usable(_context->streams[i]))
+        if (_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && usable(_context->streams[i]) &&
+            !soundUnreadable(static_cast<int>(i)))
             found.push_back(static_cast<int>(i));
     return found;
 }
@@ -504,6 +515,10 @@ int Demuxer::damagedSoundStream() const {
 
 bool Demuxer::soundDamaged(int index) const {
     return index >= 0 && static_cast<unsigned>(index) < _openedStreams && soundHeaderDamaged(_context->streams[index]);
+}
+
+bool Demuxer::soundUnreadable(int index) const {
+    return std::find(_unreadableSound.begin(), _unreadableSound.end(), index) != _unreadableSound.end();
 }
 
 int Demuxer::damagedTakenSound(int chosen) const {

@@ -69,6 +69,11 @@ public:
     // damaged or none is whole: no job can write the file's sound. -1 when the sound taken is whole, damaged
     // streams beside it being left out.
     int damagedTakenSound(int chosen) const;
+    // The first sound stream the file is read without, its blocks laced by sizes that do not fit them (see
+    // LacedSoundBlocks): not among audioStreams(), and no reader reads it; -1 when none.
+    int unreadableSoundStream() const { return _unreadableSound.empty() ? -1 : _unreadableSound.front(); }
+    // Whether that is so of stream `index`.
+    bool soundUnreadable(int index) const;
     // Whether the file's times put its content in far too short a span for its bytes to be believed.
     bool timingDamaged() const;
 
@@ -198,7 +203,9 @@ private:
     // An MXF file whose index contradicts its essence is read through a view of its bytes that mends the index (see
     // MxfIndexMend), as is one an essence KLV's length of swallowed what follows; the view outlives the context.
     std::vector<MxfIndexMend::Patch> _viewPatches;
-    std::string _patchedPath; // the file _viewPatches were found for
+    std::string _patchedPath;          // the file _viewPatches were found for
+    std::vector<int> _unreadableSound; // Matroska sound streams whose laced blocks do not fit (LacedSoundBlocks)
+    std::string _lacingCheckedPath;    // the file _unreadableSound was found for
     MxfViewPtr _view;
     InputContextPtr _context;
     std::string _path;

@@ -1,6 +1,7 @@
 #include "StrayBlockTimes.h"
 
 #include "MovedFirstPackets.h"
+#include "read/StreamRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,8 +25,17 @@ void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bo
     _lastEndTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
     _farTicks.assign(context.nb_streams, INT64_MAX);
     _firstLooked.assign(context.nb_streams, false);
-    for (unsigned i = 0; i < context.nb_streams; ++i)
-        _farTicks[i] = av_rescale_q(farUs, AV_TIME_BASE_Q, context.streams[i]->time_base);
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        const AVStream* stream = context.streams[i];
+        // Sparse pictures step as far as a jump on their own: a slideshow's next picture comes 10 s on, and with
+        // reordering the picture sent before the ones it precedes lies as many pictures ahead as the decoder holds
+        // back, and one more (one every 10 s: P at 20 s read before B at 10 s). Such a step is the stream's, not
+        // damage. A picture to spare.
+        int64_t stepUs = 0;
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            stepUs = StreamRecords::frameLengthUs(stream) * (std::max(0, stream->codecpar->video_delay) + 2);
+        _farTicks[i] = av_rescale_q(std::max(farUs, stepUs), AV_TIME_BASE_Q, stream->time_base);
+    }
     _ahead.clear();
     _repeats.reset(context.nb_streams);
     _swallowing.reset(context);

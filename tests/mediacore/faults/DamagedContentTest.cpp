@@ -56,6 +56,16 @@ uint32_t bigEndian(const std::string& bytes, size_t at) {
     return value;
 }
 
+// A 30 s slideshow of 3 pictures in Matroska (one every 10 s, the last shown to 30 s) without sound; `reordered`:
+// the picture at 20 s sent before the one at 10 s, which it is a reference of.
+std::string slideshowClip(bool reordered) {
+    const std::string pictures = "-f lavfi -i testsrc2=size=176x144:rate=0.1:duration=30 -c:v libx264 -preset "
+                                 "ultrafast -pix_fmt yuv420p";
+    return reordered
+               ? MediaFixtures::make("content_slideshow_30s_bframe.mkv", pictures + " -x264-params bframes=1:b-adapt=0")
+               : MediaFixtures::make("content_slideshow_30s.mkv", pictures);
+}
+
 } // namespace
 
 // Every packet of a Matroska file's sound stamped 5 s before the pictures (all at -5 s, so the file holds them
@@ -104,23 +114,29 @@ TEST(DamagedContent, SoundJumpAheadLeavesNoHoleInACopyJoin) {
 }
 
 // A 30 s slideshow of 3 pictures (one every 10 s) without sound, joined first with a 2 s clip: encoded, the join
-// lasts 32 s with all 53 pictures; copied, 0.3-1.3 s of it (1 s of its first picture) with the clip lasts 3 s.
+// lasts 32 s with all 53 pictures, also where the pictures are reordered (the one at 20 s read before the one at
+// 10 s, 20 s after the first: no stray time); copied, 0.3-1.3 s of it (1 s of its first picture) with the clip lasts
+// 3 s. Before, the reordered slideshow's picture at 20 s was timed between its neighbours (5 s), its pictures held
+// 20 s, and the join lasted 22 s.
 TEST(DamagedContent, SlideshowFirstJoinLastsWhatItsClipsHold) {
-    const std::string slideshow = MediaFixtures::make(
-        "content_slideshow_30s.mkv",
-        "-f lavfi -i testsrc2=size=176x144:rate=0.1:duration=30 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    const std::string slideshow = slideshowClip(false);
+    const std::string reordered = slideshowClip(true);
+    ASSERT_EQ(ffprobePacketTimes(reordered, "v:0"), (std::vector<double>{0, 20, 10})); // the P-picture first
     const std::string dir = MediaFixtures::freshDir("content-slideshow");
     const struct {
         const char* name;
+        const std::string& source;
         bool copy;
         double startSeconds;
         double stopSeconds;
         double seconds;
         int pictures;
-    } cases[] = {{"encoded", false, 0, 0, 32.0, 53}, {"copied", true, 0.3, 1.3, 3.0, 51}};
+    } cases[] = {{"encoded", slideshow, false, 0, 0, 32.0, 53},
+                 {"encoded_reordered", reordered, false, 0, 0, 32.0, 53},
+                 {"copied", slideshow, true, 0.3, 1.3, 3.0, 51}};
     for (const auto& c : cases) {
         jointest::Join join;
-        ASSERT_NE(join.add(slideshow, c.startSeconds, c.stopSeconds), nullptr);
+        ASSERT_NE(join.add(c.source, c.startSeconds, c.stopSeconds), nullptr);
         ASSERT_NE(join.add(plainClip()), nullptr);
         if (c.copy) {
             ASSERT_GT(apiMediaJoinSetVideoCodec(join.h, "copy"), 0);
@@ -135,6 +151,31 @@ TEST(DamagedContent, SlideshowFirstJoinLastsWhatItsClipsHold) {
         ASSERT_NE(probe.firstAudio(), nullptr) << c.name;
         EXPECT_NEAR(probe.firstAudio()->duration, c.seconds, 0.2) << c.name;
         EXPECT_NEAR(static_cast<double>(countedFrames(joined)), c.pictures, 1.0) << c.name;
+    }
+}
+
+// The reordered slideshow copied (into Matroska and MP4) keeps its pictures' times and lasts 30 s. Before, its
+// picture at 20 s was timed between its neighbours (5 s) and the copy failed "write packet failed: Invalid
+// argument"; that mended, the picture at 10 s, 20 s before where the one sent ahead of it ends, was taken for a
+// clock stepping back and moved to 30 s.
+TEST(DamagedContent, ReorderedSlideshowCopyKeepsItsTimes) {
+    const std::string source = slideshowClip(true);
+    ASSERT_EQ(ffprobePacketTimes(source, "v:0"), (std::vector<double>{0, 20, 10}));
+    const std::string dir = MediaFixtures::freshDir("content-slideshow-copy");
+    for (const char* extension : {"mkv", "mp4"}) {
+        const std::string out = dir + "/copy." + extension;
+        ASSERT_GT(convert(source, out,
+                          [](CONVERT_HANDLE h) {
+                              apiMediaConvertSetVcodec(h, "copy");
+                              apiMediaConvertSetAcodec(h, "copy");
+                          }),
+                  0)
+            << extension;
+        std::vector<double> times = ffprobePacketTimes(out, "v:0");
+        std::sort(times.begin(), times.end());
+        EXPECT_EQ(times, (std::vector<double>{0, 10, 20})) << extension;
+        EXPECT_NEAR(ffprobe(out).duration, 30.0, 0.1) << extension;
+        EXPECT_EQ(countedFrames(out), 3) << extension;
     }
 }
 

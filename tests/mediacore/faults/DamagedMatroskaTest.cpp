@@ -316,34 +316,58 @@ TEST(DamagedMatroska, ClustersSetBackGoOnWhereTheStreamsStand) {
 
 // An 8 s film of 24 pictures a second and 5.1 AC-3 whose sound blocks have their Xiph lacing bit set (the pictures
 // untouched): each block reads as twelve frames of bytes no decoder takes, so the ffmpeg program decodes all 192
-// pictures and no sound. An encoded convert keeps every picture, leaves the sound out and says which stream it left
-// out. Before, it failed "nothing decodable in the range for the audio".
+// pictures and no sound. Where one block's bits say EBML lacing, its first lace size (from the frame's second byte)
+// runs past the block: the demuxer gives up on the rest of the cluster there, and the ffmpeg program, reading the
+// pictures alone, passes over the sound's blocks unread and still decodes all 192. An encoded convert and a copy
+// keep every picture, leave the sound out and say which stream they left out. Before, the encoded convert failed
+// "nothing decodable in the range for the audio" (every block Xiph), and with the one block past 6 s both jobs kept
+// 177 pictures, 0-153 and 23 decoded against lost ones, and the copy said nothing.
 TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
     const std::string source = MediaFixtures::make(
         "damaged_mkv_ac3.mkv", PictureNumbers::videoSource("24", 8) +
                                    " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:v libx264 -preset "
                                    "ultrafast -c:a ac3 -ac 6 -b:a 640k -cluster_time_limit 1000");
     ASSERT_FALSE(source.empty());
-    const std::string broken = faulttest::damagedCopy(source, "damaged_mkv_ac3_laced.mkv", [](std::string& bytes) {
-        int laced = 0;
+    // Every sound block's lacing bits set to Xiph lacing, the `unfit`-th one's (-1: none) to EBML lacing.
+    const auto laced = [](std::string& bytes, int unfit) {
+        int count = 0;
         for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
-            if (block.track == 2 && ++laced)
-                bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | 0x02);
-        return laced > 100;
-    });
-    ASSERT_FALSE(broken.empty());
-    ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 191));
-    ASSERT_LT(decodedSoundSeconds(broken), 0.1);
-    const std::string out = MediaFixtures::freshDir("damaged-mkv-laced") + "/encoded.mp4";
-    enginetest::Job job;
-    ASSERT_GT(apiMediaConvertSetInputMedia(job.h, broken.c_str()), 0);
-    ASSERT_GT(apiMediaConvertSetVcodec(job.h, "H264"), 0);
-    ASSERT_GT(apiMediaConvertSetOutputPath(job.h, out.c_str()), 0);
-    ASSERT_GT(faulttest::convertGuarded(job.h), 0);
-    EXPECT_EQ(PictureNumbers::read(out), PictureNumbers::range(0, 191));
-    EXPECT_EQ(ffprobe(out).count("audio"), 0);
-    EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.05);
-    EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1);
+            if (block.track == 2)
+                bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | (count++ == unfit ? 0x06 : 0x02));
+        return count > 100;
+    };
+    const struct {
+        const char* name;
+        int unfit;
+        bool copy; // also copied (a copy of laces that all fit keeps them as the file holds them)
+    } cases[] = {{"every_block_xiph", -1, false}, {"one_block_unfit", 200, true}};
+    const std::string dir = MediaFixtures::freshDir("damaged-mkv-laced");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string broken = faulttest::damagedCopy(source, std::string("damaged_mkv_ac3_") + c.name + ".mkv",
+                                                          [&](std::string& bytes) { return laced(bytes, c.unfit); });
+        ASSERT_FALSE(broken.empty());
+        ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 191));
+        ASSERT_LT(decodedSoundSeconds(broken), 0.1);
+        for (const bool copy : {false, true}) {
+            if (copy && !c.copy)
+                continue;
+            const std::string out = dir + "/" + c.name + (copy ? "_copy.mkv" : "_encoded.mp4");
+            enginetest::Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, broken.c_str()), 0);
+            ASSERT_GT(apiMediaConvertSetVcodec(job.h, copy ? "copy" : "H264"), 0);
+            if (copy) {
+                ASSERT_GT(apiMediaConvertSetAcodec(job.h, "copy"), 0);
+            }
+            ASSERT_GT(apiMediaConvertSetOutputPath(job.h, out.c_str()), 0);
+            ASSERT_GT(faulttest::convertGuarded(job.h), 0) << out;
+            const std::vector<int> got = PictureNumbers::read(out);
+            EXPECT_EQ(got, PictureNumbers::range(0, 191)) << out << ": " << PictureNumbers::describe(got);
+            EXPECT_EQ(ffprobe(out).count("audio"), 0) << out;
+            EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.05) << out;
+            EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1) << out;
+        }
+    }
 }
 
 // A WebM whose readable part ends inside a range: cut short inside the picture at 1 s, or with 4 KB zeroed in its

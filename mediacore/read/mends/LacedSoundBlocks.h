@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace mediacore {
+
+// Finds the sound tracks of a Matroska file whose blocks say their frames are laced where the lace sizes do not fit
+// the block (damage that set the lacing bits of a block holding one frame: its first bytes are read as the count
+// and sizes of frames). The demuxer gives up on the cluster at such a block, and every picture after it in that
+// cluster is lost with it, though only the sound is damaged: a copy or a conversion of such a file kept 188 of its
+// 192 pictures where the ffmpeg program, reading the pictures alone, keeps them all. Read without that track, as the
+// demuxer passes over a discarded track's blocks unread, the file keeps every picture; what the track's laces hold
+// are pieces of frames no decoder takes, so the sound is left out.
+//
+// Only the elements' headers and each sound block's lace sizes are read. Where a track's first blocks are not laced
+// (what most writers make) the track is looked at no further, and a file none of whose sound tracks is laced is
+// read no further than its first blocks.
+class LacedSoundBlocks {
+public:
+    // The indexes of the sound streams of `context` (the Matroska file `path`, opened, streams not yet probed) whose
+    // laced blocks do not all fit; none where the file is not Matroska or cannot be read. `stop` ends the reading.
+    static std::vector<int> unreadable(const std::string& path, const AVFormatContext& context,
+                                       const std::atomic<bool>* stop);
+
+    // A track whose first blocks are this many unlaced ones is taken for one that is not laced.
+    static constexpr int kUnlacedBlocks = 8;
+};
+
+} // namespace mediacore
