@@ -32,6 +32,10 @@ QString JobFailureMessage::key(int code, OutputChoice choice) {
     case AVERROR_PATCHWELCOME: // a form of file the reader does not know (a chained Ogg file's later link)
         return QStringLiteral("JobFailedUnreadableMessage");
     case AVERROR_ENCODER_NOT_FOUND:
+        // Where the output is the source's own kind, no codec was chosen: what is missing is an encoder the job needs
+        // (the sound's volume changed in a file whose sound no encoder here writes), not room in the file.
+        return choice == OutputChoice::FormatOffered ? QStringLiteral("JobFailedFormatMessage")
+                                                     : QStringLiteral("JobFailedNoEncoderMessage");
     case AVERROR_MUXER_NOT_FOUND:
     case mediacore::kJoinCodecNotInContainer:
         return choice == OutputChoice::FormatOffered ? QStringLiteral("JobFailedFormatMessage")

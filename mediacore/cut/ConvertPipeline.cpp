@@ -120,6 +120,8 @@ int ConvertPipeline::run(const std::string& outputFile) {
         return rc;
     if (holdsCopiedSound() && (rc = writeCopiedSound(limitReached() ? writtenEndUs() - _startUs : INT64_MAX, true)) < 0)
         return rc;
+    if (holdsSound() && (rc = writeCopiedSound(soundUntil == INT64_MAX ? INT64_MAX : soundUntil - _startUs, true)) < 0)
+        return rc;
     if (_budget.enabled() && (rc = endFurtherTracks()) < 0)
         return rc;
     for (const auto& lane : _lanes) {

@@ -122,6 +122,8 @@ private:
     // its time: whether it does, the room it takes up to endUs (on the range's timeline), and the sound held up to
     // there written, with `cut` the packet across it cut there and the rest dropped.
     bool holdsCopiedSound() const;
+    // A copied sound packet held (beside copied pictures, or beside encoded ones where the sound is copied).
+    int holdCopiedSound(Lane& lane, AVPacket* packet, AVRational timeBase);
     HeldSound::Room copiedSoundRoom(int64_t endUs) const;
     int writeCopiedSound(int64_t endUs, bool cut);
     // Sound without pictures under a size limit: where the packet just written ends on the source's timeline.

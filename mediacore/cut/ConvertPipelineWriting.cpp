@@ -169,17 +169,16 @@ int ConvertPipeline::encode(Lane& lane, AVFrame* frame, AVRational frameTimeBase
 }
 
 int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBase) {
+    // Copied sound beside encoded pictures waits for them as encoded sound does, in its packets (a sound no encoder
+    // here writes, whose frames stand alone).
     if (lane.type == AVMEDIA_TYPE_AUDIO && holdsSound())
-        return writeSound(lane, packet);
+        return lane.copy ? holdCopiedSound(lane, packet, timeBase) : writeSound(lane, packet);
     if (!_writing) {
         av_packet_unref(packet);
         return 0;
     }
-    if (lane.type == AVMEDIA_TYPE_AUDIO && lane.copy && holdsCopiedSound()) {
-        if (!lane.copiedHeld.active())
-            lane.copiedHeld = CopiedSoundHold(_source.stream(lane.source)->codecpar, timeBase);
-        return lane.copiedHeld.hold(packet) < 0 ? EngineLog::failure("hold sound", AVERROR(ENOMEM)) : 0;
-    }
+    if (lane.type == AVMEDIA_TYPE_AUDIO && lane.copy && holdsCopiedSound())
+        return holdCopiedSound(lane, packet, timeBase);
     const bool video = lane.type == AVMEDIA_TYPE_VIDEO && !lane.copy && packet->pts != AV_NOPTS_VALUE;
     // A copied picture goes in with room for the copied sound up to its end, or not at all.
     const bool copiedPicture =
@@ -205,7 +204,10 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
         endWithinRange(packet, timeBase);
     }
     const int64_t videoEnd = video ? std::max(_writtenVideoEndUs, videoEndUs(lane, *packet, timeBase)) : 0;
-    if (!admits(*packet, video, videoEnd, copiedPicture ? copiedSoundRoom(copiedEndUs) : HeldSound::Room{})) {
+    const HeldSound::Room copiedSound = copiedPicture ? copiedSoundRoom(copiedEndUs)
+                                        : video       ? copiedSoundRoom(videoEnd - _startUs)
+                                                      : HeldSound::Room{};
+    if (!admits(*packet, video, videoEnd, copiedSound)) {
         // The first picture does not fit with the sound before it: the file holds as much of that sound as fits.
         if (video && lane.packets == 0) {
             const int64_t pictureUs = _startUs + _videoPhaseUs + av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q);
@@ -231,6 +233,8 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     int rc = _muxer.write(packet, lane.output, timeBase);
     if (rc >= 0 && video && holdsSound())
         rc = writeHeldSound(_writtenVideoEndUs, false, false);
+    if (rc >= 0 && video && holdsSound())
+        rc = writeCopiedSound(_writtenVideoEndUs - _startUs, false);
     if (rc >= 0 && copiedPicture) {
         _copiedVideoEndUs = copiedEndUs;
         rc = writeCopiedSound(copiedEndUs, false);
@@ -254,6 +258,12 @@ bool ConvertPipeline::holdsCopiedSound() const {
         copiedVideo = true;
     }
     return copiedVideo;
+}
+
+int ConvertPipeline::holdCopiedSound(Lane& lane, AVPacket* packet, AVRational timeBase) {
+    if (!lane.copiedHeld.active())
+        lane.copiedHeld = CopiedSoundHold(_source.stream(lane.source)->codecpar, timeBase);
+    return lane.copiedHeld.hold(packet) < 0 ? EngineLog::failure("hold sound", AVERROR(ENOMEM)) : 0;
 }
 
 HeldSound::Room ConvertPipeline::copiedSoundRoom(int64_t endUs) const {
@@ -392,7 +402,8 @@ int ConvertPipeline::readSoundOn() {
         }
         if (lane && lane->type == AVMEDIA_TYPE_AUDIO) {
             noteRead(*lane, *packet);
-            if (!lane->done && (rc = decodePacket(*lane, packet.get())) < 0)
+            if (!lane->done &&
+                (rc = lane->copy ? copyPacket(*lane, packet.get()) : decodePacket(*lane, packet.get())) < 0)
                 return rc;
         }
         if (!lane && (rc = _further.copy(packet.get(), _muxer)) < 0)

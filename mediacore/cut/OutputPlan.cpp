@@ -19,6 +19,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 namespace mediacore {
@@ -44,6 +45,23 @@ namespace {
 bool namesCopy(const std::string& name) {
     CodecCatalog::Choice choice;
     return !name.empty() && CodecCatalog::resolve(name, AVMEDIA_TYPE_VIDEO, choice) && choice.copy;
+}
+
+// Why a stream that has to be encoded cannot be, in the user's words: "no encoder here writes AMR-NB sound for a
+// .3gp file" (the source's codec, where the container holds it, and the container's usual one).
+std::string noEncoderText(AVMediaType type, AVCodecID sourceCodec, const std::string& outputPath,
+                          const AVOutputFormat* container) {
+    std::vector<std::string> names;
+    if (sourceCodec != AV_CODEC_ID_NONE && CodecCatalog::accepts(container, sourceCodec))
+        names.push_back(CodecCatalog::commonName(sourceCodec));
+    if (const AVCodecID usual = CodecCatalog::defaultCodec(container, type);
+        usual != AV_CODEC_ID_NONE && usual != sourceCodec)
+        names.push_back(CodecCatalog::commonName(usual));
+    std::string text = "no encoder here writes ";
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : " or ") + names[i] + " ";
+    return text + (type == AVMEDIA_TYPE_VIDEO ? "video" : "sound") + " for a " +
+           std::filesystem::path(outputPath).extension().string() + " file";
 }
 
 // Picks the codec for one stream: the named one, else the source's where possible, else the container's usual.
@@ -82,7 +100,7 @@ int chooseEncoder(const std::string& name, AVMediaType type, AVCodecID sourceCod
     }
     if (!encoder)
         return EngineLog::failure("choose codec", AVERROR_ENCODER_NOT_FOUND,
-                                  std::string("no ") + kind + " encoder for " + container->name);
+                                  noEncoderText(type, sourceCodec, outputPath, container));
     return 0;
 }
 
@@ -218,7 +236,10 @@ bool copiesUnchanged(const ConvertSettings& settings, const Demuxer& source, AVM
     if (!(video ? settings.videoCodec : settings.audioCodec).empty() ||
         (video ? settings.videoBitrateKbps : settings.audioBitrateKbps) > 0)
         return encode("a codec or bit rate is set");
-    if (settings.sizeLimitBytes > 0)
+    // A size limit ends the file where its encoded pictures reach it; a sound no encoder here writes, each of whose
+    // frames stands alone, is copied up to there instead (AMR in a phone's .3gp).
+    const bool soundWithoutEncoder = !video && !CodecCatalog::encoderFor(codec) && CodecCatalog::everyPacketKey(codec);
+    if (settings.sizeLimitBytes > 0 && !soundWithoutEncoder)
         return encode("a size limit is set");
     if (edited)
         return encode("the " + std::string(video ? "picture" : "sound") + " is edited");
@@ -229,6 +250,11 @@ bool copiesUnchanged(const ConvertSettings& settings, const Demuxer& source, AVM
     const bool ranged = settings.cutStartUs > 0 || settings.cutStopUs > 0;
     if (ranged && !CodecCatalog::everyPacketKey(codec))
         return encode("the range is cut inside " + name + "'s groups of pictures or frames");
+    if (settings.sizeLimitBytes > 0) {
+        why = kind + " copied: no encoder here writes " + CodecCatalog::commonName(codec) +
+              ", whose every frame stands alone";
+        return true;
+    }
     why = kind + " copied: nothing changes its " + name + (ranged ? ", whose every packet stands alone" : "");
     return true;
 }

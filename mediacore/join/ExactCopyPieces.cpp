@@ -3,6 +3,7 @@
 #include "base/EngineLog.h"
 #include "base/JoinError.h"
 #include "base/SourceDamage.h"
+#include "cut/ConvertPipeline.h"
 #include "cut/SmartCut.h"
 #include "read/Demuxer.h"
 #include "read/StreamRecords.h"
@@ -15,6 +16,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -59,12 +61,28 @@ std::string pieceExtension(const Demuxer& input) {
     }
     return ".mov";
 }
+
+// Whether the clip's sound can be encoded into `format` by no encoder here, neither in its own codec nor in the
+// container's usual one, while each of its frames stands alone (AMR in a phone's .3gp): an encoded join would fail.
+bool soundOnlyCopied(const Demuxer& input, const AVOutputFormat* format) {
+    const int sound = input.firstAudioStream();
+    if (sound < 0)
+        return false;
+    const AVCodecID codec = input.stream(sound)->codecpar->codec_id;
+    if (!CodecCatalog::everyPacketKey(codec) || !CodecCatalog::accepts(format, codec) ||
+        CodecCatalog::encoderFor(codec))
+        return false;
+    const AVCodecID usual = CodecCatalog::defaultCodec(format, AVMEDIA_TYPE_AUDIO);
+    return usual == AV_CODEC_ID_NONE || !CodecCatalog::encoderFor(usual);
+}
 } // namespace
 
 ExactCopyPieces::ExactCopyPieces(const std::atomic<bool>& stop) : _stop(stop) {}
 
-int ExactCopyPieces::needsPiece(const JoinClip& clip, const AVOutputFormat* format, bool& needed) {
+int ExactCopyPieces::needsPiece(const JoinClip& clip, const AVOutputFormat* format, bool& needed,
+                                bool& encodedPictures) {
     needed = false;
+    encodedPictures = false;
     if (!clip.hasVideo)
         return 0;
     const bool whole = clip.wholeFile || (clip.startUs <= 0 && runsToEnd(clip));
@@ -85,6 +103,11 @@ int ExactCopyPieces::needsPiece(const JoinClip& clip, const AVOutputFormat* form
     const std::string container = CodecCatalog::kind(format);
     if ((codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC) ||
         (container != "mp4" && container != "mov" && container != "matroska")) {
+        // The range's pictures are then encoded whole, and its sound copied beside them, as a cut of the range does.
+        if (soundOnlyCopied(input, format)) {
+            encodedPictures = true;
+            return 0;
+        }
         _reason = std::string("the range of ") + clip.path + " (" + avcodec_get_name(codec) + " in " + container +
                   ") cannot be cut exactly by copying";
         return kNeedsEncoding;
@@ -112,7 +135,8 @@ int ExactCopyPieces::hidesLeadingPictures(Demuxer& input, int videoIndex) {
     return 0;
 }
 
-int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
+int ExactCopyPieces::makePiece(const JoinClip& clip, bool encodedPictures, const std::string& extension,
+                               JoinClip& piece) {
     if (int rc = _folder.create(); rc < 0)
         return rc;
     Demuxer input;
@@ -124,10 +148,14 @@ int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
     // with its start onto a picture's start).
     // A whole clip is cut to its end, which tells SmartCut there is a range.
     settings.cutStopUs = runsToEnd(clip) && clip.startUs > 0 ? 0 : clip.stopUs;
-    const std::string path = _folder.path() + "/piece-" + std::to_string(_made + 1) + pieceExtension(input);
+    // A piece whose sound is copied beside encoded pictures is the join's own kind of file, which holds that sound.
+    const std::string path =
+        _folder.path() + "/piece-" + std::to_string(_made + 1) + (encodedPictures ? extension : pieceExtension(input));
     settings.outputPath = path;
     const std::vector<int64_t> bitRates = StreamRecords::bitRates(input);
     std::atomic<int> progress{0};
+    if (encodedPictures)
+        return makeEncodedPiece(clip, settings, input, bitRates, piece);
     SmartCut cutter(settings, input, bitRates, _stop, progress);
     int rc = cutter.suits() ? cutter.run(path) : SmartCut::kEncodeInstead;
     if (rc == SmartCut::kEncodeInstead) {
@@ -140,6 +168,26 @@ int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
                                                    clip.path + ": " + EngineLog::reason(rc));
     EngineLog::note("copy join, " + clip.path + " " + std::to_string(clip.startUs) + ".." +
                     std::to_string(clip.stopUs) + " µs: " + cutter.summary());
+    takePiece(clip, path, piece);
+    return 0;
+}
+
+int ExactCopyPieces::makeEncodedPiece(const JoinClip& clip, const ConvertSettings& settings, Demuxer& input,
+                                      const std::vector<int64_t>& bitRates, JoinClip& piece) {
+    std::atomic<int> progress{0};
+    ConvertPipeline pipeline(settings, input, bitRates, _stop, progress);
+    if (int rc = pipeline.run(settings.outputPath); rc < 0)
+        return usersCause(rc) || rc == AVERROR_ENCODER_NOT_FOUND
+                   ? rc
+                   : EngineLog::failure("write a range's piece", kJoinPieceNotWritten,
+                                        clip.path + ": " + EngineLog::reason(rc));
+    EngineLog::note("copy join, " + clip.path + " " + std::to_string(clip.startUs) + ".." +
+                    std::to_string(clip.stopUs) + " µs: pictures encoded, sound copied");
+    takePiece(clip, settings.outputPath, piece);
+    return 0;
+}
+
+void ExactCopyPieces::takePiece(const JoinClip& clip, const std::string& path, JoinClip& piece) {
     piece = clip;
     piece.sourcePath = clip.path;
     piece.sourceStartUs = clip.startUs;
@@ -151,7 +199,6 @@ int ExactCopyPieces::makePiece(const JoinClip& clip, JoinClip& piece) {
     piece.stopUs = clip.lengthUs();
     piece.fileDurationUs = clip.lengthUs();
     ++_made;
-    return 0;
 }
 
 int ExactCopyPieces::prepare(const JoinSettings& settings, const AVOutputFormat* format, JoinSettings& cut,
@@ -163,19 +210,23 @@ int ExactCopyPieces::prepare(const JoinSettings& settings, const AVOutputFormat*
     if (CodecCatalog::isAudioOnly(settings.outputPath))
         return 0;
     std::vector<JoinClip*> ranged;
+    std::vector<bool> encodedPictures;
     for (JoinClip& clip : cut.clips) {
-        bool needed = false;
-        if (int rc = needsPiece(clip, format, needed); rc != 0)
+        bool needed = false, encoded = false;
+        if (int rc = needsPiece(clip, format, needed, encoded); rc != 0)
             return rc;
-        if (needed)
+        if (needed) {
             ranged.push_back(&clip);
+            encodedPictures.push_back(encoded);
+        }
     }
+    const std::string extension = std::filesystem::path(settings.outputPath).extension().string();
     // Every clip is checked before anything is cut: one that cannot be cut makes the whole join encoded.
     for (size_t i = 0; i < ranged.size(); ++i) {
         if (_stop.load())
             return AVERROR_EXIT;
         JoinClip piece;
-        if (int rc = makePiece(*ranged[i], piece); rc != 0)
+        if (int rc = makePiece(*ranged[i], encodedPictures[i], extension, piece); rc != 0)
             return rc;
         *ranged[i] = piece;
         progress.store(progressShare * static_cast<double>(i + 1) / static_cast<double>(ranged.size()));

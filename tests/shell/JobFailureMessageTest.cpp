@@ -60,7 +60,7 @@ TEST(JobFailureMessage, WindowsWithoutAFormatToChooseDoNotAskForAnother) {
     ShellTestEnvironment env;
     ResourceBundle::setLanguage(QStringLiteral("en"));
     using Choice = JobFailureMessage::OutputChoice;
-    for (int code : {int(mediacore::kJoinCodecNotInContainer), AVERROR_ENCODER_NOT_FOUND, AVERROR_MUXER_NOT_FOUND}) {
+    for (int code : {int(mediacore::kJoinCodecNotInContainer), AVERROR_MUXER_NOT_FOUND}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(JobFailureMessage::key(code, Choice::FormatOffered), QStringLiteral("JobFailedFormatMessage"));
         EXPECT_EQ(JobFailureMessage::key(code, Choice::SourcesFormat), QStringLiteral("JobFailedOwnFormatMessage"));
@@ -71,4 +71,28 @@ TEST(JobFailureMessage, WindowsWithoutAFormatToChooseDoNotAskForAnother) {
     const QString piece = JobFailureMessage::forAlert(mediacore::kJoinPieceNotWritten, Choice::SourcesFormat);
     EXPECT_TRUE(piece.contains(QStringLiteral("temporary piece"))) << piece.toStdString();
     EXPECT_FALSE(piece.contains(QStringLiteral("Check that"))) << piece.toStdString();
+}
+
+// A job of a window that writes the source's own format fails for want of an encoder only where the sound or video has
+// to change (an AMR-NB sound made louder): the sentence says that, not that the file's own kind cannot hold its
+// streams (before: "...cannot be stored as it is in a file of its own kind...").
+TEST(JobFailureMessage, AMissingEncoderIsNamedAsOne) {
+    ShellTestEnvironment env;
+    ResourceBundle::setLanguage(QStringLiteral("en"));
+    using Choice = JobFailureMessage::OutputChoice;
+    EXPECT_EQ(JobFailureMessage::key(AVERROR_ENCODER_NOT_FOUND, Choice::FormatOffered),
+              QStringLiteral("JobFailedFormatMessage"));
+    EXPECT_EQ(JobFailureMessage::key(AVERROR_ENCODER_NOT_FOUND, Choice::SourcesFormat),
+              QStringLiteral("JobFailedNoEncoderMessage"));
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        ResourceBundle::setLanguage(QString::fromLatin1(language));
+        const QString sentence = JobFailureMessage::forAlert(AVERROR_ENCODER_NOT_FOUND, Choice::SourcesFormat);
+        EXPECT_NE(sentence, QStringLiteral("JobFailedNoEncoderMessage")) << "the strings table has it";
+        EXPECT_NE(sentence, JobFailureMessage::forAlert(mediacore::kJoinCodecNotInContainer, Choice::SourcesFormat));
+    }
+    ResourceBundle::setLanguage(QStringLiteral("en"));
+    const QString sentence = JobFailureMessage::forAlert(AVERROR_ENCODER_NOT_FOUND, Choice::SourcesFormat);
+    EXPECT_TRUE(sentence.contains(QStringLiteral("encoder"))) << sentence.toStdString();
+    EXPECT_FALSE(sentence.contains(QStringLiteral("Choose"))) << sentence.toStdString();
 }

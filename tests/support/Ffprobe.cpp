@@ -185,6 +185,17 @@ std::vector<double> ffprobePacketTimes(const std::string& path, const std::strin
     return times;
 }
 
+std::vector<std::string> ffprobePacketHashes(const std::string& path, const std::string& stream) {
+    std::istringstream lines(captureOutput("ffprobe -v error -select_streams " + stream +
+                                           " -show_entries packet=data_hash -show_data_hash md5 -of csv=p=0 " +
+                                           MediaFixtures::quote(path) + " 2>/dev/null"));
+    std::vector<std::string> hashes;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("MD5:") != std::string::npos)
+            hashes.push_back(line.substr(line.find("MD5:")));
+    return hashes;
+}
+
 std::vector<double> heardPacketTimes(const std::string& path, const std::string& stream) {
     const std::vector<double> starts = ffprobePacketTimes(path, stream);
     const std::vector<double> lengths = ffprobePacketTimes(path, stream, "duration_time");

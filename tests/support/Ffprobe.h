@@ -49,6 +49,10 @@ std::vector<double> ffprobePacketTimes(const std::string& path, const std::strin
 // priming frame, wholly before 0) is left out.
 std::vector<double> heardPacketTimes(const std::string& path, const std::string& stream = "a:0");
 
+// The MD5 checksums of the packets of one stream ("a:0"), in file order, as ffprobe reads them ("MD5:..."): what
+// the packets hold, whatever side data they carry.
+std::vector<std::string> ffprobePacketHashes(const std::string& path, const std::string& stream);
+
 // Whether the ffmpeg program decodes every stream of the file without an error message.
 bool ffmpegDecodesCleanly(const std::string& path);
 

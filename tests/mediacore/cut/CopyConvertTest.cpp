@@ -20,6 +20,14 @@ using enginetest::Job;
 
 namespace {
 constexpr double kFrame = 0.04; // the clips' pictures: 25 a second
+
+// 6 s of numbered pictures in H.264 with B-frames, a key picture a second, and AAC sound.
+std::string numberedWithBFrames() {
+    return MediaFixtures::make("numbered_bframes_6s.mp4", PictureNumbers::videoSource("25", 6) +
+                                                              " -f lavfi -i sine=frequency=440:sample_rate=48000:"
+                                                              "duration=6 -c:v libx264 -preset veryfast -bf 2 -g 25 "
+                                                              "-pix_fmt yuv420p -c:a aac -shortest");
+}
 } // namespace
 
 class CopyConvertTest : public ::testing::Test {
@@ -27,6 +35,20 @@ protected:
     void SetUp() override { dir = MediaFixtures::freshDir("copyconvert"); }
     void TearDown() override { fs::remove_all(dir); }
     std::string out(const std::string& name) const { return dir + "/" + name; }
+    // Writes `clip` from startUs on into `file` with the codecs named, under `limit`; `job` then tells where it ended.
+    static void writePiece(Job& job, const std::string& clip, int64_t startUs, int64_t stopUs, const char* videoCodec,
+                           const char* audioCodec, int64_t limit, const std::string& file) {
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
+        if (startUs > 0) {
+            ASSERT_GT(apiMediaConvertSetCutTime(job.h, startUs, stopUs), 0);
+        }
+        ASSERT_GT(apiMediaConvertSetVcodec(job.h, videoCodec), 0);
+        ASSERT_GT(apiMediaConvertSetAcodec(job.h, audioCodec), 0);
+        ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
+        ASSERT_GT(apiMediaConvertStart(job.h), 0);
+        EXPECT_LE(static_cast<int64_t>(fs::file_size(file)), limit);
+    }
     std::string dir;
 };
 
@@ -35,11 +57,7 @@ protected:
 // copied in decoding order, so a piece can hold a picture past a gap (one that B-frames before it refer to); the
 // end is the first picture missing. Before, the limited end of a copy was 0: the caller lost all but the first.
 TEST_F(CopyConvertTest, SizeLimitedCopiesSayWhereTheyStopped) {
-    const std::string clip = MediaFixtures::make("numbered_bframes_6s.mp4",
-                                                 PictureNumbers::videoSource("25", 6) +
-                                                     " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 "
-                                                     "-c:v libx264 -preset veryfast -bf 2 -g 25 -pix_fmt yuv420p "
-                                                     "-c:a aac -shortest");
+    const std::string clip = numberedWithBFrames();
     ASSERT_FALSE(clip.empty());
     const std::vector<int> all = PictureNumbers::read(clip);
     ASSERT_EQ(all, PictureNumbers::range(0, 149));
@@ -52,16 +70,9 @@ TEST_F(CopyConvertTest, SizeLimitedCopiesSayWhereTheyStopped) {
         SCOPED_TRACE("piece " + std::to_string(pieces) + " from " + std::to_string(start) + " µs");
         const std::string file = out("piece" + std::to_string(pieces) + ".mp4");
         Job job;
-        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
-        if (start > 0) {
-            ASSERT_GT(apiMediaConvertSetCutTime(job.h, start, 6000000), 0);
-        }
-        ASSERT_GT(apiMediaConvertSetVcodec(job.h, "copy"), 0);
-        ASSERT_GT(apiMediaConvertSetAcodec(job.h, "copy"), 0);
-        ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
-        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
-        ASSERT_GT(apiMediaConvertStart(job.h), 0);
-        EXPECT_LE(static_cast<int64_t>(fs::file_size(file)), limit);
+        writePiece(job, clip, start, 6000000, "copy", "copy", limit, file);
+        if (HasFatalFailure())
+            return;
         const std::vector<int> numbers = PictureNumbers::read(file);
         ASSERT_FALSE(numbers.empty());
         EXPECT_EQ(numbers.front(), int(std::lround(start / 1e6 / kFrame))) << PictureNumbers::describe(numbers);
@@ -87,6 +98,42 @@ TEST_F(CopyConvertTest, SizeLimitedCopiesSayWhereTheyStopped) {
     }
     EXPECT_GE(pieces, 2) << "the limit is a third of the file";
     EXPECT_EQ(covered, all) << PictureNumbers::describe(covered);
+}
+
+// Pictures encoded and the sound copied as asked, under a size limit: the copied sound waits for the pictures as
+// encoded sound does, and each piece holds the source's own sound packets up to its last picture's end. Before, the
+// copied sound was handed to the encoded sound's writer, which has no encoder: the process crashed.
+TEST_F(CopyConvertTest, SizeLimitedEncodedPicturesKeepTheirCopiedSound) {
+    const std::string clip = numberedWithBFrames();
+    ASSERT_FALSE(clip.empty());
+    const int64_t limit = static_cast<int64_t>(fs::file_size(clip)) / 3;
+    const std::vector<std::string> theirs = ffprobePacketHashes(clip, "a:0");
+    std::vector<int> covered;
+    int64_t start = 0;
+    for (int piece = 0; piece < 12 && start >= 0; ++piece) {
+        SCOPED_TRACE("piece " + std::to_string(piece));
+        const std::string file = out("encoded" + std::to_string(piece) + ".mp4");
+        Job job;
+        writePiece(job, clip, start, 6000000, "mpeg4", "copy", limit, file);
+        if (HasFatalFailure())
+            return;
+        const std::vector<int> numbers = PictureNumbers::read(file);
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers, PictureNumbers::range(numbers.front(), numbers.back())) << PictureNumbers::describe(numbers);
+        covered.insert(covered.end(), numbers.begin(), numbers.end());
+        // The source's own sound packets, one after another, as long as the pictures within a packet or so.
+        const std::vector<std::string> ours = ffprobePacketHashes(file, "a:0");
+        EXPECT_FALSE(ours.empty());
+        EXPECT_NE(std::search(theirs.begin(), theirs.end(), ours.begin(), ours.end()), theirs.end())
+            << "the sound was not the source's own packets";
+        const double sound = double(ffmpegMonoSound(file, 1000).size()) / 2 / 1000;
+        EXPECT_NEAR(sound, numbers.size() * kFrame, 2 * 1024.0 / 48000 + 1e-3);
+        const int64_t end = apiMediaConvertGetLimitedEnd(job.h);
+        ASSERT_TRUE(end == 0 || end > start);
+        start = end > 0 ? end : -1;
+    }
+    EXPECT_EQ(start, -1) << "the pieces reached the end";
+    EXPECT_EQ(covered, PictureNumbers::range(0, 149)) << PictureNumbers::describe(covered);
 }
 
 // MPEG-4 Part 2 from an .mp4 keeps its decoder set-up in the .mp4's header; a transport stream has no place for

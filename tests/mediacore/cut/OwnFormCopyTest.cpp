@@ -68,14 +68,8 @@ std::vector<std::string> codecs(const FfprobeResult& file, const std::string& ty
 
 // The checksums of the first sound stream's packets, as ffprobe reads them.
 std::set<std::string> soundPackets(const std::string& path) {
-    std::istringstream hashes(captureOutput("ffprobe -v error -select_streams a:0 -show_entries packet=data_hash "
-                                            "-show_data_hash md5 -of csv=p=0 " +
-                                            MediaFixtures::quote(path)));
-    std::set<std::string> found;
-    for (std::string hash; std::getline(hashes, hash);)
-        if (hash.find("MD5:") != std::string::npos)
-            found.insert(hash.substr(hash.find("MD5:")));
-    return found;
+    const std::vector<std::string> hashes = ffprobePacketHashes(path, "a:0");
+    return std::set<std::string>(hashes.begin(), hashes.end());
 }
 
 // Numbers of the pictures in [from, to) seconds at 25 fps, the ranges one after the other.
