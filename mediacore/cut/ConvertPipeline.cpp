@@ -57,6 +57,17 @@ int ConvertPipeline::run(const std::string& outputFile) {
     int64_t duration = _source.durationUs();
     _endUs = _stopUs != INT64_MAX ? (duration > 0 ? std::min(_stopUs, duration) : _stopUs) : duration;
 
+    // A stream whose set-up the file lost can be neither decoded nor copied: the decoder and the writer would refuse
+    // it only with FFmpeg's words for it ("Extradata missing", a header refused as "Operation not permitted").
+    for (const int stream : {_plan.video.stream, _plan.audio.musicOnly ? -1 : _plan.audio.stream}) {
+        if (stream < 0 || !StreamRecords::setUpMissing(_source.stream(stream)))
+            continue;
+        const std::string what = stream == _plan.video.stream ? "pictures" : "sound";
+        const std::string codec = avcodec_get_name(_source.stream(stream)->codecpar->codec_id);
+        return EngineLog::failure("convert", AVERROR_INVALIDDATA,
+                                  "the set-up of the " + what + " (its " + codec + " headers) is missing from " +
+                                      _source.path() + ": the file is damaged");
+    }
     if ((rc = _muxer.open(outputFile, _plan.container, &_stop)) < 0)
         return rc;
     _budget = SizeBudget(_settings.sizeLimitBytes, _plan.container->name, _plan.video.stream < 0);

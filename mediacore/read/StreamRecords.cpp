@@ -197,6 +197,12 @@ AVPixelFormat StreamRecords::pixelFormat(const AVStream* stream) {
     return format == AV_PIX_FMT_YUV420P && carriesAlpha(stream) ? AV_PIX_FMT_YUVA420P : format;
 }
 
+bool StreamRecords::setUpMissing(const AVStream* stream) {
+    const AVCodecParameters* par = stream->codecpar;
+    return (par->codec_id == AV_CODEC_ID_VORBIS || par->codec_id == AV_CODEC_ID_THEORA) &&
+           (!par->extradata || par->extradata_size <= 0);
+}
+
 int StreamRecords::normaliseAngle(int degrees) {
     int quarters = static_cast<int>(std::lround(degrees / 90.0));
     return ((quarters % 4) + 4) % 4 * 90;

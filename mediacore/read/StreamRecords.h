@@ -49,6 +49,10 @@ public:
     static bool carriesAlpha(const AVStream* stream);
     // The pixel format the stream's pictures have: the codec's, with the alpha plane carriesAlpha() tells of.
     static AVPixelFormat pixelFormat(const AVStream* stream);
+    // Whether a stream whose decoder set-up lives outside its packets (Vorbis's and Theora's three header packets)
+    // came without it: an Ogg page that held it failed its checksum, and the reader left the stream none. Nothing
+    // of such a stream decodes, and no writer takes it.
+    static bool setUpMissing(const AVStream* stream);
     static constexpr double kMostFramesASecond = 1000;
 };
 

@@ -180,6 +180,48 @@ TEST(HostileHeader, OggGranuleNearTwoToTheSixtySecondIsPlacedInLine) {
     }
 }
 
+// An Ogg whose page holding the sound's comment and set-up headers fails its checksum: the reader passes over the
+// page and leaves the Vorbis stream without its set-up, from which nothing decodes and which no writer takes. A copy
+// into .mkv failed "write header failed: Operation not permitted", one into .ogv and an encoded conversion with
+// FFmpeg's "Invalid data found"; each now fails saying the sound's set-up is missing, and leaves no file.
+TEST(HostileHeader, OggSoundWhoseSetUpIsLostIsNamed) {
+    const std::string clean =
+        MediaFixtures::make("header_ogg_setup_clean.ogv",
+                            "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 -f lavfi -i sine=duration=2 "
+                            "-c:v libtheora -q:v 7 -c:a libvorbis");
+    const std::string source = damagedCopy(clean, "header_ogg_setup_lost.ogv", [](std::string& bytes) {
+        // The page whose body opens with the comment header (3, "vorbis"); its set-up follows on the same page. The
+        // CRC is bytes 22-25 of the page's header, the body follows its lacing table.
+        for (size_t page = bytes.find("OggS"); page != std::string::npos && page + 27 <= bytes.size();
+             page = bytes.find("OggS", page + 4)) {
+            const size_t body = page + 27 + static_cast<unsigned char>(bytes[page + 26]);
+            if (bytes.compare(body, 7, "\x03vorbis") == 0) {
+                bytes[page + 22] = static_cast<char>(bytes[page + 22] ^ 0x55);
+                return true;
+            }
+        }
+        return false;
+    });
+    ASSERT_FALSE(source.empty()) << "no Vorbis set-up page to damage";
+    const std::string dir = MediaFixtures::freshDir("header-ogg-setup");
+    const std::string temporary = MediaFixtures::freshDir("header-ogg-setup-tmp");
+    const std::vector<std::vector<std::string>> jobs = {
+        {"convert", source, dir + "/copied.mkv", "0", "0", "copy", "copy"},
+        {"convert", source, dir + "/copied.ogv", "0", "0", "copy", "copy"},
+        {"convert", source, dir + "/encoded.mp4"},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job[2]);
+        const IsolatedRun run = runIsolated(job, temporary);
+        ASSERT_TRUE(run.ended) << run.log;
+        EXPECT_LT(run.start, 0) << run.log;
+        EXPECT_NE(run.log.find("the set-up of the sound (its vorbis headers) is missing"), std::string::npos)
+            << run.log;
+        EXPECT_EQ(run.log.find("Operation not permitted"), std::string::npos) << run.log;
+        EXPECT_FALSE(std::filesystem::exists(job[2]));
+    }
+}
+
 namespace {
 
 constexpr const char* kTwoSeconds = "-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 -f lavfi -i sine=duration=2 ";
