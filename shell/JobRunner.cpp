@@ -4,6 +4,7 @@
 #include "OutputNamer.h"
 #include "RepeatingTimer.h"
 #include "ShellLog.h"
+#include "write/CodecCatalog.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -177,9 +178,13 @@ QString JobRunner::chooseOutputPath(const JobStep::Output& output) const {
         return output.exactPath;
     }
     OutputNamer::ensureFolder(output.folder);
+    // An extension taken from the source (Keep Original) may name a kind of file the engine reads but no writer
+    // makes: the output is named for what it holds (a Video CD's .dat is written as the .mpg it holds).
+    const QString extension =
+        QString::fromStdString(mediacore::CodecCatalog::keptExtension(output.extension.toStdString()));
     if (output.naming == Naming::Numbered)
-        return OutputNamer::numberedPath(output.folder, output.baseName, output.extension);
-    return OutputNamer::uniquePath(output.folder, output.baseName, output.extension);
+        return OutputNamer::numberedPath(output.folder, output.baseName, extension);
+    return OutputNamer::uniquePath(output.folder, output.baseName, extension);
 }
 
 void JobRunner::dispatch(const std::shared_ptr<ActiveJob>& active) {

@@ -8,8 +8,9 @@
 
 // One engine job of a run: its kind, its input, the window's own setters and where its output goes.
 struct JobStep {
-    // Where the output is written. Unique and Numbered name a new file in `folder` (see OutputNamer); Exact takes
-    // `exactPath` as it is (pieces in a private temporary folder).
+    // Where the output is written. Unique and Numbered name a new file in `folder` (see OutputNamer) with the
+    // extension a source's own form is written under (`extension`, but .mpg for a Video CD's .dat: see
+    // CodecCatalog::keptExtension); Exact takes `exactPath` as it is (pieces in a private temporary folder).
     struct Output {
         enum class Naming { Unique, Numbered, Exact };
         Naming naming = Naming::Unique;

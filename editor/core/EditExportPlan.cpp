@@ -5,6 +5,7 @@
 #include "ShellLog.h"
 #include "join/CopyJoinCheck.h"
 #include "libMediaCore.h"
+#include "write/CodecCatalog.h"
 #include "write/CodecFrameSizes.h"
 
 #include <QByteArray>
@@ -154,11 +155,14 @@ QString EditExportPlan::outputExtension(const EditExportSettings& settings) {
         if (normalisedQuarterTurn(settings.totalRotation) % 180 == 90)
             picture.transpose();
     }
-    if (picture.isEmpty() || mediacore::CodecFrameSizes::holds(("output." + settings.extension).toStdString(),
-                                                               picture.width(), picture.height()))
-        return settings.extension;
+    // The source's own form is written under the extension of what it holds (a Video CD's .dat as .mpg).
+    const QString extension =
+        QString::fromStdString(mediacore::CodecCatalog::keptExtension(settings.extension.toStdString()));
+    if (picture.isEmpty() ||
+        mediacore::CodecFrameSizes::holds(("output." + extension).toStdString(), picture.width(), picture.height()))
+        return extension;
     qCInfo(lcShell).noquote() << QStringLiteral("no codec of .%1 takes a %2x%3 picture: the output is a .mov")
-                                     .arg(settings.extension)
+                                     .arg(extension)
                                      .arg(picture.width())
                                      .arg(picture.height());
     return QStringLiteral("mov");
@@ -196,8 +200,9 @@ int EditExportPlan::applyOutputChoices(MediaJob& job, const EditExportSettings& 
         chosen(settings, OutputSelection::Channels)
             ? LeadingNumber::integer(*titleOf(settings, OutputSelection::Channels)) // "2(Stereo)" reads 2
             : 0;
-    const int sampleRate =
-        chosen(settings, OutputSelection::SampleRate) ? LeadingNumber::integer(*titleOf(settings, OutputSelection::SampleRate)) : 0;
+    const int sampleRate = chosen(settings, OutputSelection::SampleRate)
+                               ? LeadingNumber::integer(*titleOf(settings, OutputSelection::SampleRate))
+                               : 0;
     if (channels > 0 || sampleRate > 0)
         check(apiMediaConvertSetAudioEncodeContext(h, std::max(channels, 0), std::max(sampleRate, 0)));
     if (settings.audioStreamIndex)

@@ -16,11 +16,11 @@ using ExportContribution = std::function<int(MediaJob& job)>;
 
 // The panels' parts of an export by name; ordered() gives them in the order every conversion applies them.
 struct EditExportContributions {
-    ExportContribution geometry;   // rotation, mirroring and crop
-    ExportContribution effects;    // colour, brightness/contrast/saturation, effect list
+    ExportContribution geometry; // rotation, mirroring and crop
+    ExportContribution effects;  // colour, brightness/contrast/saturation, effect list
     ExportContribution subtitles;
     ExportContribution watermarks;
-    ExportContribution music;      // background music and the level of the file's own sound
+    ExportContribution music; // background music and the level of the file's own sound
 
     std::vector<ExportContribution> ordered() const;
 };
@@ -54,9 +54,10 @@ public:
     // rotation swaps width and height (the profile names the upright picture).
     static std::optional<QSize> frameSize(const EditExportSettings& settings);
 
-    // The output's extension: the settings', unless the picture the export writes (the chosen frame size, else the
-    // crop's, else the turned source's) fits no codec that container holds: a crop or a quarter turn of a .dv file,
-    // whose DV takes a few frame sizes only. That picture goes into a .mov, which holds DV's sound as it is.
+    // The output's extension: the settings' (a Video CD's .dat, which no writer makes, as the .mpg it holds), unless
+    // the picture the export writes (the chosen frame size, else the crop's, else the turned source's) fits no codec
+    // that container holds: a crop or a quarter turn of a .dv file, whose DV takes a few frame sizes only. That
+    // picture goes into a .mov, which holds DV's sound as it is.
     static QString outputExtension(const EditExportSettings& settings);
 
     // The output-choice setters and the audio track on a conversion job: first failing code, or 1.
@@ -65,8 +66,7 @@ public:
     // The steps of the export. pieceFolder is a private folder for the pieces of an inverted trim (unused
     // otherwise). Empty when the export is refused (see refusal()).
     static std::vector<JobStep> steps(const EditExportSettings& settings,
-                                      const std::vector<ExportContribution>& contributions,
-                                      const QString& pieceFolder);
+                                      const std::vector<ExportContribution>& contributions, const QString& pieceFolder);
 
     // Whether the export changes nothing but the cut: no output choice but the source's own container, the
     // file's first audio track, and no contribution.

@@ -11,6 +11,12 @@ bool mpegVideo(const AVCodecParameters& par) {
     return par.codec_type == AVMEDIA_TYPE_VIDEO &&
            (par.codec_id == AV_CODEC_ID_MPEG2VIDEO || par.codec_id == AV_CODEC_ID_MPEG1VIDEO);
 }
+
+// One picture at the stream's rate (stream ticks), for packets that state no duration; 0 when no rate is known.
+int64_t frameTicksOf(const AVStream& source) {
+    const AVRational rate = source.avg_frame_rate.num > 0 ? source.avg_frame_rate : source.r_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), source.time_base) : 0;
+}
 } // namespace
 
 void PictureOutputTimes::ParserDeleter::operator()(AVCodecParserContext* parser) const {
@@ -32,20 +38,24 @@ void PictureOutputTimes::reset(const AVFormatContext& context) {
         auto stream = std::make_unique<Stream>();
         stream->mpeg = true;
         stream->delay = 1;
-        const AVRational rate = source->avg_frame_rate.num > 0 ? source->avg_frame_rate : source->r_frame_rate;
-        if (rate.num > 0 && rate.den > 0)
-            stream->frameTicks = av_rescale_q(1, av_inv_q(rate), source->time_base);
+        stream->frameTicks = frameTicksOf(*source);
         _streams[i] = std::move(stream);
     }
     // Other containers store presentation times, or (MPEG-4 Part 2 in an AVI) the reader works them out itself.
-    if (!context.iformat || std::string_view(context.iformat->name) != "avi")
+    const std::string_view format = context.iformat ? context.iformat->name : "";
+    const bool programStream = format == "mpeg";
+    if (format != "avi" && !programStream)
         return;
     for (unsigned i = 0; i < context.nb_streams; ++i) {
-        const AVCodecParameters* par = context.streams[i]->codecpar;
-        if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->codec_id != AV_CODEC_ID_H264 || par->video_delay <= 0)
+        const AVStream* source = context.streams[i];
+        const AVCodecParameters* par = source->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->codec_id != AV_CODEC_ID_H264 ||
+            (par->video_delay <= 0 && !programStream))
             continue;
         auto stream = std::make_unique<Stream>();
-        stream->delay = par->video_delay;
+        stream->delay = std::max(par->video_delay, 0);
+        stream->fillsUntimed = programStream;
+        stream->frameTicks = frameTicksOf(*source);
         stream->codec.reset(avcodec_alloc_context3(nullptr));
         stream->parser.reset(av_parser_init(AV_CODEC_ID_H264));
         if (!stream->codec || !stream->parser || avcodec_parameters_to_context(stream->codec.get(), par) < 0)
@@ -140,6 +150,10 @@ void PictureOutputTimes::take(PacketPtr packet) {
         takeMpeg(*stream, std::move(packet));
         return;
     }
+    if (stream && stream->fillsUntimed) {
+        takeFillingUntimed(*stream, std::move(packet));
+        return;
+    }
     if (stream && packet->pts != AV_NOPTS_VALUE) {
         // The file times its pictures itself after all.
         while (!stream->held.empty())
@@ -188,6 +202,33 @@ void PictureOutputTimes::takeMpeg(Stream& stream, PacketPtr packet) {
         stream.held.push_back({&_ahead.back(), 0, key});
 }
 
+void PictureOutputTimes::takeFillingUntimed(Stream& stream, PacketPtr packet) {
+    // Every picture goes through the parser, timed or not, so that it follows the picture order counts.
+    int order = 0;
+    bool key = false;
+    const bool picture = pictureOrder(stream, *packet, order, key);
+    const int64_t step = packet->duration > 0 ? packet->duration : stream.frameTicks;
+    if (picture && packet->dts == AV_NOPTS_VALUE && packet->pts == AV_NOPTS_VALUE && stream.lastDts != AV_NOPTS_VALUE &&
+        stream.lastDtsStep > 0)
+        packet->dts = stream.lastDts + stream.lastDtsStep;
+    if (picture && packet->dts != AV_NOPTS_VALUE) {
+        stream.lastDts = packet->dts;
+        stream.lastDtsStep = step;
+    }
+    if (!picture || packet->dts == AV_NOPTS_VALUE) {
+        // Nothing a decoder gives out a picture for, or a picture before any time is known (the tail of one cut
+        // in half by a seek): passed on as the file has it.
+        _ahead.push_back({std::move(packet), false});
+        return;
+    }
+    // A picture the file times waits too: what the decoder lets out before it comes first.
+    const int64_t dts = packet->dts;
+    _ahead.push_back({std::move(packet), true});
+    stream.held.push_back({&_ahead.back(), order, key});
+    if (stream.held.size() > static_cast<size_t>(stream.delay))
+        letOut(stream, dts);
+}
+
 void PictureOutputTimes::shown(Stream& stream, const AVPacket& packet) {
     stream.lastPts = stream.lastPts == AV_NOPTS_VALUE ? packet.pts : std::max(stream.lastPts, packet.pts);
     stream.lastDuration = packet.duration > 0 ? packet.duration : stream.frameTicks;
@@ -213,8 +254,9 @@ void PictureOutputTimes::letOut(Stream& stream, int64_t pts) {
     if (pts == AV_NOPTS_VALUE)
         pts =
             stream.lastPts != AV_NOPTS_VALUE ? stream.lastPts + std::max<int64_t>(1, stream.lastDuration) : packet->dts;
-    // Never shown before it is decoded, which no muxer takes.
-    packet->pts = std::max(pts, packet->dts);
+    // Never shown before it is decoded, which no muxer takes; a time the file states is kept.
+    if (packet->pts == AV_NOPTS_VALUE)
+        packet->pts = std::max(pts, packet->dts);
     stream.lastPts = packet->pts;
     stream.lastDuration = packet->duration > 0 ? packet->duration : stream.frameTicks;
     entry.waiting = false;

@@ -26,6 +26,11 @@ namespace mediacore {
 // MPEG-1/2 pictures whose packets carry no presentation time (a program or transport stream need not time every
 // picture; a raw stream muxed by copy times only its B-pictures) are timed the same way: a B-picture is shown as it
 // is decoded, and a key or forward-predicted picture when the next one of those is decoded (a decoder holds one).
+//
+// H.264 in a program stream carries times only on the pictures that start a pack of the file (FFmpeg's writer times
+// the first picture starting in each 2048-byte pack, so at a low rate most pictures go untimed): an untimed picture
+// is decoded a picture after the one before it, and shown when the decoder lets it out, as above; a picture the
+// file times keeps its times.
 class PictureOutputTimes {
 public:
     using Reader = std::function<int(AVPacket*)>;
@@ -66,7 +71,8 @@ private:
         void operator()(AVCodecParserContext* parser) const;
     };
     struct Stream {
-        bool mpeg = false; // MPEG-1/2: only key and forward-predicted pictures without a time are held
+        bool mpeg = false;         // MPEG-1/2: only key and forward-predicted pictures without a time are held
+        bool fillsUntimed = false; // H.264 in a program stream: the file's times are kept, the missing ones filled
         int delay = 0;
         int64_t frameTicks = 0; // one picture at the stream's rate, where packets state no duration
         CodecContextPtr codec;  // what the parser reads the parameter sets into
@@ -74,12 +80,15 @@ private:
         std::vector<Held> held; // in decoding order
         int64_t lastPts = AV_NOPTS_VALUE;
         int64_t lastDuration = 0;
+        int64_t lastDts = AV_NOPTS_VALUE; // fillsUntimed: the last picture's decoding time, stated or filled
+        int64_t lastDtsStep = 0;          // and how long it is decoded before the next
     };
 
     // Reads the packet's picture order count; false when it holds no picture.
     static bool pictureOrder(Stream& stream, const AVPacket& packet, int& order, bool& key);
     void take(PacketPtr packet);
     void takeMpeg(Stream& stream, PacketPtr packet);
+    void takeFillingUntimed(Stream& stream, PacketPtr packet);
     // Notes where a timed picture shows, for the time of a held picture the stream ends with.
     static void shown(Stream& stream, const AVPacket& packet);
     // The MPEG-1/2 picture coding type of the packet's first picture (1 I, 2 P, 3 B, 4 D); 0 when it holds none.

@@ -133,6 +133,10 @@ const AVOutputFormat* CodecCatalog::containerFor(const std::string& path) {
     return av_guess_format(nullptr, ("x" + extension).c_str(), nullptr);
 }
 
+std::string CodecCatalog::keptExtension(const std::string& extension) {
+    return lower(extension) == "dat" ? "mpg" : extension;
+}
+
 std::string CodecCatalog::kind(const AVOutputFormat* container) {
     if (!container)
         return "";

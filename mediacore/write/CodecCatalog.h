@@ -29,6 +29,10 @@ public:
 
     // The container an output path's extension names; nullptr when unknown. A .vob is written in the DVD form.
     static const AVOutputFormat* containerFor(const std::string& path);
+    // The extension (no dot) an output written in its source's own form (Keep Original) takes after a source of
+    // `extension`: the source's, but a Video CD's .dat (an MPEG program stream in CD sectors, which no writer makes)
+    // is written as the program stream it holds, .mpg.
+    static std::string keptExtension(const std::string& extension);
     // The kind of file a muxer writes, as the demuxer that reads it names it: muxers named after one use of a
     // container write that container (.ogv, .oga, .opus are Ogg; .m4v, .m4a are MP4; .vob and the disc forms are
     // MPEG program streams); other muxers' own names. "" for none.

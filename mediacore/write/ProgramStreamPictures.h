@@ -15,7 +15,9 @@ namespace mediacore {
 // from the stream's rate and each picture's temporal reference; H.264 is not, and its readers then show such
 // pictures nowhere or at a guessed time. A picture padded with filler data (a NAL unit decoders pass over) to at
 // least a pack starts a packet of its own, timed: at 25 pictures a second at least 410 kbit/s, well below what
-// recorders write to a program stream.
+// recorders write to a program stream. (The writer still leaves about one picture in a hundred untimed: where the
+// tail of the picture before fills a packet but for the bytes its times would take, it writes the packet untimed
+// and the next picture's first bytes in it.)
 class ProgramStreamPictures {
 public:
     // Whether `stream`'s packets are padded in the output `context`: H.264 in a program stream.

@@ -75,6 +75,16 @@ inline std::string h264ProgramStream() {
                                    "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p -b:v 3M -minrate 3M"
                                    " -maxrate 3M -bufsize 1M -x264-params nal-hrd=cbr -c:a mp2 -f mpeg");
 }
+// H.264 in a program stream at a low rate (100 kbit/s, a key picture every 12, reordered pictures), sound of the
+// codec `sound` at 48 kHz: most pictures are far smaller than a pack of the file, and the ffmpeg program's writer
+// times only the first picture starting in each pack.
+inline std::string lowRateH264ProgramStream(const std::string& sound) {
+    return MediaFixtures::make("numbered_h264_ps_100k_" + sound + ".mpg",
+                               PictureNumbers::videoSource("25", 4) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4"
+                                   " -c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p -b:v 100k -c:a " +
+                                   sound + " -f mpeg");
+}
 // Shaped like a DVB recording: interlaced MPEG-2 with B-frames, a key picture every 12 (open groups), MP2 sound,
 // a constant mux rate, and the 33-bit clock (2^33 ticks of 90 kHz, 95443.717 s) wrapping 2 s in.
 inline std::string dvbTransport() {
