@@ -101,8 +101,9 @@ int Demuxer::seek(int64_t timeUs) {
     // Where a stream's timestamps stand still, its times are counted from the file's start: reading starts there,
     // and the reader passes over what comes before the target.
     // A chained Ogg file's pages state times within their own link, so a seek by time lands in the wrong one. The
-    // index of a WavPack file whose blocks state the wrong times sends a seek to the wrong block.
-    if (_stalled.any() || _chained || _wavPackBlocks.misplaced())
+    // index of a WavPack file whose blocks state the wrong times sends a seek to the wrong block, as does a Matroska
+    // file's whose clusters were set back.
+    if (_stalled.any() || _chained || _wavPackBlocks.misplaced() || _steppedBack.clustersSetBack())
         return rewind();
     if (_untimedPictures) {
         const int rc = _untimedKeys.seek(*this, timeUs, _heldPacket);
@@ -605,7 +606,7 @@ void Demuxer::forgetJumps() {
         _strayTimes.reset(*_context, countedStreams(), true, kStrayAsfPacketUs, true);
     else
         _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
-    _steppedBack.reset(*_context, countedStreams(), matroska);
+    _steppedBack.reset(*_context, countedStreams(), matroska, _path);
     _movedClusters.reset(*_context, countedStreams(), matroska);
     _pastRangeEnd.reset(*_context, countedStreams(), matroska);
     _outputTimes.reset(*_context);

@@ -1,5 +1,7 @@
 #include "MatroskaCues.h"
 
+#include "ClusterPlaces.h"
+
 #include "base/EngineLog.h"
 #include "base/FfmpegOwners.h"
 
@@ -13,73 +15,6 @@ extern "C" {
 
 namespace mediacore {
 
-namespace {
-
-constexpr uint32_t kCluster = 0x1F43B675;
-constexpr uint32_t kClusterTime = 0xE7;
-// Bytes read at an entry's position: the cluster's ID and size, then its first elements (a CRC-32 may come before
-// its time).
-constexpr size_t kHeadBytes = 64;
-
-// An EBML number at `at` of `bytes`: its length (0 when none fits), its value with the length marker kept (an ID) or
-// taken off (a size or a value).
-size_t readNumber(const std::string& bytes, size_t at, bool keepMarker, uint64_t& value) {
-    if (at >= bytes.size())
-        return 0;
-    const auto first = static_cast<unsigned char>(bytes[at]);
-    size_t length = 1;
-    while (length <= 8 && !(first & (0x80 >> (length - 1))))
-        ++length;
-    if (length > 8 || at + length > bytes.size())
-        return 0;
-    value = keepMarker ? first : first & (0xff >> length);
-    for (size_t i = 1; i < length; ++i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return length;
-}
-
-// The time of the cluster starting at `head`'s first byte, in the segment's ticks; -1 when no cluster starts there
-// or its time is not among its first bytes.
-int64_t clusterTime(const std::string& head) {
-    uint64_t id = 0, size = 0;
-    size_t at = readNumber(head, 0, true, id);
-    if (!at || id != kCluster)
-        return -1;
-    const size_t sizeLength = readNumber(head, at, false, size);
-    if (!sizeLength)
-        return -1;
-    at += sizeLength;
-    while (at < head.size()) {
-        const size_t idLength = readNumber(head, at, true, id);
-        const size_t length = idLength ? readNumber(head, at + idLength, false, size) : 0;
-        if (!length)
-            return -1;
-        const size_t body = at + idLength + length;
-        if (id == kClusterTime) {
-            if (size > 8 || body + size > head.size())
-                return -1;
-            int64_t time = 0;
-            for (size_t i = 0; i < size; ++i)
-                time = (time << 8) | static_cast<unsigned char>(head[body + i]);
-            return time;
-        }
-        at = body + size;
-    }
-    return -1;
-}
-
-// The time of the cluster starting at `pos` of `file`; -1 when none does.
-int64_t clusterTimeAt(std::ifstream& file, int64_t pos) {
-    std::string head(kHeadBytes, '\0');
-    file.clear();
-    file.seekg(pos);
-    file.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
-    return clusterTime(head);
-}
-
-} // namespace
-
 void MatroskaCues::reopened(const std::string& path) {
     if (path != _path) {
         _found.clear();
@@ -90,7 +25,7 @@ void MatroskaCues::reopened(const std::string& path) {
 }
 
 bool MatroskaCues::believable(std::ifstream& file, const AVStream& stream, const AVIndexEntry& entry) {
-    const int64_t time = clusterTimeAt(file, entry.pos);
+    const int64_t time = ClusterPlaces::timeAt(file, entry.pos);
     if (time < 0)
         return false;
     // The segment's ticks are the streams' own (each track's time base is the segment's tick).
@@ -158,7 +93,7 @@ int MatroskaCues::readThrough(const AVFormatContext& context) {
     // own time may be a block's that damage moved, as far as a block's time reaches.)
     std::map<int64_t, int64_t> clusterTimes;
     for (const Entry& entry : _found) {
-        clusterTimes[entry.pos] = clusterTimeAt(file, entry.pos);
+        clusterTimes[entry.pos] = ClusterPlaces::timeAt(file, entry.pos);
     }
     int64_t latest = INT64_MIN;
     for (const auto& [pos, time] : clusterTimes) {

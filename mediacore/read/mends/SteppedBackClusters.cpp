@@ -4,14 +4,25 @@
 
 namespace mediacore {
 
-void SteppedBackClusters::reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled) {
+void SteppedBackClusters::reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled,
+                                const std::string& path) {
     _context = &context;
     _enabled = enabled;
     _watched = watched;
     _watched.resize(context.nb_streams, false);
     _tracks = ClusterTrack::of(context);
     _movedUs = 0;
+    _everMoved = false;
     _ahead.clear();
+    _cluster = -1;
+    if (enabled)
+        _places.load(path);
+    _decodeTimes.assign(context.nb_streams, std::nullopt);
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        const AVCodecParameters* par = context.streams[i]->codecpar;
+        if (_watched[i] && par->codec_type == AVMEDIA_TYPE_VIDEO && par->video_delay > 0)
+            _decodeTimes[i].emplace(par->video_delay);
+    }
 }
 
 int SteppedBackClusters::read(AVPacket* packet, const Reader& readStored) {
@@ -20,10 +31,56 @@ int SteppedBackClusters::read(AVPacket* packet, const Reader& readStored) {
     const int index = packet->stream_index;
     if (!_enabled || index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index])
         return 0;
-    _movedUs += agreedMoveUs(*packet, readStored);
+    const int cluster = _places.clusterAt(packet->pos);
+    const bool clusterStarts = cluster >= 0 && cluster != _cluster;
+    if (cluster >= 0)
+        _cluster = cluster;
+    const int64_t step = clusterStarts && _places.setBack(cluster) ? clusterMoveUs(*packet, cluster, readStored)
+                                                                   : agreedMoveUs(*packet, readStored);
+    _movedUs += step;
+    _everMoved = _everMoved || step != 0;
     move(packet, _movedUs);
+    rebuildDecodeTime(packet);
     remember(*packet);
     return 0;
+}
+
+int64_t SteppedBackClusters::clusterMoveUs(const AVPacket& packet, int cluster, const Reader& readStored) {
+    // The cluster's first sound block, else the earliest picture of the first block's stream, among its blocks.
+    const AVPacket* sound = nullptr;
+    int64_t earliestUs = INT64_MAX;
+    for (size_t i = 0;; ++i) {
+        const AVPacket* block = i == 0 ? &packet : _ahead.at(i - 1, kMostAhead, readStored);
+        if (!block || _places.clusterAt(block->pos) != cluster)
+            break;
+        const int k = block->stream_index;
+        if (k < 0 || k >= static_cast<int>(_tracks.size()) || !_watched[k] || _tracks[k].latestUs == INT64_MIN ||
+            ClusterTrack::timeOf(*block) == AV_NOPTS_VALUE)
+            continue;
+        if (_tracks[k].sound) {
+            sound = block;
+            break;
+        }
+        if (k == packet.stream_index)
+            earliestUs = std::min(earliestUs, toUs(*block, ClusterTrack::timeOf(*block)));
+    }
+    const ClusterTrack& track = sound ? _tracks[sound->stream_index] : _tracks[packet.stream_index];
+    if (track.latestUs == INT64_MIN || (!sound && earliestUs == INT64_MAX))
+        return 0;
+    const int64_t startUs = (sound ? toUs(*sound, ClusterTrack::timeOf(*sound)) : earliestUs) + _movedUs;
+    const int64_t behindUs = track.endUs - startUs;
+    // Only a cluster that lies before where its streams stand is moved on, by more than a sound block's rounding.
+    const int64_t slack = sound ? std::max(kSoundSlackUs, track.stepUs / 2) : track.stepUs / 2;
+    return behindUs > slack ? behindUs : 0;
+}
+
+void SteppedBackClusters::rebuildDecodeTime(AVPacket* packet) {
+    std::optional<DecodeTimeRebuilder>& rebuilder = _decodeTimes[packet->stream_index];
+    if (!rebuilder || packet->pts == AV_NOPTS_VALUE)
+        return;
+    const int64_t dts = rebuilder->next(packet->pts, std::max<int64_t>(1, packet->duration));
+    if (_everMoved)
+        packet->dts = dts;
 }
 
 int64_t SteppedBackClusters::toUs(const AVPacket& packet, int64_t ticks) const {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ClusterPlaces.h"
 #include "ClusterTrack.h"
 #include "base/FfmpegOwners.h"
+#include "read/DecodeTimeRebuilder.h"
 #include "read/PacketLookAhead.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace mediacore {
@@ -21,15 +25,26 @@ namespace mediacore {
 // block of it lies before where the sound before it ends (without sound, by its own stream's step), so the file
 // plays on. A later cluster of the file's own time, which then lies ahead of where the streams stand in every
 // stream at once, takes back as much of that move as it jumped.
+//
+// Clusters shorter than the pictures a stream reorders (an HEVC film's clusters of 0.13 s, all set back to 0) hide
+// the step back from their first pictures, and a cluster may start with pictures before its first sound: where the
+// file's bytes show a cluster stating a time at or before the one before it (see ClusterPlaces), the move is taken
+// at its first block from how far its first sound block lies before where the sound stands (without sound, its
+// earliest picture before where the pictures end), whatever the other streams show. Pictures reordered then get
+// decoding times worked out from their moved presentation times, as the reader gives up on them after a step back.
 class SteppedBackClusters {
 public:
     using Reader = std::function<int(AVPacket*)>;
 
-    // Forgets what was read and moved, for `context` as it now stands; `enabled` for a Matroska file only.
-    void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled);
+    // Forgets what was read and moved, for `context` (the file `path`) as it now stands; `enabled` for a Matroska
+    // file only.
+    void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, const std::string& path);
     // The next packet, its times moved on: looked-ahead ones first, then from `readStored`; its result where that
     // fails.
     int read(AVPacket* packet, const Reader& readStored);
+    // Whether the file's bytes show clusters set back (see ClusterPlaces): the seek index holds the times they state,
+    // so seeks read from the file's start.
+    bool clustersSetBack() const { return _enabled && _places.anySetBack(); }
 
     // Packets of all streams read ahead at most for the other streams' next packets.
     static constexpr size_t kMostAhead = 512;
@@ -44,7 +59,11 @@ private:
     // The move that makes `packet` go on where its stream stands when every other stream's next packet agrees in
     // sign with its own offset; 0 when they do not.
     int64_t agreedMoveUs(const AVPacket& packet, const Reader& readStored);
+    // At the first block of cluster `cluster` that the file shows set back: the move that puts it where the streams
+    // stand, `packet` that block; 0 when it lies there already or nothing tells.
+    int64_t clusterMoveUs(const AVPacket& packet, int cluster, const Reader& readStored);
     void move(AVPacket* packet, int64_t us) const;
+    void rebuildDecodeTime(AVPacket* packet);
     void remember(const AVPacket& packet);
     int64_t toUs(const AVPacket& packet, int64_t ticks) const;
 
@@ -53,7 +72,11 @@ private:
     std::vector<bool> _watched;
     std::vector<ClusterTrack> _tracks;
     int64_t _movedUs = 0; // added to every watched packet's times
+    bool _everMoved = false;
     PacketLookAhead _ahead;
+    ClusterPlaces _places;
+    int _cluster = -1; // the cluster of the last block given (-1: none known)
+    std::vector<std::optional<DecodeTimeRebuilder>> _decodeTimes; // per reordered video stream, fed from the start
 };
 
 } // namespace mediacore

@@ -571,3 +571,38 @@ TEST(DamagedMatroska, SwappedClustersAreReadInTheOrderOfTheirTimes) {
     expectSameAsUndamaged(source, twoClustersSwapped, "swapped_clusters",
                           {{Kind::CopyJoin}, {Kind::Encoded}, {Kind::Encoded, 2.1, 3.9}, {Kind::Copied, 2.1, 3.9}});
 }
+
+namespace {
+
+// 6 s of HEVC with B-frames (a key picture a second) + AAC in Matroska, a cluster about every 0.2 s: hardly longer than
+// the pictures the stream reorders.
+std::string shortClustersMatroska() {
+    return numberedClip("damaged_mkv_hevc_clusters200.mkv", 6, "",
+                        "-c:v libx265 -preset ultrafast -x265-params log-level=none:keyint=25 -c:a aac "
+                        "-cluster_time_limit 200");
+}
+
+// The Timecode of every cluster of the second half set to all ones (its size kept); the number of clusters changed.
+int secondHalfClusterTimesAllOnes(std::string& bytes) {
+    const std::vector<matroskalayout::ClusterTime> clusters = matroskalayout::read(bytes).clusters;
+    for (size_t i = clusters.size() / 2; i < clusters.size(); ++i)
+        bytes.replace(clusters[i].at, clusters[i].size, std::string(clusters[i].size, '\xff'));
+    return static_cast<int>(clusters.size() - clusters.size() / 2);
+}
+
+} // namespace
+
+// Short clusters of reordered pictures whose times are all 0, or those of the second half all ones: a cluster's
+// first pictures lie within the pictures the stream reorders, and the step back shows in its sound alone. The file's
+// bytes show which clusters were set back, and each is moved on to where its sound stands, so the copies keep what
+// the undamaged file gives, as the encoded conversion did. Before, with every cluster at 0 the whole copy kept 29 of
+// the 150 pictures (0-4 6-8 12 16 20 24 25 29 50 54 75 79 100 104 125 129 133, the rest unreadable) with 1.32 s of
+// sound in 1.06 s, and the copy of 2-4 s failed (nothing decodable in the range for the sound); with the second half
+// at all ones the whole copy lasted 3.54 s, and the copy of 2-4 s lost pictures and held 1.66 s of sound.
+TEST(DamagedMatroska, ShortClustersSetBackGoOnWhereTheSoundStands) {
+    const std::string source = shortClustersMatroska();
+    expectSameAsUndamaged(source, everyClusterTimeZero, "short_clusters_zero",
+                          {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}, {Kind::Encoded}});
+    expectSameAsUndamaged(source, secondHalfClusterTimesAllOnes, "short_clusters_ones",
+                          {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}, {Kind::SizeLimited}});
+}
