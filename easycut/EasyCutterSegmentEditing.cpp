@@ -314,8 +314,7 @@ void EasyCutterWindowcontroller::cutAction() {
     const float start = float(double(_cutprogressView->lowerValue()) * d);
     const float end = float(double(_cutprogressView->upperValue()) * d);
     if (SegmentTimes::holdsNothing(start, end)) {
-        showSimpleAlert(
-            localized(QStringLiteral("EasyCutEmptyRange")).arg(ShownTime::text(start), ShownTime::text(end)), 2);
+        showSimpleAlert(SegmentTimes::emptyRangeMessage(start, end, float(d)), 2);
         return;
     }
     seekTo(start);
@@ -525,7 +524,7 @@ bool EasyCutterWindowcontroller::controlTextShouldEndEditing(LQTextField* field)
     const float tEnd = startRow ? rowTime(range ? _stopRow : _stopItemRow) : readRow(range ? _stopRow : _stopItemRow);
     const float d = float(duration());
     const SegmentTimes::Checked checked =
-        startRow ? SegmentTimes::checkStart(tStart, tEnd) : SegmentTimes::checkEnd(tStart, tEnd, d);
+        startRow ? SegmentTimes::checkStart(tStart, tEnd, d) : SegmentTimes::checkEnd(tStart, tEnd, d);
     _checkingTypedTime = true;
     for (const QString& key : checked.messageKeys)
         showSimpleAlert(localized(key), 2);
@@ -583,7 +582,7 @@ void EasyCutterWindowcontroller::stepperAction(TimeStepper* stepper) {
     const float tEnd = startStepper ? rowTime(stopRow) : readRow(stopRow);
     const float d = float(duration());
     SegmentTimes::Checked checked =
-        startStepper ? SegmentTimes::checkStart(tStart, tEnd) : SegmentTimes::checkEnd(tStart, tEnd, d);
+        startStepper ? SegmentTimes::checkStart(tStart, tEnd, d) : SegmentTimes::checkEnd(tStart, tEnd, d);
     if (!checked.accepted) {
         // A stepper never goes below 0; a negative start typed earlier counts as 0.
         checked.accepted = true;

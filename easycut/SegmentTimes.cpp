@@ -1,5 +1,7 @@
 #include "SegmentTimes.h"
 
+#include "ResourceBundle.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +20,7 @@ float SegmentTimes::read(long long hours, long long minutes, long long seconds, 
     return float(whole + double(hundredths) / 100.0);
 }
 
-SegmentTimes::Checked SegmentTimes::checkStart(float start, float end) {
+SegmentTimes::Checked SegmentTimes::checkStart(float start, float end, float duration) {
     Checked c;
     c.start = start;
     c.end = end;
@@ -28,7 +30,8 @@ SegmentTimes::Checked SegmentTimes::checkStart(float start, float end) {
         return c;
     }
     if (start > end) {
-        c.messageKeys << QStringLiteral("showmessageTime1");
+        c.messageKeys << (start > duration ? QStringLiteral("EasyCutStartPastFileEnd")
+                                           : QStringLiteral("showmessageTime1"));
         c.start = std::max(0.0f, end);
     }
     return c;
@@ -49,6 +52,14 @@ SegmentTimes::Checked SegmentTimes::checkEnd(float start, float end, float durat
     c.end = std::max(0.0f, c.end);
     c.start = std::min(std::max(0.0f, c.start), c.end);
     return c;
+}
+
+QString SegmentTimes::emptyRangeMessage(float start, float end, float duration) {
+    if (holdsNothing(start, duration))
+        return ResourceBundle::localizedStringForKey(QStringLiteral("EasyCutRangePastFileEnd"))
+            .arg(ShownTime::text(start), ShownTime::text(end), ShownTime::text(duration));
+    return ResourceBundle::localizedStringForKey(QStringLiteral("EasyCutEmptyRange"))
+        .arg(ShownTime::text(start), ShownTime::text(end));
 }
 
 float SegmentTimes::nudge(double from, bool forward, double low, double high) {

@@ -32,8 +32,9 @@ public:
         QStringList messageKeys;
     };
     // The start row was edited: a negative start is refused ("showmessageTime4"); a start after the end is
-    // brought back to the end ("showmessageTime1").
-    static Checked checkStart(float start, float end);
+    // brought back to the end, with a word that says it lay after the end ("showmessageTime1") or, beyond the
+    // file's `duration`, past the end of the file ("EasyCutStartPastFileEnd").
+    static Checked checkStart(float start, float end, float duration);
     // The end row was edited: an end beyond the duration becomes the duration ("showmessageTime2"); an end before
     // the start becomes the start ("showmessageTime3"); both warnings show when both hold.
     static Checked checkEnd(float start, float end, float duration);
@@ -41,6 +42,10 @@ public:
     // A range that holds nothing to cut: its end not past its start by half a hundredth, so that both read the
     // same time (a start typed past the end of the file is brought back to it, and so is the end).
     static bool holdsNothing(float start, float end) { return !(end - start >= 0.005f); }
+    // The words of Cut for a range that holds nothing: one at the file's end (both ends typed past it and brought
+    // back) says that nothing lies past the end of the file ("EasyCutRangePastFileEnd", the range's ends and the
+    // file's length); any other asks for the end to be moved after the start ("EasyCutEmptyRange", its ends).
+    static QString emptyRangeMessage(float start, float end, float duration);
 
     // A nudge of 0.1 s back or forward from `from`, kept within [low, high]; the same step both ways.
     static float nudge(double from, bool forward, double low, double high);

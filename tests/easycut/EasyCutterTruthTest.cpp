@@ -91,19 +91,34 @@ TEST(EasyCutterTruth, CutRefusesARangeThatHoldsNothingAndSaysWhy) {
         EasyCutWindow w(file.path);
         w.load();
         EasyCutterWindowcontroller& c = w.controller;
-        // Both ends typed past the file's end are brought back to it: the range holds nothing.
+        // Both ends typed past the file's end are brought back to it: the range holds nothing, and each word says
+        // the time lay past the end of the file.
         w.typeTime(c.startRow(), 8.13, true);
         w.typeTime(c.stopRow(), 9.77, false);
-        EXPECT_FALSE(w.alerts.isEmpty()) << "the ends were brought back with a word";
+        EXPECT_TRUE(w.alerts.contains(localized("EasyCutStartPastFileEnd"))) << w.alerts.join("|").toStdString();
+        EXPECT_TRUE(w.alerts.contains(localized("showmessageTime2"))) << w.alerts.join("|").toStdString();
+        EXPECT_FALSE(w.alerts.contains(localized("showmessageTime1"))) << "not only after the end of the range";
         w.alerts.clear();
         EXPECT_EQ(c.cutprogressView()->lowerValue(), c.cutprogressView()->upperValue())
             << "the start is the end it was brought back to, not that end's rounded label";
         const QString end = ShownTime::text(float(double(c.cutprogressView()->upperValue()) * c.duration()));
         w.click(c.cutStartBtn());
         ASSERT_EQ(w.alerts.size(), 1);
-        EXPECT_EQ(w.alerts.first(), localized("EasyCutEmptyRange").arg(end, end));
+        EXPECT_EQ(w.alerts.first().toStdString(),
+                  localized("EasyCutRangePastFileEnd").arg(end, end, ShownTime::text(c.duration())).toStdString());
         EXPECT_EQ(c.segments().count(), 0);
         EXPECT_TRUE(c.cutItemViews().empty());
+
+        // A range inside the file that holds nothing asks for the end after the start.
+        w.alerts.clear();
+        w.typeTime(c.startRow(), 2, true);
+        w.typeTime(c.stopRow(), 2, false);
+        w.alerts.clear();
+        w.click(c.cutStartBtn());
+        ASSERT_EQ(w.alerts.size(), 1);
+        const QString two = ShownTime::text(2.0);
+        EXPECT_EQ(w.alerts.first().toStdString(), localized("EasyCutEmptyRange").arg(two, two).toStdString());
+        EXPECT_EQ(c.segments().count(), 0);
     }
 }
 

@@ -49,6 +49,9 @@ TEST(SegmentTimes, TypedTimesAreKeptInOrderAndInsideTheFile) {
         {true, -5, 130, 300, false, -5, 130, {"showmessageTime4"}},
         // A 5-minute file, end 2:10: a start typed as 3:30 is brought back to the end.
         {true, 210, 130, 300, true, 130, 130, {"showmessageTime1"}},
+        // A start typed past the file's end is brought back to the end too, with a word that says where it lay.
+        {true, 8.13f, 6.006f, 6.006f, true, 6.006f, 6.006f, {"EasyCutStartPastFileEnd"}},
+        {true, 400, 130, 300, true, 130, 130, {"EasyCutStartPastFileEnd"}},
         // An 80-second file: an end of 1:99 is past the file and becomes its duration.
         {false, 0, 159, 80, true, 0, 80, {"showmessageTime2"}},
         // An end of 99:50 is past the file too; it never stays beyond it.
@@ -63,8 +66,8 @@ TEST(SegmentTimes, TypedTimesAreKeptInOrderAndInsideTheFile) {
         {false, 20, 20, 80, true, 20, 20, {}},
     };
     for (const Case& c : cases) {
-        const SegmentTimes::Checked r =
-            c.startRow ? SegmentTimes::checkStart(c.start, c.end) : SegmentTimes::checkEnd(c.start, c.end, c.duration);
+        const SegmentTimes::Checked r = c.startRow ? SegmentTimes::checkStart(c.start, c.end, c.duration)
+                                                   : SegmentTimes::checkEnd(c.start, c.end, c.duration);
         EXPECT_EQ(r.accepted, c.accepted) << c.start << "-" << c.end;
         EXPECT_EQ(r.messageKeys, c.messages) << c.start << "-" << c.end;
         if (r.accepted) {
