@@ -49,8 +49,9 @@ void cropAndTurn(CONVERT_HANDLE h) {
 std::string encode(const std::string& source, const EncodeCase& c, const std::string& folder) {
     const std::string output = MediaFixtures::freshDir(folder) + "/" + c.output;
     const int rc = convert(source, output, [&](CONVERT_HANDLE h) {
-        if (*c.codec)
+        if (*c.codec) {
             EXPECT_GT(apiMediaConvertSetVcodec(h, c.codec), 0);
+        }
         c.edit(h);
     });
     EXPECT_GT(rc, 0) << c.output;
