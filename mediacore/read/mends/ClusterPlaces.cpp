@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace mediacore {
 
@@ -95,7 +96,6 @@ void ClusterPlaces::load(const std::string& path) {
     _path = path;
     _clusters.clear();
     _anySetBack = false;
-    _last = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return;
@@ -126,13 +126,12 @@ void ClusterPlaces::load(const std::string& path) {
 }
 
 int ClusterPlaces::clusterAt(int64_t pos) const {
-    if (pos < 0 || _clusters.empty())
+    // The last cluster starting at or before `pos`, when `pos` lies within it.
+    const auto after = std::upper_bound(_clusters.begin(), _clusters.end(), pos,
+                                        [](int64_t at, const Cluster& cluster) { return at < cluster.pos; });
+    if (pos < 0 || after == _clusters.begin() || std::prev(after)->end <= pos)
         return -1;
-    if (_last >= _clusters.size() || _clusters[_last].pos > pos)
-        _last = 0;
-    while (_last < _clusters.size() && _clusters[_last].end <= pos)
-        ++_last;
-    return _last < _clusters.size() && _clusters[_last].pos <= pos ? static_cast<int>(_last) : -1;
+    return static_cast<int>(std::prev(after) - _clusters.begin());
 }
 
 bool ClusterPlaces::setBack(int cluster) const {

@@ -38,7 +38,6 @@ private:
     std::string _path;
     std::vector<Cluster> _clusters;
     bool _anySetBack = false;
-    mutable size_t _last = 0; // the cluster clusterAt() found last: packets come in file order
 };
 
 } // namespace mediacore

@@ -15,8 +15,7 @@ void SteppedBackClusters::reset(const AVFormatContext& context, const std::vecto
     _everMoved = false;
     _ahead.clear();
     _cluster = -1;
-    if (enabled)
-        _places.load(path);
+    _path = path;
     _decodeTimes.assign(context.nb_streams, std::nullopt);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
         const AVCodecParameters* par = context.streams[i]->codecpar;
@@ -31,7 +30,7 @@ int SteppedBackClusters::read(AVPacket* packet, const Reader& readStored) {
     const int index = packet->stream_index;
     if (!_enabled || index < 0 || index >= static_cast<int>(_watched.size()) || !_watched[index])
         return 0;
-    const int cluster = _places.clusterAt(packet->pos);
+    const int cluster = places().clusterAt(packet->pos);
     const bool clusterStarts = cluster >= 0 && cluster != _cluster;
     if (cluster >= 0)
         _cluster = cluster;
@@ -43,6 +42,11 @@ int SteppedBackClusters::read(AVPacket* packet, const Reader& readStored) {
     rebuildDecodeTime(packet);
     remember(*packet);
     return 0;
+}
+
+const ClusterPlaces& SteppedBackClusters::places() {
+    _places.load(_path);
+    return _places;
 }
 
 int64_t SteppedBackClusters::clusterMoveUs(const AVPacket& packet, int cluster, const Reader& readStored) {

@@ -26,12 +26,13 @@ namespace mediacore {
 // plays on. A later cluster of the file's own time, which then lies ahead of where the streams stand in every
 // stream at once, takes back as much of that move as it jumped.
 //
-// Clusters shorter than the pictures a stream reorders (an HEVC film's clusters of 0.13 s, all set back to 0) hide
-// the step back from their first pictures, and a cluster may start with pictures before its first sound: where the
-// file's bytes show a cluster stating a time at or before the one before it (see ClusterPlaces), the move is taken
-// at its first block from how far its first sound block lies before where the sound stands (without sound, its
-// earliest picture before where the pictures end), whatever the other streams show. Pictures reordered then get
-// decoding times worked out from their moved presentation times, as the reader gives up on them after a step back.
+// Clusters hardly longer than the pictures a stream reorders (an HEVC film's clusters of 0.2 s, all set back to 0)
+// hide the step back from their first pictures, and a cluster may start with pictures before its first sound: where
+// the file's bytes show a cluster stating the time of the one before it or one well before (see ClusterPlaces), the
+// move is taken at its first block from how far its first sound block lies before where the sound stands (without
+// sound, its earliest picture before where the pictures end), whatever the other streams show. Pictures reordered
+// then get decoding times worked out from their moved presentation times, as the reader gives up on them after a
+// step back.
 class SteppedBackClusters {
 public:
     using Reader = std::function<int(AVPacket*)>;
@@ -44,7 +45,7 @@ public:
     int read(AVPacket* packet, const Reader& readStored);
     // Whether the file's bytes show clusters set back (see ClusterPlaces): the seek index holds the times they state,
     // so seeks read from the file's start.
-    bool clustersSetBack() const { return _enabled && _places.anySetBack(); }
+    bool clustersSetBack() { return _enabled && places().anySetBack(); }
 
     // Packets of all streams read ahead at most for the other streams' next packets.
     static constexpr size_t kMostAhead = 512;
@@ -64,6 +65,8 @@ private:
     int64_t clusterMoveUs(const AVPacket& packet, int cluster, const Reader& readStored);
     void move(AVPacket* packet, int64_t us) const;
     void rebuildDecodeTime(AVPacket* packet);
+    // The file's clusters, walked when first asked for: a file opened for its header alone reads nothing more.
+    const ClusterPlaces& places();
     void remember(const AVPacket& packet);
     int64_t toUs(const AVPacket& packet, int64_t ticks) const;
 
@@ -74,6 +77,7 @@ private:
     int64_t _movedUs = 0; // added to every watched packet's times
     bool _everMoved = false;
     PacketLookAhead _ahead;
+    std::string _path;
     ClusterPlaces _places;
     int _cluster = -1; // the cluster of the last block given (-1: none known)
     std::vector<std::optional<DecodeTimeRebuilder>> _decodeTimes; // per reordered video stream, fed from the start
