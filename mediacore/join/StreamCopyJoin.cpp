@@ -204,6 +204,7 @@ int StreamCopyJoin::run(const std::string& path, const AVOutputFormat* format) {
 
     _lastDtsUs.assign(2, INT64_MIN);
     _offsetUs = 0;
+    _soundEndUs = INT64_MIN;
     for (size_t i = 0; i < inputs.size(); ++i) {
         if ((rc = copyClip(_settings.clips[i], *inputs[i], muxer)) < 0)
             return rc;
@@ -357,6 +358,8 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
     uint64_t nextId = 0;
     int64_t videoEndUs = 0;
     int64_t pieceEndUs = _offsetUs;
+    // Where the clip's pictures and its sound end on the output, and the length of its last sound frame.
+    int64_t picturesEndUs = INT64_MIN, soundEndUs = INT64_MIN, lastFrameUs = 0;
     int64_t shiftUs = 0;        // file time -> output time, fixed when the first packet is kept
     int64_t stepUs[2] = {0, 0}; // added to the video's and the sound's times after the clip's clock stepped back
     bool shiftKnown = false;
@@ -413,6 +416,24 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
                 if (said != SoundCopyCut::Verdict::Keep)
                     continue;
             }
+            const AVRational timeBase = input.stream(packet->stream_index)->time_base;
+            if (!shiftKnown) {
+                // The first clip, taken from its start, keeps its own timestamps (compressed sound may begin a
+                // little before 0); each later clip starts where the one before ended.
+                shiftUs = firstFromStart ? -input.originUs() : _offsetUs - cutter.pieceStartUs() - input.originUs();
+                shiftKnown = true;
+            }
+            // The clip before ended where its pictures end, its last sound frame running on past them: a frame of
+            // this clip's sound that would mostly lie under that one is left out rather than pushing this clip's
+            // pictures later.
+            if (videoIn >= 0 && !isVideo && !clipAudioStarted && !cutsAtEdges && _soundEndUs != INT64_MIN &&
+                packet->duration > 0) {
+                const int64_t frameUs = av_rescale_q(packet->duration, timeBase, AV_TIME_BASE_Q);
+                const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                const int64_t atUs = av_rescale_q(ts, timeBase, AV_TIME_BASE_Q) + shiftUs + stepUs[1];
+                if (atUs + frameUs / 2 < _soundEndUs)
+                    continue;
+            }
             if (!isVideo && !clipAudioStarted) {
                 clipAudioStarted = true;
                 if (auto made = selfContained.find(id); made != selfContained.end())
@@ -421,13 +442,6 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
                 selfContained.clear();
             }
             selfContained.erase(id);
-            AVRational timeBase = input.stream(packet->stream_index)->time_base;
-            if (!shiftKnown) {
-                // The first clip, taken from its start, keeps its own timestamps (compressed sound may begin a
-                // little before 0); each later clip starts where the one before ended.
-                shiftUs = firstFromStart ? -input.originUs() : _offsetUs - cutter.pieceStartUs() - input.originUs();
-                shiftKnown = true;
-            }
             if (isVideo && rebuilder && packet->pts != AV_NOPTS_VALUE) {
                 int64_t picture =
                     packet->duration > 0 ? packet->duration : av_rescale_q(pictureUs, AV_TIME_BASE_Q, timeBase);
@@ -477,7 +491,14 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
             int64_t lengthUs = packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, AV_TIME_BASE_Q)
                                                     : (isVideo ? pictureUs : 0);
             int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            pieceEndUs = std::max(pieceEndUs, av_rescale_q(pts, timeBase, AV_TIME_BASE_Q) + lengthUs);
+            const int64_t endUs = av_rescale_q(pts, timeBase, AV_TIME_BASE_Q) + lengthUs;
+            pieceEndUs = std::max(pieceEndUs, endUs);
+            if (isVideo) {
+                picturesEndUs = std::max(picturesEndUs, endUs);
+            } else if (endUs >= soundEndUs) {
+                soundEndUs = endUs;
+                lastFrameUs = lengthUs;
+            }
             if (side && (rc = _further.pump(*side, muxer, dtsUs)) < 0)
                 return rc;
             int written = muxer.write(packet.get(), out, timeBase);
@@ -572,6 +593,17 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
         if (cutter.endsInGap())
             _gapEndUs = endUs;
         pieceEndUs = std::max(pieceEndUs, endUs);
+        picturesEndUs = std::max(picturesEndUs, endUs);
+    }
+    // A lossy sound frame cannot be cut: the clip's last one may run on past its pictures by part of a frame. The
+    // next clip starts where the pictures end, so that its own pictures keep their times (the last picture held
+    // that much longer would also make the output's rate irregular); the sound that runs on past the pictures by
+    // a frame or more (a file whose sound outlasts its pictures) still comes before the next clip.
+    _soundEndUs = INT64_MIN;
+    if (picturesEndUs != INT64_MIN && soundEndUs > picturesEndUs && soundEndUs - lastFrameUs < picturesEndUs &&
+        !cutsAtEdges) {
+        pieceEndUs = std::max(picturesEndUs, _offsetUs);
+        _soundEndUs = soundEndUs;
     }
     _offsetUs = pieceEndUs;
     return 0;

@@ -65,6 +65,9 @@ private:
     int _videoOut = -1;
     int _audioOut = -1;
     int64_t _offsetUs = 0; // where the next clip starts on the output
+    // Where the last clip's sound ends on the output when its last frame runs on past its pictures by part of a
+    // frame, the next clip starting where the pictures end; INT64_MIN otherwise.
+    int64_t _soundEndUs = INT64_MIN;
     // Where the last clip copied ends on the output when its range ends where its file skips pictures, after its last
     // picture; INT64_MIN otherwise.
     int64_t _gapEndUs = INT64_MIN;
