@@ -145,9 +145,8 @@ inline int zeroSampleSteps(std::string& bytes) {
     return changed;
 }
 
-// Sets the granule position of every Ogg page of `bytes` that states one to 0, each page's checksum made anew; the
-// number of pages changed.
-inline int zeroOggGranules(std::string& bytes) {
+// The checksum of the Ogg page `page` (its checksum field taken as 0).
+inline uint32_t oggPageChecksum(const std::string& page) {
     uint32_t table[256];
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t r = i << 24;
@@ -155,6 +154,24 @@ inline int zeroOggGranules(std::string& bytes) {
             r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
         table[i] = r;
     }
+    uint32_t crc = 0;
+    for (size_t i = 0; i < page.size(); ++i) {
+        const unsigned char byte = (i >= 22 && i < 26) ? 0 : static_cast<unsigned char>(page[i]);
+        crc = (crc << 8) ^ table[((crc >> 24) & 0xff) ^ byte];
+    }
+    return crc;
+}
+
+inline std::string littleEndian(uint64_t value, int size) {
+    std::string bytes;
+    for (int i = 0; i < size; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+// Sets the granule position of every Ogg page of `bytes` that states one to 0, each page's checksum made anew; the
+// number of pages changed.
+inline int zeroOggGranules(std::string& bytes) {
     const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
     int changed = 0;
     for (size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
@@ -169,15 +186,51 @@ inline int zeroOggGranules(std::string& bytes) {
             bytes.replace(at + 6, 8, std::string(8, '\0'));
             ++changed;
         }
-        bytes.replace(at + 22, 4, std::string(4, '\0'));
-        uint32_t crc = 0;
-        for (size_t i = 0; i < length; ++i)
-            crc = (crc << 8) ^ table[((crc >> 24) & 0xff) ^ byte(at + i)];
-        for (int i = 0; i < 4; ++i)
-            bytes[at + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+        bytes.replace(at + 22, 4, littleEndian(oggPageChecksum(bytes.substr(at, length)), 4));
         at += length;
     }
     return changed;
+}
+
+// An Ogg page of granule 0 holding the one packet `packet` of stream `serial`; `flags` 2 on a stream's first page,
+// 4 on its last.
+inline std::string oggPage(uint32_t serial, uint32_t sequence, int flags, const std::string& packet) {
+    std::string page = std::string("OggS") + '\0' + static_cast<char>(flags) + std::string(8, '\0') +
+                       littleEndian(serial, 4) + littleEndian(sequence, 4) + std::string(4, '\0');
+    const std::string lacing = std::string(packet.size() / 255, '\xff') + static_cast<char>(packet.size() % 255);
+    page += static_cast<char>(lacing.size());
+    page += lacing + packet;
+    page.replace(22, 4, littleEndian(oggPageChecksum(page), 4));
+    return page;
+}
+
+// Puts a skeleton stream ahead of the streams of the Ogg file `bytes`, as other muxers write one: its head first,
+// after the other streams' first pages a bone for the first of them (pictures of 25 a second, granules shifted by
+// 6 bits) that states its start at granule `start`, then the skeleton's end. Whether the file's first page was found.
+inline bool addOggSkeleton(std::string& bytes, uint64_t start) {
+    if (bytes.size() < 27 || bytes.compare(0, 4, "OggS") != 0)
+        return false;
+    const std::string firstSerial = bytes.substr(14, 4);
+    // Head: version 4.0, presentation and base times 0/1000, no time of day, segment length and data offset unknown.
+    const std::string head = std::string("fishead", 8) + littleEndian(4, 2) + littleEndian(0, 2) + littleEndian(0, 8) +
+                             littleEndian(1000, 8) + littleEndian(0, 8) + littleEndian(1000, 8) +
+                             std::string(20, '\0') + littleEndian(0, 8) + littleEndian(0, 8);
+    // Bone: where its message fields start, the stream, its 3 header packets, its granule rate, start, preroll and
+    // shift.
+    const std::string bone = std::string("fisbone", 8) + littleEndian(44, 4) + firstSerial + littleEndian(3, 4) +
+                             littleEndian(25, 8) + littleEndian(1, 8) + littleEndian(start, 8) + littleEndian(0, 4) +
+                             static_cast<char>(6) + std::string(3, '\0') + "Content-Type: video/theora\r\n";
+    constexpr uint32_t kSerial = 0x5eed;
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0 && (bytes[at + 5] & 2)) {
+        size_t length = 27 + static_cast<unsigned char>(bytes[at + 26]);
+        for (size_t i = 0; i < static_cast<unsigned char>(bytes[at + 26]); ++i)
+            length += static_cast<unsigned char>(bytes[at + 27 + i]);
+        at += length;
+    }
+    bytes.insert(at, oggPage(kSerial, 1, 0, bone) + oggPage(kSerial, 2, 4, std::string()));
+    bytes.insert(0, oggPage(kSerial, 0, 2, head));
+    return true;
 }
 
 // Where an ASF file's data packets lie: all of one size, `count` of them from `first` on (as its header states).

@@ -24,6 +24,11 @@ void StalledClock::watch(const AVPacket& packet) {
         return;
     if (track.packets > 0 && time <= track.latest)
         ++track.stuck;
+    const int64_t shown = packet.pts != AV_NOPTS_VALUE ? packet.pts : time;
+    if (track.packets == 0)
+        track.opening = shown;
+    else
+        track.later = std::max(track.later, shown);
     track.latest = std::max(track.latest, time);
     ++track.packets;
 }
@@ -37,6 +42,12 @@ bool StalledClock::decide(const AVFormatContext& context) {
         track.stalled = (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && track.packets >= kFewestPackets &&
                         track.stuck * 10 >= (track.packets - 1) * 9;
         _any = _any || track.stalled;
+        // An Ogg skeleton states where each stream starts, and where the pages' own granules are damaged the reader
+        // gives that time to the stream's first picture alone: a first picture said to be shown after every one
+        // that follows it takes its place in order among them (a skeleton's start of 0.48 s had the first picture
+        // shown 12 pictures late and every picture found 0.48 s late: a cut of 1-3 s held pictures 13-62).
+        track.loneOpening = track.stalled && type == AVMEDIA_TYPE_VIDEO && track.opening != AV_NOPTS_VALUE &&
+                            track.packets >= 2 && track.opening > track.later;
     }
     return _any;
 }
@@ -161,7 +172,9 @@ void StalledClock::stamp(const AVStream& stream, AVPacket& packet, int samplesPe
             time == AV_NOPTS_VALUE || (time < 0 && stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ? 0 : time;
     // A picture shown after it is decoded (reordered) keeps that distance.
     const int64_t shownAfter =
-        packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE ? packet.pts - packet.dts : 0;
+        packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE && !(track.loneOpening && track.count == 0)
+            ? packet.pts - packet.dts
+            : 0;
     const AVRational base = stream.time_base;
     const AVCodecParameters& par = *stream.codecpar;
     const AVRational rate = par.codec_type == AVMEDIA_TYPE_VIDEO ? pictureRate(stream) : AVRational{0, 1};

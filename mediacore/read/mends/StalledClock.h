@@ -66,6 +66,9 @@ private:
         int packets = 0;
         int stuck = 0; // packets not timed after the latest before them
         int64_t latest = INT64_MIN;
+        int64_t opening = AV_NOPTS_VALUE; // the first packet's presentation time
+        int64_t later = INT64_MIN;        // the latest presentation time of those after it
+        bool loneOpening = false;         // the first packet's presentation time is no picture's place
         bool stalled = false;
         int64_t first = AV_NOPTS_VALUE; // the stream's first timestamp, where its clock starts
         int64_t count = 0;              // packets (or samples, or ticks) stamped since the start

@@ -384,6 +384,28 @@ TEST(DamagedTiming, TimestampsThatStandStillAreCountedAtTheStreamsRate) {
     }
 }
 
+// The .ogv of every granule 0 with a skeleton ahead of it, whose bone states that the pictures start at picture 25
+// (1 s): the reader gives that time to the first picture alone, the others timed back from their pages' 0. The
+// pictures are counted from 0 as without the skeleton and as the ffmpeg program decodes them, in order: a cut of
+// 1-3 s holds pictures 25-74 and 2 s of sound (before: pictures 0-49, the first picture taken to be shown 1 s late
+// and the pictures counted from there).
+TEST(DamagedTiming, SkeletonStartOfStalledOggPicturesMovesNone) {
+    const std::string dir = MediaFixtures::freshDir("timing-stalled-skeleton");
+    const std::string source = numberedAndDamaged(
+        "ogv", "-c:v libtheora -q:v 7 -c:a libvorbis",
+        [](std::string& bytes) {
+            return faulttest::addOggSkeleton(bytes, 25 << 6) ? faulttest::zeroOggGranules(bytes) : 0;
+        },
+        dir);
+    ASSERT_FALSE(source.empty());
+    const std::string cut = dir + "/cut.mp4";
+    ASSERT_GT(convert(source, cut, [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 1000000, 3000000); }), 0);
+    const std::vector<int> got = PictureNumbers::read(cut);
+    EXPECT_EQ(got, PictureNumbers::range(25, 74)) << PictureNumbers::describe(got);
+    EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1);
+    EXPECT_NEAR(soundSeconds(cut), 2.0, 0.1);
+}
+
 // An .mp4 whose sample table jumps 6,250 s ahead after picture 39 (of 100): the picture before the jump lasts the
 // jump. A cut of 0.5-2.5 s holds the pictures that start in it and lasts its 2 s, whether it copies, encodes only
 // its edges or encodes all, instead of 64 s (encoded edges) or 6,251 s (copied) of that picture held.
