@@ -146,11 +146,15 @@ int ConvertPipeline::run(const std::string& outputFile) {
         // A piece of the sound that leads the first picture: its pictures are the next piece's.
         if (lane->type == AVMEDIA_TYPE_VIDEO && _leadingSoundEndUs > 0)
             continue;
-        // Only a limit that refused a frame left the stream empty; otherwise the file held nothing readable.
-        if (_budget.enabled() && _limitReached)
+        // Only a limit that refused a frame left the stream empty; otherwise the file held nothing readable. Under
+        // a limit, sound read in the range of which nothing decodes holds every picture back for sound that never
+        // comes: that, as without a limit, is what left the file empty.
+        const Lane* undecodable = _budget.enabled() && _limitReached ? soundNotDecodedInRange() : nullptr;
+        if (_budget.enabled() && _limitReached && !undecodable)
             return EngineLog::failure("convert", AVERROR(EFBIG), "the size limit leaves no room for a frame");
         // A sound track of which nothing decodes (its blocks damaged) under pictures that do leaves the pictures.
-        if (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->decodedAny && _pictureInRange) {
+        if (!undecodable && lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->decodedAny &&
+            _pictureInRange) {
             EngineLog::note(_source.path() + ": nothing of sound stream " + std::to_string(lane->source) +
                             " decodes; the file is written without it");
             _undecodableSound = lane->source;
@@ -159,7 +163,8 @@ int ConvertPipeline::run(const std::string& outputFile) {
         // A stream the file promised but nothing of which was written: nothing in the range could be read.
         return EngineLog::failure("convert", AVERROR_INVALIDDATA,
                                   std::string("nothing decodable in the range for the ") +
-                                      av_get_media_type_string(lane->type) + " of " + _source.path());
+                                      av_get_media_type_string(undecodable ? undecodable->type : lane->type) + " of " +
+                                      _source.path());
     }
     // Copied pictures that end before the range does, where the source skips pictures, last to its end.
     for (const auto& lane : _lanes)
@@ -168,6 +173,14 @@ int ConvertPipeline::run(const std::string& outputFile) {
                                    _source.stream(lane->source)->time_base)) < 0)
             return rc;
     return _muxer.finish();
+}
+
+const ConvertPipeline::Lane* ConvertPipeline::soundNotDecodedInRange() const {
+    for (const auto& lane : _lanes)
+        if (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->copy && lane->readInRange &&
+            !lane->keptInRange && lane->bytes == 0)
+            return lane.get();
+    return nullptr;
 }
 
 int ConvertPipeline::endFurtherTracks() {
@@ -621,8 +634,10 @@ int ConvertPipeline::acceptFrame(Lane& lane, FramePtr frame) {
     }
     if (lane.type == AVMEDIA_TYPE_VIDEO)
         lane.cut.pushVideo(std::move(frame), kept);
-    else if (FramePtr part = lane.cut.cutAudio(std::move(frame)))
+    else if (FramePtr part = lane.cut.cutAudio(std::move(frame))) {
+        lane.keptInRange = true;
         kept.push_back(std::move(part));
+    }
     if (lane.cut.finished())
         lane.done = true;
     for (FramePtr& f : kept) {

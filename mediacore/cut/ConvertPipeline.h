@@ -130,6 +130,9 @@ private:
     void noteSoundWritten(const Lane& lane, const AVPacket& packet, AVRational timeBase);
     // Under a size limit: the further tracks' packets held, and the chapters, up to where the file ends.
     int endFurtherTracks();
+    // The sound lane (decoded) that read packets in the range and kept nothing decoded from them, nothing written;
+    // nullptr when none.
+    const Lane* soundNotDecodedInRange() const;
 
     Lane* laneFor(int sourceStream);
 

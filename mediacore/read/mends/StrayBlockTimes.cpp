@@ -24,6 +24,7 @@ void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bo
     _lastTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
     _lastEndTicks.assign(context.nb_streams, AV_NOPTS_VALUE);
     _farTicks.assign(context.nb_streams, INT64_MAX);
+    _nearTicks.assign(context.nb_streams, INT64_MAX);
     _firstLooked.assign(context.nb_streams, false);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
         const AVStream* stream = context.streams[i];
@@ -32,9 +33,22 @@ void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bo
         // back, and one more (one every 10 s: P at 20 s read before B at 10 s). Such a step is the stream's, not
         // damage. A picture to spare.
         int64_t stepUs = 0;
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            stepUs = StreamRecords::frameLengthUs(stream) * (std::max(0, stream->codecpar->video_delay) + 2);
+        const AVCodecParameters* par = stream->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO)
+            stepUs = StreamRecords::frameLengthUs(stream) * (std::max(0, par->video_delay) + 2);
+        else if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->frame_size > 0 && par->sample_rate > 0)
+            stepUs = av_rescale(2 * par->frame_size, AV_TIME_BASE, par->sample_rate); // two frames
         _farTicks[i] = av_rescale_q(std::max(farUs, stepUs), AV_TIME_BASE_Q, stream->time_base);
+        // A Matroska block's own time set anew may land within a jump's reach of its neighbours too: further from
+        // them than a few sound frames, or than any stream reorders its pictures (a stream may reorder deeper than
+        // its decoder's delay says: HEVC's pyramids of B-pictures).
+        _nearTicks[i] =
+            enabled && !strayOnly
+                ? std::min(
+                      _farTicks[i],
+                      av_rescale_q(std::max(par->codec_type == AVMEDIA_TYPE_VIDEO ? kNearPictureUs : kNearUs, stepUs),
+                                   AV_TIME_BASE_Q, stream->time_base))
+                : _farTicks[i];
     }
     _ahead.clear();
     _repeats.reset(context.nb_streams);
@@ -68,9 +82,14 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
         placeMovedFirst(packet, readStored);
     }
     followRun(packet);
-    if (stray(*packet) && !lookAhead(packet, readStored) && !_strayOnly && othersJumpToo(*packet)) {
-        startRun(*packet);
-        followRun(packet);
+    if (stray(*packet)) {
+        if (!lookAhead(packet, readStored, _farTicks) && !_strayOnly && othersJumpToo(*packet)) {
+            startRun(*packet);
+            followRun(packet);
+        }
+    } else if (beyond(index, timeOf(*packet), _nearTicks)) {
+        // Nearer than a jump: timed between its neighbours where the stream comes back, else a pause of the file's.
+        lookAhead(packet, readStored, _nearTicks);
     }
     rebuildDecodeTime(packet);
     if (const int64_t time = timeOf(*packet); time != AV_NOPTS_VALUE) {
@@ -81,9 +100,13 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
 }
 
 bool StrayBlockTimes::far(int index, int64_t time) const {
+    return beyond(index, time, _farTicks);
+}
+
+bool StrayBlockTimes::beyond(int index, int64_t time, const std::vector<int64_t>& reach) const {
     const int64_t last = _lastTicks[index];
     return last != AV_NOPTS_VALUE && time != AV_NOPTS_VALUE &&
-           (time - last > _farTicks[index] || last - time > _farTicks[index]);
+           (time - last > reach[index] || last - time > reach[index]);
 }
 
 bool StrayBlockTimes::stray(const AVPacket& packet) const {
@@ -91,7 +114,7 @@ bool StrayBlockTimes::stray(const AVPacket& packet) const {
            (timeOf(packet) == AV_NOPTS_VALUE || far(packet.stream_index, timeOf(packet)));
 }
 
-bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored) {
+bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored, const std::vector<int64_t>& reach) {
     const int index = packet->stream_index;
     const int64_t last = _lastTicks[index];
     std::vector<AVPacket*> strays{packet};
@@ -103,7 +126,7 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored) {
         if (later->stream_index != index)
             continue;
         const int64_t time = timeOf(*later);
-        if (time != AV_NOPTS_VALUE && !far(index, time))
+        if (time != AV_NOPTS_VALUE && !beyond(index, time, reach))
             next = time;
         else if (static_cast<int>(strays.size()) >= kMostStrays)
             return false;
@@ -117,7 +140,7 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored) {
     for (int64_t k = 0; k < count; ++k) {
         AVPacket* mended = strays[static_cast<size_t>(k)];
         const int64_t time = last + av_rescale(next - last, k + 1, count + 1);
-        const bool dtsStrays = mended->dts == AV_NOPTS_VALUE || far(index, mended->dts);
+        const bool dtsStrays = mended->dts == AV_NOPTS_VALUE || beyond(index, mended->dts, reach);
         mended->pts = time;
         mended->dts = dtsStrays ? time : std::min(mended->dts, time);
     }

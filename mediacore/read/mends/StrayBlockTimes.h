@@ -52,14 +52,21 @@ public:
     static constexpr int kMostStrays = 16;
     // Packets of all streams read ahead at most.
     static constexpr size_t kMostAhead = 512;
+    // A Matroska packet further than this from its stream's last (or than its pictures reorder), whose stream
+    // comes back at once to where it stood, strayed.
+    static constexpr int64_t kNearUs = 100'000;
+    static constexpr int64_t kNearPictureUs = 500'000;
 
 private:
     bool stray(const AVPacket& packet) const;
     bool far(int index, int64_t time) const;
+    // Whether `time` lies further than `reach` (per stream) from the stream's last.
+    bool beyond(int index, int64_t time, const std::vector<int64_t>& reach) const;
     // Places the stream's first packets, `packet` the first, where they came from later in the file.
     void placeMovedFirst(AVPacket* packet, const Reader& readStored);
-    // Whether the stray packet and those after it were timed between their neighbours; false for a run.
-    bool lookAhead(AVPacket* packet, const Reader& readStored);
+    // Whether the stray packet and those after it (each further than `reach` from the stream's last) were timed
+    // between their neighbours; false for a run, or a step the stream goes on from.
+    bool lookAhead(AVPacket* packet, const Reader& readStored, const std::vector<int64_t>& reach);
     // Whether every other stream read ahead jumps as the stray packet's does: only then is it a run of damaged
     // blocks rather than a pause or gap the file holds.
     bool othersJumpToo(const AVPacket& packet) const;
@@ -75,6 +82,7 @@ private:
     std::vector<bool> _watched;
     std::vector<int64_t> _lastTicks;    // per stream: the last time given (AV_NOPTS_VALUE: none yet)
     std::vector<int64_t> _farTicks;     // per stream: a step further than any jump
+    std::vector<int64_t> _nearTicks;    // per stream (Matroska): a step a stream makes only to pause, not to come back
     std::vector<int64_t> _lastEndTicks; // per stream: where the last packet given ends (AV_NOPTS_VALUE: unknown)
     std::vector<bool> _firstLooked;     // per stream: whether its first packets were looked at (stray-only)
     const AVFormatContext* _context = nullptr;

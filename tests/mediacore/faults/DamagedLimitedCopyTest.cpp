@@ -1,5 +1,6 @@
 // A copy under a size limit of a file that lost pictures to damage says where it stopped after the pictures it
-// holds, not at the first picture the source itself lacks: a caller chaining pieces starts the next one there.
+// holds, not at the first picture the source itself lacks: a caller chaining pieces starts the next one there. A cut
+// under a size limit of a file whose sound does not decode says that, not that the limit left no room.
 
 #include "libMediaCore.h"
 #include "mediacore/EngineTestSupport.h"
@@ -12,12 +13,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern "C" {
+#include <libavutil/error.h>
+}
 
 namespace fs = std::filesystem;
 
@@ -64,7 +72,83 @@ Piece copyPiece(const std::string& source, int64_t startUs, int64_t limit, const
     return piece;
 }
 
+// 4 s of numbered pictures with E-AC-3 in a transport stream whose every second sound frame says stream type 3,
+// which no decoder takes: the frames between are decoded against them and give nothing either.
+std::string eac3WithReservedFrames() {
+    const std::string clean = MediaFixtures::make(
+        "limited_eac3.ts", PictureNumbers::videoSource("25", 4) +
+                               " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -c:v libx264 -preset "
+                               "ultrafast -c:a eac3 -b:a 192k");
+    return faulttest::damagedCopy(clean, "limited_eac3_reserved.ts", [](std::string& bytes) {
+        // Each PID's payload bytes (after the PES headers) by where they lie in the file.
+        std::map<int, std::vector<size_t>> payloads;
+        const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+        for (size_t p = 0; p + 188 <= bytes.size(); p += 188) {
+            const int adaptation = (byte(p + 3) >> 4) & 3;
+            if (byte(p) != 0x47 || !(adaptation & 1))
+                continue;
+            size_t at = p + 4 + (adaptation == 3 ? 1 + byte(p + 4) : 0);
+            if ((byte(p + 1) & 0x40) && at + 9 < p + 188 && bytes.compare(at, 3, std::string("\0\0\1", 3)) == 0)
+                at += 9 + byte(at + 8);
+            std::vector<size_t>& payload = payloads[((byte(p + 1) & 0x1f) << 8) | byte(p + 2)];
+            for (; at < p + 188; ++at)
+                payload.push_back(at);
+        }
+        int marked = 0;
+        for (const auto& [pid, at] : payloads) {
+            const auto data = [&](size_t i) { return byte(at[i]); };
+            // E-AC-3 frames one after another: the sync word, then the stream type (2 bits) and the frame's size.
+            for (size_t i = 0, frame = 0; i + 4 < at.size() && data(i) == 0x0B && data(i + 1) == 0x77; ++frame) {
+                const size_t size = 2 * ((((data(i + 2) & 7) << 8) | data(i + 3)) + 1);
+                if (frame % 2 == 1) {
+                    bytes[at[i + 2]] = static_cast<char>(data(i + 2) | 0xC0);
+                    ++marked;
+                }
+                i += size;
+            }
+        }
+        return marked > 50;
+    });
+}
+
 } // namespace
+
+// The E-AC-3 .ts cut at 1-3 s, encoded: nothing of its sound in the range decodes, and the job fails saying so, as
+// one under a size limit of a fifth of the file does too, its progress never going back. Before, the limited cut
+// failed "File too large [the size limit leaves no room for a frame]": every picture waited for its sound.
+TEST(DamagedLimitedCopy, UndecodableSoundUnderALimitIsSaid) {
+    const std::string source = eac3WithReservedFrames();
+    ASSERT_FALSE(source.empty());
+    ASSERT_LT(faulttest::decodedSoundSeconds(source), 0.1);
+    const std::string dir = MediaFixtures::freshDir("limited-eac3");
+    for (const int64_t limit : {int64_t{0}, static_cast<int64_t>(fs::file_size(source)) / 5}) {
+        SCOPED_TRACE(limit);
+        enginetest::Job job;
+        const std::string out = dir + "/cut_" + std::to_string(limit) + ".mp4";
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+        ASSERT_GT(apiMediaConvertSetCutTime(job.h, 1'000'000, 3'000'000), 0);
+        if (limit > 0) {
+            ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+        }
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, out.c_str()), 0);
+        std::atomic<bool> ended{false};
+        std::vector<int> progress;
+        std::thread watch([&] {
+            while (!ended.load())
+                if (const int now = apiMediaConvertGetProgress(job.h); progress.empty() || now != progress.back())
+                    progress.push_back(now);
+        });
+        const int rc = faulttest::convertGuarded(job.h);
+        ended.store(true);
+        watch.join();
+        EXPECT_EQ(rc, AVERROR_INVALIDDATA) << "nothing decodable in the range for the audio";
+        EXPECT_FALSE(fs::exists(out));
+        // A failed job goes back to 0 once it has ended, not before.
+        while (progress.size() > 1 && progress.back() == 0)
+            progress.pop_back();
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << ::testing::PrintToString(progress);
+    }
+}
 
 // Before: the first piece held pictures past the stretch the damage took (to picture 114), yet said it ended where
 // that stretch began (2.61 s, picture 64), so a next piece from there held 21 of its pictures again.

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,26 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
     expectSameAsUndamaged(av1Webm(), extreme, "av1",
                           {{Kind::Encoded}, {Kind::KeepOriginal}, {Kind::Copied, 1.0, 4.0}, {Kind::CopyJoin}});
     expectSameAsUndamaged(longMatroska(), extreme, "long", {{Kind::Encoded, 36.01, 39.9}, {Kind::Copied, 36.01, 39.9}});
+}
+
+// One block in fourteen timed anew (a 16-bit value drawn at random: within a jump of its neighbours, seconds after
+// the file's end, or before its start), sound and pictures alike: a block whose stream comes back to where it stood
+// at once is timed between its neighbours however near it strayed, so every job keeps what the undamaged file
+// gives. Before, a block a little off its place stayed there: the encoded cut of 5.01-9.90 s held picture 70 alone
+// and 0.45 s of sound for 122 pictures (125-246) and 4.91 s, the copied cut 0-88 and 0.43 s for 0-246 and 4.89 s
+// (a sound block 0.55 s ahead made the copy pass over those after it), and Keep Original stated 71.1 s for 10.05 s;
+// the rate measured was 12.1 pictures a second for 24.9.
+TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
+    const auto anew = [](std::string& bytes) {
+        const matroskalayout::Layout layout = matroskalayout::read(bytes);
+        std::mt19937 random(14);
+        int changed = 0;
+        for (size_t i = 7; i < layout.blocks.size(); i += 14, ++changed)
+            matroskalayout::setBlockTime(bytes, layout.blocks[i], static_cast<int16_t>(random() & 0xffff));
+        return changed;
+    };
+    expectSameAsUndamaged(variableRateMatroska(), anew, "vfr_anew",
+                          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}});
 }
 
 // The middle cluster's time all ones (65.535 s where it should say 3 s): its blocks are moved back by as much as
