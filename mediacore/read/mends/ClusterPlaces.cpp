@@ -1,5 +1,7 @@
 #include "ClusterPlaces.h"
 
+#include "EbmlNumber.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -17,25 +19,13 @@ constexpr size_t kHeadBytes = 64;
 // An element's ID and size take at most 12 bytes.
 constexpr size_t kElementHeadBytes = 12;
 
-// An EBML number at `at` of `bytes`: its length (0 when none fits), its value with the length marker kept (an ID) or
-// taken off (a size or a value); a size of all ones (unknown) reads as UINT64_MAX.
+// The EBML number at `at` of `bytes` (see readEbmlNumber); a size of all ones (unknown) reads as UINT64_MAX.
 size_t readNumber(const std::string& bytes, size_t at, bool keepMarker, uint64_t& value) {
     if (at >= bytes.size())
         return 0;
-    const auto first = static_cast<unsigned char>(bytes[at]);
-    size_t length = 1;
-    while (length <= 8 && !(first & (0x80 >> (length - 1))))
-        ++length;
-    if (length > 8 || at + length > bytes.size())
-        return 0;
-    value = keepMarker ? first : first & (0xff >> length);
-    bool allOnes = value == (0xffu >> length);
-    for (size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[at + i]);
-        value = (value << 8) | byte;
-        allOnes = allOnes && byte == 0xff;
-    }
-    if (!keepMarker && allOnes)
+    bool allOnes = false;
+    const size_t length = readEbmlNumber(std::string_view(bytes).substr(at), keepMarker, value, &allOnes);
+    if (length && !keepMarker && allOnes)
         value = UINT64_MAX;
     return length;
 }

@@ -1,5 +1,7 @@
 #include "LacedSoundBlocks.h"
 
+#include "EbmlNumber.h"
+
 #include "base/EngineLog.h"
 
 #include <algorithm>
@@ -21,29 +23,6 @@ constexpr size_t kBlockHead = 256;
 // Laced blocks of a track checked at most (about two minutes of AC-3): where they all fit, the track is laced
 // as written.
 constexpr int kMostLacedBlocks = 4096;
-
-// An EBML number at the start of `bytes`: its length (0 when none fits), its value with the length marker kept (an
-// ID) or taken off (a size, a lace size); `allOnes` where every value bit is set (an unknown size).
-size_t readEbmlNumber(std::string_view bytes, bool keepMarker, uint64_t& value, bool* allOnes = nullptr) {
-    if (bytes.empty())
-        return 0;
-    const auto first = static_cast<unsigned char>(bytes[0]);
-    size_t length = 1;
-    while (length <= 8 && !(first & (0x80 >> (length - 1))))
-        ++length;
-    if (length > 8 || length > bytes.size())
-        return 0;
-    value = keepMarker ? first : first & (0xff >> length);
-    bool ones = (first & (0xff >> length)) == (0xff >> length);
-    for (size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        value = (value << 8) | byte;
-        ones = ones && byte == 0xff;
-    }
-    if (allOnes)
-        *allOnes = ones;
-    return length;
-}
 
 // Whether the lace count and sizes at the start of `head` (the block's bytes after its flags, `size` of them in
 // all) fit the block, as the demuxer reads them: Xiph (1), fixed-size (2) or EBML lacing (3). Sizes that run past
