@@ -66,6 +66,10 @@ int apiMediaJoinSetAudioVolumn(JOIN_HANDLE h, JOIN_CLIP_HANDLE clip, double fact
     return withJob(h, "apiMediaJoinSetAudioVolumn", [&](JoinJob& job) { return job.setVolume(clip, factor); });
 }
 
+int apiMediaJoinSetClipConvertedPiece(JOIN_HANDLE h, JOIN_CLIP_HANDLE clip) {
+    return withJob(h, "apiMediaJoinSetClipConvertedPiece", [&](JoinJob& job) { return job.setConvertedPiece(clip); });
+}
+
 int apiMediaJoinSetAudioCodec(JOIN_HANDLE h, const char* name) {
     if (!name)
         return badArgument("apiMediaJoinSetAudioCodec", "no codec name");

@@ -188,6 +188,9 @@ JOIN_HANDLE apiMediaJoinCreate(void);
 JOIN_CLIP_HANDLE apiMediaJoinAddMediaClip(JOIN_HANDLE h, const char* path, int64_t start, int64_t stop);  // 0 fails
 int apiMediaJoinSetTransition(JOIN_HANDLE h, JOIN_CLIP_HANDLE clip, int type, int64_t duration);
 int apiMediaJoinSetAudioVolumn(JOIN_HANDLE h, JOIN_CLIP_HANDLE clip, double factor);
+// The clip is a piece the caller converted from part of a file: the sound its encoder put before the piece's start
+// to prime its decoder, which the piece's file marks as unheard, is left out when the piece follows another clip.
+int apiMediaJoinSetClipConvertedPiece(JOIN_HANDLE h, JOIN_CLIP_HANDLE clip);
 int apiMediaJoinSetAudioCodec(JOIN_HANDLE h, const char* name);
 int apiMediaJoinSetVideoCodec(JOIN_HANDLE h, const char* name);
 int apiMediaJoinSetAudioBitrate(JOIN_HANDLE h, int kbps);

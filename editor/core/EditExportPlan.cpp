@@ -261,8 +261,13 @@ std::vector<JobStep> EditExportPlan::steps(const EditExportSettings& settings,
     join.configure = [pieces](MediaJob& job) {
         std::vector<std::string> paths;
         for (const QByteArray& piece : pieces) {
-            if (apiMediaJoinAddMediaClip(job.handle(), piece.constData(), 0, 0) == nullptr)
+            JOIN_CLIP_HANDLE clip = apiMediaJoinAddMediaClip(job.handle(), piece.constData(), 0, 0);
+            if (clip == nullptr)
                 return 0;
+            // The sound an encoder primes a piece with comes before the piece's start: left out behind the piece
+            // before, so that the piece's pictures follow that piece's without a pause.
+            if (const int code = apiMediaJoinSetClipConvertedPiece(job.handle(), clip); code <= 0)
+                return code;
             paths.push_back(piece.toStdString());
         }
         // The pieces exist by now. Pieces whose streams differ (one copied from the source, one encoded) cannot

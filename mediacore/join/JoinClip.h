@@ -23,6 +23,10 @@ struct JoinClip {
     bool hasAudio = false;
     // A piece cut from the clip's file (ExactCopyPieces): its first picture has no leading pictures.
     bool exactPiece = false;
+    // A piece its caller converted from part of a file (the editor's pieces): the sound frames its encoder put
+    // before 0 to prime its decoder, which its file marks as unheard, are left out behind another clip, so that its
+    // pictures start where the clip before ends.
+    bool convertedPiece = false;
     // A piece's clip as given: the file and the range it was cut from, whose further tracks and chapters a copy join
     // carries (a piece holds the pictures and the main sound only).
     std::string sourcePath;

@@ -162,6 +162,16 @@ int JoinJob::setVolume(const void* handle, double factor) {
     return kOk;
 }
 
+int JoinJob::setConvertedPiece(const void* handle) {
+    if (int rc = refuseWhileRunning("set converted piece"); rc < 0)
+        return rc;
+    JoinClip* clip = findClip(handle);
+    if (!clip)
+        return refuse("set converted piece", "unknown clip handle", kJoinBadClip);
+    clip->convertedPiece = true;
+    return kOk;
+}
+
 // Each output setter: refused while the job runs, then checked like a conversion's, then stored.
 template <typename Check, typename Store> int JoinJob::setOutputValue(const char* operation, Check check, Store store) {
     if (int rc = refuseWhileRunning(operation); rc < 0)

@@ -33,6 +33,8 @@ public:
     JoinClip* addClip(const std::string& path, int64_t startUs, int64_t stopUs);
     int setTransition(const void* clip, int type, int64_t durationUs);
     int setVolume(const void* clip, double factor);
+    // Marks a clip as a piece its caller converted from part of a file (JoinClip::convertedPiece).
+    int setConvertedPiece(const void* clip);
 
     int setVideoCodec(const std::string& name);
     int setAudioCodec(const std::string& name);

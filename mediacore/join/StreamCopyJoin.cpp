@@ -351,7 +351,7 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
             return rc;
     }
     const bool dropsPriming =
-        clip.exactPiece && audioIn >= 0 &&
+        (clip.exactPiece || clip.convertedPiece) && audioIn >= 0 &&
         !(&clip == &_settings.clips.front() &&
           CodecCatalog::hidesLeadingPackets(muxer.context()->oformat, input.stream(audioIn)->codecpar));
     std::map<uint64_t, PacketPtr> held;
@@ -366,6 +366,11 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
     bool clipVideoStarted = false;
     const bool firstFromStart = fromStart && &clip == &_settings.clips.front();
     const int64_t pictureUs = videoIn >= 0 ? frameLengthUs(input.stream(videoIn)) : 0;
+    // A converted piece's pictures come at its steady rate, which its average, counting its last picture cut short,
+    // is not.
+    const AVRational steadyRate = videoIn >= 0 ? input.stream(videoIn)->r_frame_rate : AVRational{0, 1};
+    const int64_t steadyPictureUs =
+        steadyRate.num > 0 && steadyRate.den > 0 ? av_rescale_q(1, av_inv_q(steadyRate), AV_TIME_BASE_Q) : pictureUs;
     // Reordered pictures get decoding times rebuilt from their presentation times, whatever the container kept.
     std::optional<DecodeTimeRebuilder> rebuilder;
     // An exact piece keeps the decoding times it was written with.
@@ -420,7 +425,14 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
             if (!shiftKnown) {
                 // The first clip, taken from its start, keeps its own timestamps (compressed sound may begin a
                 // little before 0); each later clip starts where the one before ended.
-                shiftUs = firstFromStart ? -input.originUs() : _offsetUs - cutter.pieceStartUs() - input.originUs();
+                // A converted piece's pictures start at its 0, after the sound its cut or its encoder put before
+                // them to prime the sound's decoder.
+                if (firstFromStart)
+                    shiftUs = -input.originUs();
+                else if (clip.convertedPiece)
+                    shiftUs = _offsetUs - input.originUs();
+                else
+                    shiftUs = _offsetUs - cutter.pieceStartUs() - input.originUs();
                 shiftKnown = true;
             }
             // The clip before ended where its pictures end, its last sound frame running on past them: a frame of
@@ -475,6 +487,10 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
                                           : INT64_MIN;
                 if (isVideo && ptsUs != INT64_MIN && last + tickUs <= ptsUs) {
                     squeezed = true;
+                } else if (!isVideo && clip.convertedPiece && videoIn >= 0) {
+                    // A converted piece's sound frame that begins before the sound before it ends (the frame its
+                    // cut began in, heard in part) moves the sound alone: its pictures start at the seam.
+                    step += last - dtsUs + tickUs;
                 } else {
                     shiftUs += last - dtsUs + tickUs;
                 }
@@ -494,7 +510,11 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
             const int64_t endUs = av_rescale_q(pts, timeBase, AV_TIME_BASE_Q) + lengthUs;
             pieceEndUs = std::max(pieceEndUs, endUs);
             if (isVideo) {
-                picturesEndUs = std::max(picturesEndUs, endUs);
+                // A converted piece's last picture, cut short where its range ended inside it, lasts a whole
+                // picture of its rate before the next clip's pictures, as it did in the file it was cut from.
+                const int64_t shownUs = clip.convertedPiece ? std::max(lengthUs, steadyPictureUs) : lengthUs;
+                picturesEndUs = std::max(picturesEndUs, endUs - lengthUs + shownUs);
+                pieceEndUs = std::max(pieceEndUs, picturesEndUs);
             } else if (endUs >= soundEndUs) {
                 soundEndUs = endUs;
                 lastFrameUs = lengthUs;
@@ -603,6 +623,9 @@ int StreamCopyJoin::copyClip(const JoinClip& clip, Demuxer& input, Muxer& muxer)
     if (picturesEndUs != INT64_MIN && soundEndUs > picturesEndUs && soundEndUs - lastFrameUs < picturesEndUs &&
         !cutsAtEdges) {
         pieceEndUs = std::max(picturesEndUs, _offsetUs);
+        _soundEndUs = soundEndUs;
+    } else if (clip.convertedPiece && picturesEndUs != INT64_MIN && soundEndUs != INT64_MIN) {
+        // The next piece's sound frame that would mostly lie under this piece's last one is left out likewise.
         _soundEndUs = soundEndUs;
     }
     _offsetUs = pieceEndUs;

@@ -233,3 +233,47 @@ TEST(EditExportDelete, PiecesThatCannotBeCopiedIntoOneStreamAreJoinedByEncoding)
                            << PictureNumbers::describe(wanted);
     EXPECT_EQ(ffprobe(outcome.output).count("audio"), 1);
 }
+
+// A video codec chosen: the window converts the parts before and after the section to pieces, which the engine
+// joins by copying. The piece after the section starts with the frame its sound encoder primes it with, before its
+// first picture: its pictures follow the piece before's without a pause, each lasting one picture of the source.
+TEST(EditExportDelete, ConvertedPiecesKeepEveryPictureItsTimeAtTheSeam) {
+    struct Case {
+        std::string container;
+        int sampleRate;
+    };
+    for (const Case& c : {Case{"3gp", 8000}, Case{"3gp", 44100}, Case{"mov", 8000}}) {
+        SCOPED_TRACE(c.container + ", AAC at " + std::to_string(c.sampleRate) + " Hz");
+        const std::string source = MediaFixtures::make(
+            "editor_delete_h263_" + std::to_string(c.sampleRate) + "." + c.container,
+            PictureNumbers::videoSource("15", 10, 176, 144) + " -f lavfi -i sine=frequency=440:sample_rate=" +
+                std::to_string(c.sampleRate) + ":duration=10 -ac 1 -c:v h263 -c:a aac");
+        const double start = 2.03, stop = 4.05;
+        const Outcome outcome =
+            deleteSection(source, std::llround(start * kSecond), std::llround(stop * kSecond), 0, "H263");
+        ASSERT_TRUE(outcome.success);
+        EXPECT_EQ(outcome.steps, 3) << "two converted pieces and their join";
+        ASSERT_FALSE(outcome.output.empty());
+        const std::vector<int> wanted = picturesOutside(source, start, stop);
+        const std::vector<int> got = PictureNumbers::read(outcome.output);
+        EXPECT_EQ(got, wanted) << "got " << PictureNumbers::describe(got) << ", wanted "
+                               << PictureNumbers::describe(wanted);
+
+        // Every picture lasts 1/15 s, the one before the seam too.
+        const std::vector<double> times = PictureNumbers::times(outcome.output);
+        ASSERT_EQ(times.size(), got.size());
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_NEAR(times[i] - times[i - 1], 1.0 / 15, 0.002) << "picture " << i - 1 << " of " << times.size();
+        const double length = double(got.size()) / 15;
+        const FfprobeResult probe = ffprobe(outcome.output);
+        ASSERT_NE(probe.firstVideo(), nullptr);
+        ASSERT_NE(probe.firstAudio(), nullptr);
+        EXPECT_NEAR(probe.firstVideo()->frameRate, 15, 0.001) << "the source's rate";
+        EXPECT_NEAR(probe.firstVideo()->duration, length, 0.002);
+        // The sound lasts as long as the pictures, within one of its frames, and the file no longer.
+        const SoundSpan sound = soundSpan(outcome.output);
+        EXPECT_GT(sound.packet, 0);
+        EXPECT_NEAR(probe.firstAudio()->duration, length, sound.packet);
+        EXPECT_NEAR(probe.duration, length, sound.packet);
+    }
+}
