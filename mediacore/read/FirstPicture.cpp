@@ -6,12 +6,16 @@
 namespace mediacore {
 
 int FirstPicture::decodes(Demuxer& input, int stream) {
+    FramePtr frame = makeFrame();
+    return frame ? decode(input, stream, frame.get()) : AVERROR(ENOMEM);
+}
+
+int FirstPicture::decode(Demuxer& input, int stream, AVFrame* frame) {
     Decoder decoder;
     if (int rc = decoder.open(input.stream(stream), 1); rc < 0)
         return rc;
     PacketPtr packet = makePacket();
-    FramePtr frame = makeFrame();
-    if (!packet || !frame)
+    if (!packet)
         return AVERROR(ENOMEM);
     int rc = 0;
     while ((rc = input.read(packet.get())) >= 0) {
@@ -22,7 +26,7 @@ int FirstPicture::decodes(Demuxer& input, int stream) {
             return rc;
         if (!ours)
             continue;
-        if ((rc = decoder.pull(frame.get())) >= 0)
+        if ((rc = decoder.pull(frame)) >= 0)
             return 1;
         if (rc != AVERROR(EAGAIN))
             return rc == AVERROR_EOF ? 0 : rc;
@@ -31,7 +35,7 @@ int FirstPicture::decodes(Demuxer& input, int stream) {
         return rc;
     if ((rc = decoder.push(nullptr)) < 0)
         return rc;
-    rc = decoder.pull(frame.get());
+    rc = decoder.pull(frame);
     return rc >= 0 ? 1 : rc == AVERROR_EOF || rc == AVERROR(EAGAIN) ? 0 : rc;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+struct AVFrame;
+
 namespace mediacore {
 
 class Demuxer;
@@ -12,6 +14,9 @@ public:
     // 1 when a picture of `stream` decodes, 0 when the file's readable part holds none, a negative AVERROR when the
     // file could not be read (a stop: AVERROR_EXIT). The demuxer is left where the search ended.
     static int decodes(Demuxer& input, int stream);
+
+    // As decodes(), the picture that decoded handed back in `frame`.
+    static int decode(Demuxer& input, int stream, AVFrame* frame);
 };
 
 } // namespace mediacore

@@ -2,6 +2,7 @@
 
 #include "Decoder.h"
 #include "Demuxer.h"
+#include "FirstPicture.h"
 #include "base/EngineLog.h"
 
 extern "C" {
@@ -37,38 +38,14 @@ int readFirstPicture(const std::string& path, int stream, HdrSideData& data) {
     Demuxer input;
     if (int rc = input.open(path); rc < 0)
         return rc;
-    Decoder decoder;
-    if (int rc = decoder.open(input.stream(stream), 1); rc < 0)
-        return rc;
-    PacketPtr packet = makePacket();
     FramePtr frame = makeFrame();
-    if (!packet || !frame)
+    if (!frame)
         return EngineLog::failure("read HDR side data", AVERROR(ENOMEM));
-    bool ended = false;
-    for (;;) {
-        int rc = decoder.pull(frame.get());
-        if (rc >= 0) {
-            data.mastering =
-                fromFrame<AVMasteringDisplayMetadata>(frame.get(), AV_FRAME_DATA_MASTERING_DISPLAY_METADATA);
-            data.lightLevel = fromFrame<AVContentLightMetadata>(frame.get(), AV_FRAME_DATA_CONTENT_LIGHT_LEVEL);
-            return 0;
-        }
-        if (rc != AVERROR(EAGAIN) || ended)
-            return 0;
-        while ((rc = input.read(packet.get())) >= 0 && packet->stream_index != stream)
-            av_packet_unref(packet.get());
-        if (rc < 0) {
-            if (!Demuxer::endsReading(rc))
-                return rc;
-            ended = true;
-            decoder.push(nullptr);
-            continue;
-        }
-        rc = decoder.push(packet.get());
-        av_packet_unref(packet.get());
-        if (rc < 0 && rc != AVERROR(EAGAIN))
-            return 0;
+    if (FirstPicture::decode(input, stream, frame.get()) > 0) {
+        data.mastering = fromFrame<AVMasteringDisplayMetadata>(frame.get(), AV_FRAME_DATA_MASTERING_DISPLAY_METADATA);
+        data.lightLevel = fromFrame<AVContentLightMetadata>(frame.get(), AV_FRAME_DATA_CONTENT_LIGHT_LEVEL);
     }
+    return 0;
 }
 } // namespace
 
