@@ -589,7 +589,11 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
     }
     if (lane.copied.lastTicks() != AV_NOPTS_VALUE)
         reportTime(_source.toMicroseconds(lane.source, lane.copied.lastTicks()));
-    return writePacket(lane, packet, _source.stream(lane.source)->time_base);
+    const AVRational timeBase = _source.stream(lane.source)->time_base;
+    while (PacketPtr held = lane.copied.releaseHeld())
+        if (int rc = writePacket(lane, held.get(), timeBase); rc < 0)
+            return rc;
+    return writePacket(lane, packet, timeBase);
 }
 
 int ConvertPipeline::decodePacket(Lane& lane, const AVPacket* packet) {

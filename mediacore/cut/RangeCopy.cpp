@@ -145,8 +145,39 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
         packet->duration =
             PictureRange::shownLength(packet->pts, packet->duration, _stopTicks - _startTicks,
                                       av_rescale_q(PictureRange::kHeldPictureUs, AV_TIME_BASE_Q, _timeBase));
+    if (_video && _stopTicks != INT64_MAX) {
+        // The range ends with the last picture sent before its stop, but pictures are sent in decoding order: a
+        // picture that starts past the stop is the range's only when one that starts in it comes after it, as the
+        // picture that one is predicted from, and then so is each picture that shows before that one. Passed on
+        // at once, it would show after the range, the pictures between it and the range's last one left out.
+        if (packet->pts != AV_NOPTS_VALUE && packet->pts >= _stopTicks - _startTicks &&
+            (_shownTo == AV_NOPTS_VALUE || packet->pts > _shownTo)) {
+            std::shared_ptr<AVPacket> held(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+            if (!held)
+                return AVERROR(ENOMEM);
+            av_packet_move_ref(held.get(), packet);
+            _held.push_back(std::move(held));
+            return 0;
+        }
+        _releasing = !_held.empty();
+        for (const auto& held : _held)
+            _shownTo = std::max(_shownTo == AV_NOPTS_VALUE ? held->pts : _shownTo, held->pts);
+    }
     verdict = Verdict::Write;
     return 0;
+}
+
+PacketPtr RangeCopy::releaseHeld() {
+    if (!_releasing || _held.empty()) {
+        _releasing = false;
+        return nullptr;
+    }
+    PacketPtr packet = makePacket();
+    if (!packet)
+        return nullptr;
+    av_packet_move_ref(packet.get(), _held.front().get());
+    _held.erase(_held.begin());
+    return packet;
 }
 
 PacketPtr RangeCopy::pictureOnScreen() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace mediacore {
 
@@ -47,6 +48,10 @@ public:
     // skips pictures): the picture on screen at its start, the last before it, timed at the range's start; nullptr
     // when there is none. A player shows it over the range, and a file of pictures needs one.
     PacketPtr pictureOnScreen();
+    // Video: a picture that starts at or past the range's stop but is sent before pictures that start in it (the
+    // reference they are predicted from) is held back, and goes out, first, only once such a picture comes; the
+    // next held one, ready to write, else nullptr. Held ones nothing in the range refers to are never written.
+    PacketPtr releaseHeld();
 
 private:
     // A subtitle event: kept when it shows in the range, cut to the range's ends.
@@ -75,6 +80,9 @@ private:
     bool _soundCopied = false;
     int64_t _primedDts = AV_NOPTS_VALUE; // the decoding time a priming frame was written at (stream ticks)
     SoundCopyCut _sound;
+    std::vector<std::shared_ptr<AVPacket>> _held; // video: the pictures past the stop held back, in file order
+    bool _releasing = false;                      // video: a picture of the range came after the held ones
+    int64_t _shownTo = AV_NOPTS_VALUE; // video: the latest start of a picture past the stop passed on (output ticks)
 };
 
 } // namespace mediacore

@@ -294,3 +294,52 @@ TEST_F(CopyConvertTest, OggCopyFromAKeyPictureBeforeItsRangeStartsAtZero) {
         }
     }
 }
+
+// A copy ends with the last picture that starts before the stop, but pictures are read in decoding order: a picture
+// past the stop comes before the B-frames predicted from it. It is kept only where a B-frame of the range needs it,
+// and with it every picture shown before it, so the copy's pictures run on without a gap. Before, the pictures sent
+// before the stop were kept whatever their place: the copy of 1.37-2.5 s of an H.264 .mpg held 24-63 and 66, and
+// that of 0.4-1.6 s 0-40 and 42 (a picture past the range, after the ones it skipped).
+TEST_F(CopyConvertTest, CopyEndsWithoutAGapAfterTheRangesLastPicture) {
+    constexpr int kBFrames = 2;
+    const struct {
+        const char* name;
+        const char* sound;
+    } kinds[] = {{"mpg", "mp2"}, {"ts", "aac"}, {"mkv", "aac"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string clip = MediaFixtures::make(
+            std::string("numbered_bframes_key12.") + kind.name,
+            PictureNumbers::videoSource("25", 4) + " -f lavfi -i sine=duration=4 -c:v libx264 -preset ultrafast -bf " +
+                std::to_string(kBFrames) + " -g 12 -b:v 2M -c:a " + kind.sound);
+        ASSERT_FALSE(clip.empty());
+        ASSERT_EQ(PictureNumbers::read(clip), PictureNumbers::range(0, 99));
+        // Picture n starts n steps after the first (the program stream's writer leaves most pictures untimed),
+        // on the interface's timeline, which starts at the file's start.
+        const double first = streamStart(clip, "v") - std::atof(captureOutput("ffprobe -v error -show_entries "
+                                                                              "format=start_time -of csv=p=0 " +
+                                                                              MediaFixtures::quote(clip))
+                                                                    .c_str());
+        for (const auto& [start, stop] : {std::pair{1.37, 2.5}, {0.4, 1.6}, {1.0, 2.0}, {0.5, 2.61}}) {
+            SCOPED_TRACE(std::to_string(start) + "-" + std::to_string(stop));
+            const int firstIn = static_cast<int>(std::ceil((start - first) / kFrame - 1e-6));
+            const int lastIn = static_cast<int>(std::ceil((stop - first) / kFrame - 1e-6)) - 1;
+            const std::string file = out(std::to_string(static_cast<int>(start * 100)) + "." + kind.name);
+            Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
+            ASSERT_GT(apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6),
+                                                static_cast<int64_t>(stop * 1e6)),
+                      0);
+            enginetest::copyBoth(job.h);
+            ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
+            ASSERT_GT(apiMediaConvertStart(job.h), 0);
+            const std::vector<int> got = PictureNumbers::read(file);
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got, PictureNumbers::range(got.front(), got.back())) << PictureNumbers::describe(got);
+            EXPECT_LE(got.front(), firstIn) << PictureNumbers::describe(got);
+            EXPECT_GE(got.back(), lastIn) << PictureNumbers::describe(got);
+            // Past the range: no more than the B-frames' reference and the pictures shown before it.
+            EXPECT_LE(got.back(), lastIn + kBFrames + 1) << PictureNumbers::describe(got);
+        }
+    }
+}
