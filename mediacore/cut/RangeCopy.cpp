@@ -29,7 +29,8 @@ RangeCopy::RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTic
       _subtitle(stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE), _keepsPriming(keepsPriming),
       _everyPictureKey(_video && CodecCatalog::everyPacketKey(stream->codecpar->codec_id)),
       _startsUnmarked(_video && fromFileStart && marksNoKeyFrame(stream)),
-      _mp3(!_video && stream->codecpar->codec_id == AV_CODEC_ID_MP3) {
+      _mp3(!_video && stream->codecpar->codec_id == AV_CODEC_ID_MP3),
+      _videoDelay(_video ? std::max(0, stream->codecpar->video_delay) : 0) {
     // Reordered pictures step back from where the one sent before them ends by a picture more than the decoder
     // holds back: a slideshow's (a picture every 10 s) by 20 s and more. A picture to spare.
     int64_t reorderUs = AV_TIME_BASE;
@@ -62,6 +63,23 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
         if (_firstKeyTicks != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < _firstKeyTicks)
             return 0;
         _started = true;
+        // Reordered pictures the reader gives no decoding time (Matroska's first ones after a seek) get one worked
+        // out from the presentation times, as the reader's own for the pictures after them are, rather than the
+        // writer's guess (deprecated, and refused where an open group's pictures sent after the key picture are
+        // shown further before it than the guess allows).
+        if (_videoDelay > 0 && packet->dts == AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE) {
+            _decodeTimes.emplace(_videoDelay);
+            _keyPts = packet->pts;
+        }
+    }
+    if (_decodeTimes && packet->pts != AV_NOPTS_VALUE) {
+        // An open group's pictures shown before its key picture lie before the range and refer to pictures before
+        // that key picture, which the copy does not hold: passed over. They may lie further back than the stream
+        // says it reorders (three pictures of 41.67 ms, 41 ms each in Matroska, where two are said), and no
+        // decoding time after the key picture's fits them.
+        if (packet->pts < _keyPts)
+            return 0;
+        packet->dts = _decodeTimes->next(packet->pts, std::max<int64_t>(1, packet->duration));
     }
     int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
     if (time != AV_NOPTS_VALUE) {

@@ -3,9 +3,11 @@
 #include "Mp3Reservoir.h"
 #include "SoundCopyCut.h"
 #include "base/FfmpegOwners.h"
+#include "read/DecodeTimeRebuilder.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mediacore {
@@ -73,6 +75,11 @@ private:
     int64_t _reorderTicks = 0;               // the furthest a packet steps back without the clock stepping back
     int64_t _lastDts = AV_NOPTS_VALUE; // the decoding time of the last packet passed on (stream ticks, steps added)
     int64_t _lastTicks = AV_NOPTS_VALUE;
+    int _videoDelay = 0; // video: how many pictures the stream reorders
+    // Reordered video whose first picture copied came without a decoding time (Matroska's after a seek): every
+    // picture's, worked out from the presentation times, instead of the writer's guess.
+    std::optional<DecodeTimeRebuilder> _decodeTimes;
+    int64_t _keyPts = AV_NOPTS_VALUE; // video whose decoding times are worked out: its first key picture's time
     // Video whose every picture is a key frame: the last picture before the range's start. Shared, as the range's
     // settings are copied before any packet is taken.
     std::shared_ptr<AVPacket> _before;

@@ -186,43 +186,69 @@ TEST_F(CopyConvertTest, Mpeg4PartTwoCopiedIntoTransportStreamsDecodes) {
 // it (an ASF file whose index the reader does not use is searched from its start), the key pictures read after the
 // landing and before the start are passed over with the pictures that follow them. Before, the copy of 1.37-4.21 s
 // of a .wmv with a key picture each second held pictures 0-104 (5.5 s) where 25-104 belong.
+// Reordered HEVC in Matroska, 24 pictures a second, a key picture a second: the reader gives the first pictures
+// after a seek no decoding time, and the pictures of the key picture's open group shown before it come after it, two
+// and three pictures before it (83 and 125 ms) where the writer's guess allowed two of the blocks' 41 ms lengths.
+// The copy passes over those pictures (they lie before the range and refer to pictures before the key picture) and
+// gives the rest decoding times worked out from their presentation times. Before, each copy from a key picture after
+// the first failed "write packet failed: Invalid argument" (from 1.37 s: the guess for the key picture, 429 ms before
+// the range's start, came after the 430 ms of a picture shown before it; from 2.5 s, 559 after 560).
+// Packets are copied in decoding order up to the stop: pictures reordered around it may follow those of the range,
+// each after the one before it.
 TEST_F(CopyConvertTest, CopyStartsOnTheLastKeyPictureBeforeItsRange) {
-    const std::string source = MediaFixtures::make(
-        "copy_key_each_second.wmv",
-        PictureNumbers::videoSource("25", 6) + " -f lavfi -i sine=duration=6 -c:v wmv2 -b:v 500k -g 25 -c:a wmav2");
-    ASSERT_FALSE(source.empty());
-    // The key pictures' times, as the ffprobe program reads them, beside the pictures' numbers.
-    std::vector<double> keys;
-    std::istringstream lines(captureOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,flags "
-                                           "-of csv=p=0 \"" +
-                                           source + "\""));
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(",K") != std::string::npos)
-            keys.push_back(std::atof(line.c_str()));
-    const std::vector<int> numbers = PictureNumbers::read(source);
-    const std::vector<double> times = PictureNumbers::times(source);
-    ASSERT_EQ(numbers.size(), times.size());
-    ASSERT_GE(keys.size(), 4u);
-    for (const double start : {1.37, 2.5}) {
-        SCOPED_TRACE(start);
-        const double stop = start + 2.84;
-        // The last key picture at or before the start, and the last picture shown before the stop.
-        const double key = *std::prev(std::upper_bound(keys.begin(), keys.end(), start + 1e-6));
-        std::vector<int> expected;
-        for (size_t i = 0; i < numbers.size(); ++i)
-            if (times[i] >= key - 1e-6 && times[i] < stop - 1e-6)
-                expected.push_back(numbers[i]);
-        ASSERT_GT(expected.front(), 0);
-        const std::string output = out("from" + std::to_string(static_cast<int>(start * 100)) + ".wmv");
-        Job job;
-        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
-        ASSERT_GT(apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6), static_cast<int64_t>(stop * 1e6)),
-                  0);
-        enginetest::copyBoth(job.h);
-        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
-        ASSERT_GT(apiMediaConvertStart(job.h), 0);
-        const std::vector<int> got = PictureNumbers::read(output);
-        EXPECT_EQ(got, expected) << PictureNumbers::describe(got);
+    const std::string sources[] = {
+        MediaFixtures::make("copy_key_each_second.wmv", PictureNumbers::videoSource("25", 6) +
+                                                            " -f lavfi -i sine=duration=6 -c:v wmv2 -b:v 500k -g 25 "
+                                                            "-c:a wmav2"),
+        MediaFixtures::make("copy_key_each_second_hevc24.mkv",
+                            PictureNumbers::videoSource("24", 5) +
+                                " -f lavfi -i sine=sample_rate=44100:duration=5 -c:v libx265 -preset ultrafast "
+                                "-x265-params log-level=none:keyint=24 -c:a aac"),
+    };
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        ASSERT_FALSE(source.empty());
+        // The key pictures' times, as the ffprobe program reads them, beside the pictures' numbers.
+        std::vector<double> keys;
+        std::istringstream lines(
+            captureOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,flags "
+                          "-of csv=p=0 \"" +
+                          source + "\""));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(",K") != std::string::npos)
+                keys.push_back(std::atof(line.c_str()));
+        const std::vector<int> numbers = PictureNumbers::read(source);
+        const std::vector<double> times = PictureNumbers::times(source);
+        ASSERT_EQ(numbers.size(), times.size());
+        ASSERT_GE(keys.size(), 4u);
+        for (const double start : {1.37, 2.5}) {
+            SCOPED_TRACE(start);
+            const double stop = start + 2.84;
+            // The last key picture at or before the start, and the last picture shown before the stop.
+            const double key = *std::prev(std::upper_bound(keys.begin(), keys.end(), start + 1e-6));
+            std::vector<int> expected;
+            for (size_t i = 0; i < numbers.size(); ++i)
+                if (times[i] >= key - 1e-6 && times[i] < stop - 1e-6)
+                    expected.push_back(numbers[i]);
+            ASSERT_GT(expected.front(), 0);
+            const std::string output =
+                out("from" + std::to_string(static_cast<int>(start * 100)) + source.substr(source.rfind('.')));
+            Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+            ASSERT_GT(
+                apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6), static_cast<int64_t>(stop * 1e6)),
+                0);
+            enginetest::copyBoth(job.h);
+            ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
+            ASSERT_GT(apiMediaConvertStart(job.h), 0);
+            const std::vector<int> got = PictureNumbers::read(output);
+            ASSERT_GE(got.size(), expected.size()) << PictureNumbers::describe(got);
+            EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+                      expected)
+                << PictureNumbers::describe(got);
+            for (size_t i = expected.size(); i < got.size(); ++i)
+                EXPECT_GT(got[i], got[i - 1]) << PictureNumbers::describe(got);
+        }
     }
 }
 

@@ -27,13 +27,14 @@ using faulttest::decodedSoundSeconds;
 
 namespace {
 
-// Numbered pictures and a tone, `seconds` long, in the given codecs (and filters after the numbered source).
-std::string numberedClip(const std::string& name, double seconds, const std::string& filters,
-                         const std::string& codecs) {
-    const std::string tone =
-        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds) + " ";
+// Numbered pictures, `rate` a second, and a tone of `sampleRate`, `seconds` long, in the given codecs (and filters
+// after the numbered source).
+std::string numberedClip(const std::string& name, double seconds, const std::string& filters, const std::string& codecs,
+                         const std::string& rate = "25", int sampleRate = 48000) {
+    const std::string tone = " -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
+                             ":duration=" + std::to_string(seconds) + " ";
     const std::string pictures =
-        filters.empty() ? PictureNumbers::videoSource("25", seconds) : NumberedClips::videoThen(filters, "25", seconds);
+        filters.empty() ? PictureNumbers::videoSource(rate, seconds) : NumberedClips::videoThen(filters, rate, seconds);
     return MediaFixtures::make(name, pictures + tone + codecs);
 }
 
@@ -603,6 +604,13 @@ std::string shortClustersMatroska() {
                         "-cluster_time_limit 200");
 }
 
+// 6 s of HEVC with B-frames, 30 pictures a second and a key picture a second, + AAC at 44.1 kHz in Matroska, the
+// clusters where the ffmpeg program starts them by default: at each key picture, a second apart.
+std::string keyClustersMatroska() {
+    return numberedClip("damaged_mkv_hevc30_key_clusters.mkv", 6, "",
+                        "-c:v libx265 -preset ultrafast -x265-params log-level=none:keyint=30 -c:a aac", "30", 44100);
+}
+
 // The Timecode of every cluster of the second half set to all ones (its size kept); the number of clusters changed.
 int secondHalfClusterTimesAllOnes(std::string& bytes) {
     const std::vector<matroskalayout::ClusterTime> clusters = matroskalayout::read(bytes).clusters;
@@ -613,17 +621,38 @@ int secondHalfClusterTimesAllOnes(std::string& bytes) {
 
 } // namespace
 
-// Short clusters of reordered pictures whose times are all 0, or those of the second half all ones: a cluster's
-// first pictures lie within the pictures the stream reorders, and the step back shows in its sound alone. The file's
-// bytes show which clusters were set back, and each is moved on to where its sound stands, so the copies keep what
-// the undamaged file gives, as the encoded conversion did. Before, with every cluster at 0 the whole copy kept 29 of
-// the 150 pictures (0-4 6-8 12 16 20 24 25 29 50 54 75 79 100 104 125 129 133, the rest unreadable) with 1.32 s of
-// sound in 1.06 s, and the copy of 2-4 s failed (nothing decodable in the range for the sound); with the second half
-// at all ones the whole copy lasted 3.54 s, and the copy of 2-4 s lost pictures and held 1.66 s of sound.
+// Clusters of reordered pictures whose times are all 0, or those of the second half all ones: a cluster's first
+// pictures lie within the pictures the stream reorders, and the step back shows in its sound alone. The file's bytes
+// show which clusters were set back, and each is moved on to where its sound stands, so the copies keep what the
+// undamaged file gives, as the encoded conversion did. Before, with clusters of 0.2 s all at 0 the whole copy kept 29
+// of the 150 pictures (0-4 6-8 12 16 20 24 25 29 50 54 75 79 100 104 125 129 133, the rest unreadable) with 1.32 s
+// of sound in 1.06 s, and the copy of 2-4 s failed (nothing decodable in the range for the sound); with the second
+// half at all ones the whole copy lasted 3.54 s, and the copy of 2-4 s lost pictures and held 1.66 s of sound. With
+// the clusters a second apart (30 pictures a second) all at 0, the whole copy held 74 of the 180 pictures (0-28, then
+// every fourth, one unreadable) and the copy of 2-4 s pictures 150-178 every fourth and 179, 0.16 s of sound in
+// 1.01 s, where 30-120 and 124 belong; with the second half at all ones the whole copy held 137 (0-118, then every
+// fourth, one unreadable) and the copy of 2-4 s 30-118. The encoded conversions kept every picture.
 TEST(DamagedMatroska, ShortClustersSetBackGoOnWhereTheSoundStands) {
-    const std::string source = shortClustersMatroska();
-    expectSameAsUndamaged(source, everyClusterTimeZero, "short_clusters_zero",
-                          {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}, {Kind::Encoded}});
-    expectSameAsUndamaged(source, secondHalfClusterTimesAllOnes, "short_clusters_ones",
-                          {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}, {Kind::SizeLimited}});
+    const std::string shortClusters = shortClustersMatroska(), keyClusters = keyClustersMatroska();
+    const struct {
+        const char* label;
+        const std::string& source;
+        int (*damage)(std::string&);
+        std::vector<Job> jobs;
+    } cases[] = {
+        {"short_clusters_zero",
+         shortClusters,
+         everyClusterTimeZero,
+         {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}, {Kind::Encoded}}},
+        {"short_clusters_ones",
+         shortClusters,
+         secondHalfClusterTimesAllOnes,
+         {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}, {Kind::SizeLimited}}},
+        {"key_clusters_zero", keyClusters, everyClusterTimeZero, {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}}},
+        {"key_clusters_ones", keyClusters, secondHalfClusterTimesAllOnes, {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        expectSameAsUndamaged(c.source, c.damage, c.label, c.jobs);
+    }
 }
