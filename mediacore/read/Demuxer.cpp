@@ -14,6 +14,7 @@
 #include "read/mends/Mp4TrackClocks.h"
 #include "read/mends/MxfEditRates.h"
 #include "read/mends/OggLinks.h"
+#include "read/mends/OggPages.h"
 #include "read/mends/SoundClocks.h"
 #include "read/mends/SteppedBackEnd.h"
 
@@ -110,8 +111,11 @@ int Demuxer::measureWhereUnbelievable() {
         absurd = outlastsItsBytes(declared, size);
     // A chained Ogg file's stated length is its last link's: it is measured whatever its size, or a job would end
     // with its first link. FFmpeg estimates a program stream's length from the last times it finds, which leave out
-    // pictures that carry none: one of untimed key pictures is measured too.
-    if ((absurd || declared <= 0 || _chained || _untimedPictures) && size > 0 &&
+    // pictures that carry none: one of untimed key pictures is measured too, as is an Ogg file whose stalled
+    // granules state no length (the reader made 3.10 s of a 4 s file whose sound's first page came before its
+    // pictures').
+    const bool stalledOgg = format == "ogg" && _stalled.any();
+    if ((absurd || declared <= 0 || _chained || _untimedPictures || stalledOgg) && size > 0 &&
         (size <= kMeasurableBytes || _chained)) {
         _timelineJumps.clear();
         _jumpsOfStream = _discontinuous ? av_find_default_stream_index(_context.get()) : -1;
@@ -218,6 +222,14 @@ int Demuxer::findStalledStreams() {
     }
     if (rc == AVERROR_EXIT)
         return rc;
+    if (format == "ogg") {
+        // The reader numbers an Ogg file's streams in the order their first pages come.
+        const std::vector<bool> untimed = OggPages::untimedStreams(_path);
+        if (untimed.size() == _context->nb_streams)
+            for (size_t i = 0; i < untimed.size(); ++i)
+                if (untimed[i])
+                    _stalled.untimed(static_cast<int>(i));
+    }
     if (_stalled.decide(*_context))
         EngineLog::note(_path + ": a stream's timestamps stand still; it is timed by its rate");
     _stalled.settleRates(*_context);

@@ -192,16 +192,97 @@ inline int zeroOggGranules(std::string& bytes) {
     return changed;
 }
 
-// An Ogg page of granule 0 holding the one packet `packet` of stream `serial`; `flags` 2 on a stream's first page,
-// 4 on its last.
-inline std::string oggPage(uint32_t serial, uint32_t sequence, int flags, const std::string& packet) {
+// An Ogg page of granule 0 of stream `serial` whose segments are `lacing` (at most 255 of them) and `body`;
+// `flags` 2 on a stream's first page, 4 on its last.
+inline std::string oggPage(uint32_t serial, uint32_t sequence, int flags, const std::string& lacing,
+                           const std::string& body) {
     std::string page = std::string("OggS") + '\0' + static_cast<char>(flags) + std::string(8, '\0') +
                        littleEndian(serial, 4) + littleEndian(sequence, 4) + std::string(4, '\0');
-    const std::string lacing = std::string(packet.size() / 255, '\xff') + static_cast<char>(packet.size() % 255);
     page += static_cast<char>(lacing.size());
-    page += lacing + packet;
+    page += lacing + body;
     page.replace(22, 4, littleEndian(oggPageChecksum(page), 4));
     return page;
+}
+
+// An Ogg page of granule 0 holding the one packet `packet` of stream `serial`.
+inline std::string oggPage(uint32_t serial, uint32_t sequence, int flags, const std::string& packet) {
+    return oggPage(serial, sequence, flags,
+                   std::string(packet.size() / 255, '\xff') + static_cast<char>(packet.size() % 255), packet);
+}
+
+// Puts the packets of each stream of the Ogg file `bytes` after its first two pages (its headers, as the ffmpeg
+// program writes them) on pages of `packetsPerPage` packets, as writers that fill their pages do (the ffmpeg
+// program's hold a key picture alone and the 11 pictures after it), every granule 0. Each page stands where its
+// first packet's did; with `lastOpenedFirst` the first page of packets of the stream opened last (the sound) comes
+// before all others. The number of pages written; 0 when a packet spans pages (not regrouped).
+inline int regroupOggPackets(std::string& bytes, int packetsPerPage, bool lastOpenedFirst = false) {
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    struct Open {
+        size_t slot = 0; // where the page stands among those written
+        uint32_t sequence = 0;
+        int pages = 0, packets = 0;
+        std::string lacing, body;
+    };
+    std::vector<std::pair<uint32_t, Open>> streams;
+    std::vector<std::string> pages;
+    const auto finish = [&](uint32_t serial, Open& open, int flags) {
+        pages[open.slot] = oggPage(serial, open.sequence++, flags, open.lacing, open.body);
+        open.packets = 0;
+        open.lacing.clear();
+        open.body.clear();
+    };
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        const size_t segments = byte(at + 26);
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
+            length += byte(at + 27 + i);
+        if (at + length > bytes.size() || (byte(at + 5) & 1) || (segments > 0 && byte(at + 26 + segments) == 255))
+            return 0;
+        const uint32_t serial = static_cast<uint32_t>(byte(at + 14)) | static_cast<uint32_t>(byte(at + 15)) << 8 |
+                                static_cast<uint32_t>(byte(at + 16)) << 16 | static_cast<uint32_t>(byte(at + 17)) << 24;
+        auto found = std::find_if(streams.begin(), streams.end(), [&](const auto& s) { return s.first == serial; });
+        if (found == streams.end())
+            found = streams.insert(streams.end(), {serial, Open{}});
+        Open& open = found->second;
+        if (open.pages++ < 2) {
+            pages.push_back(bytes.substr(at, length));
+            ++open.sequence;
+            at += length;
+            continue;
+        }
+        const bool ends = byte(at + 5) & 4;
+        for (size_t i = 0, body = at + 27 + segments; i < segments; body += byte(at + 27 + i), ++i) {
+            if (open.lacing.empty()) {
+                open.slot = pages.size();
+                pages.emplace_back();
+            }
+            if (open.lacing.size() == 255)
+                return 0;
+            open.lacing += static_cast<char>(byte(at + 27 + i));
+            open.body += bytes.substr(body, byte(at + 27 + i));
+            // A page is written when it holds its packets, when the next might not fit, or at the stream's end.
+            if (byte(at + 27 + i) < 255 &&
+                (++open.packets == packetsPerPage || open.lacing.size() > 200 || (ends && i + 1 == segments)))
+                finish(serial, open, ends && i + 1 == segments ? 4 : 0);
+        }
+        at += length;
+    }
+    for (auto& [serial, open] : streams)
+        if (!open.lacing.empty())
+            finish(serial, open, 4);
+    const size_t headers = 2 * streams.size();
+    if (lastOpenedFirst && !streams.empty() && pages.size() > headers) {
+        const std::string serial = littleEndian(streams.back().first, 4);
+        auto first = std::find_if(pages.begin() + static_cast<std::ptrdiff_t>(headers), pages.end(),
+                                  [&](const std::string& page) { return page.compare(14, 4, serial) == 0; });
+        if (first != pages.end())
+            std::rotate(pages.begin() + static_cast<std::ptrdiff_t>(headers), first, first + 1);
+    }
+    bytes.clear();
+    for (const std::string& page : pages)
+        bytes += page;
+    return static_cast<int>(pages.size());
 }
 
 // Puts a skeleton stream ahead of the streams of the Ogg file `bytes`, as other muxers write one: its head first,

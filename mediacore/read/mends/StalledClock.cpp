@@ -33,14 +33,22 @@ void StalledClock::watch(const AVPacket& packet) {
     ++track.packets;
 }
 
+void StalledClock::untimed(int stream) {
+    if (stream >= 0 && stream < static_cast<int>(_tracks.size()))
+        _tracks[stream].untimed = true;
+}
+
 bool StalledClock::decide(const AVFormatContext& context) {
     for (unsigned i = 0; i < _tracks.size() && i < context.nb_streams; ++i) {
         Track& track = _tracks[i];
         const AVMediaType type = context.streams[i]->codecpar->codec_type;
         // Decoding times rise from packet to packet, reordered pictures included: a stream of which nearly none
-        // passes the one before has no clock.
-        track.stalled = (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && track.packets >= kFewestPackets &&
-                        track.stuck * 10 >= (track.packets - 1) * 9;
+        // passes the one before has no clock. The Ogg reader times the packets of a page back from its granule, so
+        // those of a stream whose pages all state 0 rise within each page and fall back at the next: where a page
+        // holds more than a tenth of the packets watched, the pages' granules tell instead (see untimed()).
+        track.stalled =
+            (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) &&
+            (track.untimed || (track.packets >= kFewestPackets && track.stuck * 10 >= (track.packets - 1) * 9));
         _any = _any || track.stalled;
         // An Ogg skeleton states where each stream starts, and where the pages' own granules are damaged the reader
         // gives that time to the stream's first picture alone: a first picture said to be shown after every one

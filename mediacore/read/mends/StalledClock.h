@@ -13,14 +13,18 @@ namespace mediacore {
 // the one before by a frame of the stream's rate, and each packet of sound follows the one before by its samples,
 // from the stream's first timestamp on.
 //
-// Which streams stand still is told by their first packets in file order (watch(), then decide()) or, where the
+// Which streams stand still is told by their first packets in file order (watch(), then decide()), by the
+// container's own fields where they state no time at all for a stream (untimed(), then decide()) or, where the
 // container has an index of every sample, by that index (decideFromIndex()).
 class StalledClock {
 public:
     // Forgets what was watched and decided, for a file of `streams` streams.
     void reset(unsigned streams);
     void watch(const AVPacket& packet);
-    // Marks the streams watched whose timestamps stood still; whether any did.
+    // Tells that the file states no time for any packet of `stream` (an Ogg stream whose every page states granule
+    // 0), however its packets' timestamps read: decide() marks it whatever it watched.
+    void untimed(int stream);
+    // Marks the streams watched whose timestamps stood still, and those told untimed; whether any did.
     bool decide(const AVFormatContext& context);
     // Marks the streams whose index holds many samples nearly all at the time of the one before, the PCM ones whose
     // index does not step one tick a sample (see uncountedSamples()) and those whose index steps past the length
@@ -69,6 +73,7 @@ private:
         int64_t opening = AV_NOPTS_VALUE; // the first packet's presentation time
         int64_t later = INT64_MIN;        // the latest presentation time of those after it
         bool loneOpening = false;         // the first packet's presentation time is no picture's place
+        bool untimed = false;             // see untimed()
         bool stalled = false;
         int64_t first = AV_NOPTS_VALUE; // the stream's first timestamp, where its clock starts
         int64_t count = 0;              // packets (or samples, or ticks) stamped since the start

@@ -344,43 +344,54 @@ TEST(DamagedTiming, PictureFarAheadInAFileThatCouldHoldItIsProbedAsItsContent) {
 // Each picture follows the one before by a frame of the stream's rate and the sound runs on by its samples, as the
 // ffmpeg program times such streams: the file is probed as its 4 s, a conversion keeps its 100 pictures and 4 s of
 // sound (1 picture of 100 before, or "nothing decodable"), and a cut of 1-3 s holds pictures 25-74 and 2 s of
-// sound (before: "nothing decodable", or a 97,400 s probe and one picture for the Ogg).
+// sound (before: "nothing decodable", or a 97,400 s probe and one picture for the Ogg). So does an Ogg file whose
+// pages hold many packets each, as writers that fill their pages write them: the reader times each page's packets
+// back from its 0, so they rise within each page (before, with 30 a page: the cut held pictures 85-99 alone and
+// succeeded; with 12 a page the file was probed as 3.52 s and the cut failed, "invalid data"), and its length is
+// measured, as the one the reader makes of granules of 0 tells nothing (before, with 50 a page and the sound's
+// first page ahead of the pictures': 3.10 s).
 TEST(DamagedTiming, TimestampsThatStandStillAreCountedAtTheStreamsRate) {
     const std::string dir = MediaFixtures::freshDir("timing-stalled");
     const std::string h264 = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac ";
+    const std::string theora = "-c:v libtheora -q:v 7 -c:a libvorbis";
     const struct {
+        const char* name;
         const char* extension;
         std::string codecs;
         int (*damage)(std::string&);
-    } cases[] = {{"flv", h264, faulttest::zeroFlvTimestamps},
-                 {"mov", h264, faulttest::zeroSampleSteps},
-                 {"3gp", h264 + "-ac 1 -ar 16000", faulttest::zeroSampleSteps},
-                 {"ogv", "-c:v libtheora -q:v 7 -c:a libvorbis", faulttest::zeroOggGranules}};
+    } cases[] = {{"flv", "flv", h264, faulttest::zeroFlvTimestamps},
+                 {"mov", "mov", h264, faulttest::zeroSampleSteps},
+                 {"3gp", "3gp", h264 + "-ac 1 -ar 16000", faulttest::zeroSampleSteps},
+                 {"ogv", "ogv", theora, faulttest::zeroOggGranules},
+                 {"ogv_30_a_page", "ogv", theora, [](std::string& b) { return faulttest::regroupOggPackets(b, 30); }},
+                 {"ogv_12_a_page", "ogv", theora, [](std::string& b) { return faulttest::regroupOggPackets(b, 12); }},
+                 {"ogv_50_a_page_sound_first", "ogv", theora,
+                  [](std::string& b) { return faulttest::regroupOggPackets(b, 50, true); }}};
     for (const auto& c : cases) {
         const std::string source = numberedAndDamaged(c.extension, c.codecs, c.damage, dir);
-        ASSERT_FALSE(source.empty()) << c.extension;
+        ASSERT_FALSE(source.empty()) << c.name;
         {
             enginetest::Job job;
-            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0) << c.extension;
-            EXPECT_NEAR(static_cast<double>(apiMediaConvertGetDuration(job.h)), 4e6, 1.5e5) << c.extension;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0) << c.name;
+            EXPECT_NEAR(static_cast<double>(apiMediaConvertGetDuration(job.h)), 4e6, 1.5e5) << c.name;
         }
-        const std::string converted = dir + "/converted_" + c.extension + ".mp4";
+        const std::string converted = dir + "/converted_" + c.name + ".mp4";
         enginetest::Job whole;
         ASSERT_GT(apiMediaConvertSetInputMedia(whole.h, source.c_str()), 0);
         ASSERT_GT(apiMediaConvertSetVcodec(whole.h, "H264"), 0);
         ASSERT_GT(apiMediaConvertSetOutputPath(whole.h, converted.c_str()), 0);
-        ASSERT_GT(faulttest::convertGuarded(whole.h), 0) << c.extension;
+        ASSERT_GT(faulttest::convertGuarded(whole.h), 0) << c.name;
         std::vector<int> got = PictureNumbers::read(converted);
-        EXPECT_EQ(got, PictureNumbers::range(0, 99)) << c.extension << ": " << PictureNumbers::describe(got);
-        EXPECT_NEAR(soundSeconds(converted), 4.0, 0.1) << c.extension;
+        EXPECT_EQ(got, PictureNumbers::range(0, 99)) << c.name << ": " << PictureNumbers::describe(got);
+        EXPECT_NEAR(soundSeconds(converted), 4.0, 0.1) << c.name;
 
-        const std::string cut = dir + "/cut_" + c.extension + ".mp4";
+        const std::string cut = dir + "/cut_" + c.name + ".mp4";
         ASSERT_GT(convert(source, cut, [](CONVERT_HANDLE h) { apiMediaConvertSetCutTime(h, 1000000, 3000000); }), 0)
-            << c.extension;
+            << c.name;
         got = PictureNumbers::read(cut);
-        EXPECT_EQ(got, PictureNumbers::range(25, 74)) << c.extension << ": " << PictureNumbers::describe(got);
-        EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1) << c.extension;
-        EXPECT_NEAR(soundSeconds(cut), 2.0, 0.1) << c.extension;
+        EXPECT_EQ(got, PictureNumbers::range(25, 74)) << c.name << ": " << PictureNumbers::describe(got);
+        EXPECT_NEAR(ffprobe(cut).duration, 2.0, 0.1) << c.name;
+        EXPECT_NEAR(soundSeconds(cut), 2.0, 0.1) << c.name;
     }
 }
 
