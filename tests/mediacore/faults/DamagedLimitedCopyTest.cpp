@@ -1,6 +1,7 @@
 // A copy under a size limit of a file that lost pictures to damage says where it stopped after the pictures it
 // holds, not at the first picture the source itself lacks: a caller chaining pieces starts the next one there. A cut
-// under a size limit of a file whose sound does not decode says that, not that the limit left no room.
+// under a size limit of a file whose sound in the range does not decode keeps its pictures and leaves the sound out,
+// as the job without a limit does.
 
 #include "libMediaCore.h"
 #include "mediacore/EngineTestSupport.h"
@@ -22,10 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern "C" {
-#include <libavutil/error.h>
-}
 
 namespace fs = std::filesystem;
 
@@ -113,22 +110,45 @@ std::string eac3WithReservedFrames() {
 
 } // namespace
 
-// The E-AC-3 .ts cut at 1-3 s, encoded: nothing of its sound in the range decodes, and the job fails saying so, as
-// one under a size limit of a fifth of the file does too, its progress never going back. Before, the limited cut
-// failed "File too large [the size limit leaves no room for a frame]": every picture waited for its sound.
-TEST(DamagedLimitedCopy, UndecodableSoundUnderALimitIsSaid) {
+// The E-AC-3 .ts encoded, whole or cut at 1-3 s, with and without a size limit: where nothing of its sound in the
+// range decodes, the pictures are kept and the sound is left out (named by apiMediaConvertGetLeftOutSound), as a
+// whole convert leaves out a track nothing of which decodes; the whole file keeps the one frame that decodes (its
+// last), as the ffmpeg program does. Before, the cut failed "nothing decodable in the range for the audio", with or
+// without a limit (the file's last frame decoded, past the range), and so did the whole file under a limit of half
+// of it, where without a limit it was written: a limit only shortens what the job writes.
+TEST(DamagedLimitedCopy, UndecodableSoundInTheRangeIsLeftOut) {
     const std::string source = eac3WithReservedFrames();
     ASSERT_FALSE(source.empty());
-    ASSERT_LT(faulttest::decodedSoundSeconds(source), 0.1);
+    const double sourceSound = faulttest::decodedSoundSeconds(source);
+    ASSERT_LT(sourceSound, 0.1);
+    ASSERT_GT(sourceSound, 0.0) << "the last frame no longer decodes";
+    const int64_t size = static_cast<int64_t>(fs::file_size(source));
+    const struct {
+        const char* name;
+        int64_t startUs, stopUs; // 0, 0: the whole file
+        int64_t limit;           // 0: none
+        bool endsEarly;          // the limit ends the file before the range does
+        bool keepsSound;         // the frame that decodes lies in the range
+    } cases[] = {
+        {"cut", 1'000'000, 3'000'000, 0, false, false},
+        {"cut_limited", 1'000'000, 3'000'000, size / 5, true, false},
+        {"whole", 0, 0, 0, false, true},
+        {"whole_limited_half", 0, 0, size / 2, true, false},
+        {"whole_limited_above", 0, 0, size * 2, false, true},
+    };
     const std::string dir = MediaFixtures::freshDir("limited-eac3");
-    for (const int64_t limit : {int64_t{0}, static_cast<int64_t>(fs::file_size(source)) / 5}) {
-        SCOPED_TRACE(limit);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         enginetest::Job job;
-        const std::string out = dir + "/cut_" + std::to_string(limit) + ".mp4";
+        const std::string out = dir + "/" + c.name + ".mp4";
         ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
-        ASSERT_GT(apiMediaConvertSetCutTime(job.h, 1'000'000, 3'000'000), 0);
-        if (limit > 0) {
-            ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+        if (c.stopUs > 0) {
+            ASSERT_GT(apiMediaConvertSetCutTime(job.h, c.startUs, c.stopUs), 0);
+        }
+        ASSERT_GT(apiMediaConvertSetVcodec(job.h, "H264"), 0);
+        ASSERT_GT(apiMediaConvertSetAcodec(job.h, "AAC"), 0);
+        if (c.limit > 0) {
+            ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, c.limit), 0);
         }
         ASSERT_GT(apiMediaConvertSetOutputPath(job.h, out.c_str()), 0);
         std::atomic<bool> ended{false};
@@ -141,12 +161,41 @@ TEST(DamagedLimitedCopy, UndecodableSoundUnderALimitIsSaid) {
         const int rc = faulttest::convertGuarded(job.h);
         ended.store(true);
         watch.join();
-        EXPECT_EQ(rc, AVERROR_INVALIDDATA) << "nothing decodable in the range for the audio";
-        EXPECT_FALSE(fs::exists(out));
-        // A failed job goes back to 0 once it has ended, not before.
-        while (progress.size() > 1 && progress.back() == 0)
-            progress.pop_back();
+        progress.push_back(apiMediaConvertGetProgress(job.h));
+        EXPECT_GT(rc, 0) << out;
+        if (rc <= 0)
+            continue;
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << ::testing::PrintToString(progress);
+        EXPECT_EQ(progress.back(), 100);
+
+        // The pictures of the range, from its first on without a gap; all of them unless the limit ended the file.
+        const int first = static_cast<int>(c.startUs / 40'000);
+        const int last = c.stopUs > 0 ? static_cast<int>(c.stopUs / 40'000) - 1 : 99;
+        const std::vector<int> got = PictureNumbers::read(out);
+        ASSERT_FALSE(got.empty());
+        const int held = static_cast<int>(got.size());
+        EXPECT_EQ(got, PictureNumbers::range(first, first + held - 1)) << PictureNumbers::describe(got);
+        if (c.endsEarly) {
+            EXPECT_LT(got.back(), last) << PictureNumbers::describe(got);
+            EXPECT_GT(apiMediaConvertGetLimitedEnd(job.h), c.startUs);
+        } else {
+            EXPECT_EQ(got.back(), last) << PictureNumbers::describe(got);
+            EXPECT_EQ(apiMediaConvertGetLimitedEnd(job.h), 0);
+        }
+        const FfprobeResult probe = ffprobe(out);
+        EXPECT_NEAR(probe.duration, held * kFrame, 2 * kFrame) << out;
+        if (c.keepsSound) {
+            EXPECT_EQ(probe.count("audio"), 1) << out;
+            // The frame's 1536 samples in whole AAC frames of 1024.
+            const double kept = faulttest::decodedSoundSeconds(out);
+            EXPECT_GE(kept, sourceSound) << out;
+            EXPECT_LE(kept, sourceSound + 2 * 1024 / 48000.0) << out;
+            EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), -1);
+        } else {
+            EXPECT_EQ(probe.count("audio"), 0) << out;
+            EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1);
+        }
+        EXPECT_LE(fs::file_size(out), static_cast<uintmax_t>(c.limit > 0 ? c.limit : INT64_MAX));
     }
 }
 
