@@ -378,7 +378,7 @@ ConvertPipeline::Lane* ConvertPipeline::laneFor(int sourceStream) {
 
 bool ConvertPipeline::allDone() const {
     for (const auto& lane : _lanes)
-        if (!lane->done)
+        if (!lane->done && !lane->readPastRange)
             return false;
     // Further sound runs to the range's end as the main sound does; subtitles come seldom, and the reading does
     // not wait for one past the range.
@@ -436,6 +436,12 @@ void ConvertPipeline::noteRead(Lane& lane, const AVPacket& packet) {
     if (lane.type == AVMEDIA_TYPE_VIDEO && time != AV_NOPTS_VALUE)
         _videoReadEndUs = std::max(_videoReadEndUs,
                                    _source.toMicroseconds(lane.source, time + std::max<int64_t>(packet.duration, 0)));
+    // Decoded sound ends its lane with a frame past the cut's end. Where none decodes (damaged frames), a second
+    // of its packets read past the end tells as much: the reading does not go on through the rest of the file.
+    constexpr int64_t kPastRangeUs = 1'000'000;
+    if (lane.type == AVMEDIA_TYPE_AUDIO && !lane.copy && time != AV_NOPTS_VALUE && lane.stopTicks != INT64_MAX &&
+        time >= lane.stopTicks + av_rescale_q(kPastRangeUs, AV_TIME_BASE_Q, _source.stream(lane.source)->time_base))
+        lane.readPastRange = true;
     if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE) {
         _soundReadUs = std::max(_soundReadUs, _source.toMicroseconds(lane.source, time));
         _soundReadEndUs = std::max(_soundReadEndUs,

@@ -69,14 +69,16 @@ Piece copyPiece(const std::string& source, int64_t startUs, int64_t limit, const
     return piece;
 }
 
-// 4 s of numbered pictures with E-AC-3 in a transport stream whose every second sound frame says stream type 3,
-// which no decoder takes: the frames between are decoded against them and give nothing either.
-std::string eac3WithReservedFrames() {
+// `seconds` of numbered pictures with E-AC-3 in a transport stream whose every second sound frame says stream
+// type 3, which no decoder takes: the frames between are decoded against them and give nothing either, but for the
+// last one where their count is odd (as it is in 4 s and in 12 s).
+std::string eac3WithReservedFrames(int seconds = 4) {
+    const std::string length = std::to_string(seconds);
     const std::string clean = MediaFixtures::make(
-        "limited_eac3.ts", PictureNumbers::videoSource("25", 4) +
-                               " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -c:v libx264 -preset "
-                               "ultrafast -c:a eac3 -b:a 192k");
-    return faulttest::damagedCopy(clean, "limited_eac3_reserved.ts", [](std::string& bytes) {
+        "limited_eac3_" + length + "s.ts", PictureNumbers::videoSource("25", seconds) +
+                                               " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + length +
+                                               " -c:v libx264 -preset ultrafast -c:a eac3 -b:a 192k");
+    return faulttest::damagedCopy(clean, "limited_eac3_" + length + "s_reserved.ts", [](std::string& bytes) {
         // Each PID's payload bytes (after the PES headers) by where they lie in the file.
         std::map<int, std::vector<size_t>> payloads;
         const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
@@ -196,6 +198,34 @@ TEST(DamagedLimitedCopy, UndecodableSoundInTheRangeIsLeftOut) {
             EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1);
         }
         EXPECT_LE(fs::file_size(out), static_cast<uintmax_t>(c.limit > 0 ? c.limit : INT64_MAX));
+    }
+}
+
+// The E-AC-3 .ts of 12 s cut at 1-2 s, its reads past the middle of the file failing (as a failing disk's would):
+// the cut keeps its 25 pictures, without sound, as it does where every read succeeds. Its sound past the range
+// decodes no frame to end its reading with: a second of it read past the range ends it. Before, the cut read on
+// through the rest of the file, the job lasting as long as the reading of the whole file (a 600 s file cut at
+// 30-32 s read all its 500 MB) and failing on the failed read.
+TEST(DamagedLimitedCopy, UndecodableSoundEndsTheReadingAfterTheRange) {
+    const std::string source = eac3WithReservedFrames(12);
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("limited-eac3-reading");
+    const std::string input = fs::canonical(source).string();
+    // The shim comes before the sanitizer runtime in a sanitizer build; that is all it needs.
+    const std::string shim =
+        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" + MediaFixtures::quote(READ_FAULT_SHIM) +
+        " CLIPWRIGHT_FAULT_FILE=" + MediaFixtures::quote(input) +
+        " CLIPWRIGHT_FAULT_OFFSET=" + std::to_string(fs::file_size(input) / 2) + " CLIPWRIGHT_FAULT_MODE=eio";
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "reads past the middle failing" : "every read succeeding");
+        const std::string out = dir + (failing ? "/failing.mp4" : "/intact.mp4");
+        const faulttest::IsolatedRun run = faulttest::runIsolated(
+            {"convert", input, out, "1000000", "2000000", "H264", "AAC"}, dir, failing ? shim : std::string());
+        ASSERT_TRUE(run.ended) << run.log;
+        EXPECT_GT(run.start, 0) << run.log;
+        const std::vector<int> got = PictureNumbers::read(out);
+        EXPECT_EQ(got, PictureNumbers::range(25, 49)) << PictureNumbers::describe(got);
+        EXPECT_EQ(ffprobe(out).count("audio"), 0) << out;
     }
 }
 
