@@ -42,6 +42,7 @@ struct ConvertLane {
     bool readInRange = false;         // a packet reaching into the cut was read (sound that ended before it never is)
     bool decodedAny = false;          // the decoder gave a frame
     bool keptInRange = false;         // audio: a decoded frame, or part of one, lay in the cut
+    bool readPastRange = false;       // decoded audio: a packet starting well past the cut's end was read
     std::map<int64_t, int64_t> pictureDurations; // video: a picture's start -> how long it shows, as decoded (µs)
     std::map<int64_t, int64_t> copiedPictures;   // copied video under a size limit: each picture written, its start
                                                  // -> its length (source ticks; 0 when its packet states none)

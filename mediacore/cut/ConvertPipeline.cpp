@@ -146,20 +146,24 @@ int ConvertPipeline::run(const std::string& outputFile) {
         // A piece of the sound that leads the first picture: its pictures are the next piece's.
         if (lane->type == AVMEDIA_TYPE_VIDEO && _leadingSoundEndUs > 0)
             continue;
-        // Only a limit that refused a frame left the stream empty; otherwise the file held nothing readable. Under
-        // a limit, sound read in the range of which nothing decodes holds every picture back for sound that never
-        // comes: that, as without a limit, is what left the file empty.
-        const Lane* undecodable = _budget.enabled() && _limitReached ? soundNotDecodedInRange() : nullptr;
-        if (_budget.enabled() && _limitReached && !undecodable)
-            return EngineLog::failure("convert", AVERROR(EFBIG), "the size limit leaves no room for a frame");
-        // A sound track of which nothing decodes (its blocks damaged) under pictures that do leaves the pictures.
-        if (!undecodable && lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && !lane->decodedAny &&
-            _pictureInRange) {
+        // A sound track of which nothing decodes (its blocks damaged) under pictures that do leaves the pictures
+        // (the video lane comes first: its pictures were written). Decoded sound nothing of which lay in the range
+        // is the same to the range, with or without a size limit: whether a frame past the range decodes, which a
+        // reading the limit stopped early never reaches, changes nothing. Copied sound is left empty by a limit only.
+        const bool limited = _budget.enabled() && _limitReached;
+        if (lane->type == AVMEDIA_TYPE_AUDIO && !lane->generated && _pictureInRange &&
+            (lane->copy ? !limited : !lane->keptInRange)) {
             EngineLog::note(_source.path() + ": nothing of sound stream " + std::to_string(lane->source) +
-                            " decodes; the file is written without it");
+                            " in the range decodes; the file is written without it");
             _undecodableSound = lane->source;
             continue;
         }
+        // Only a limit that refused a frame left the stream empty; otherwise the file held nothing readable. Under
+        // a limit, sound read in the range of which nothing decodes holds every picture back for sound that never
+        // comes: that, as without a limit, is what left the file empty.
+        const Lane* undecodable = limited ? soundNotDecodedInRange() : nullptr;
+        if (limited && !undecodable)
+            return EngineLog::failure("convert", AVERROR(EFBIG), "the size limit leaves no room for a frame");
         // A stream the file promised but nothing of which was written: nothing in the range could be read.
         return EngineLog::failure("convert", AVERROR_INVALIDDATA,
                                   std::string("nothing decodable in the range for the ") +
@@ -374,7 +378,7 @@ ConvertPipeline::Lane* ConvertPipeline::laneFor(int sourceStream) {
 
 bool ConvertPipeline::allDone() const {
     for (const auto& lane : _lanes)
-        if (!lane->done)
+        if (!lane->done && !lane->readPastRange)
             return false;
     // Further sound runs to the range's end as the main sound does; subtitles come seldom, and the reading does
     // not wait for one past the range.
@@ -432,6 +436,12 @@ void ConvertPipeline::noteRead(Lane& lane, const AVPacket& packet) {
     if (lane.type == AVMEDIA_TYPE_VIDEO && time != AV_NOPTS_VALUE)
         _videoReadEndUs = std::max(_videoReadEndUs,
                                    _source.toMicroseconds(lane.source, time + std::max<int64_t>(packet.duration, 0)));
+    // Decoded sound ends its lane with a frame past the cut's end. Where none decodes (damaged frames), a second
+    // of its packets read past the end tells as much: the reading does not go on through the rest of the file.
+    constexpr int64_t kPastRangeUs = 1'000'000;
+    if (lane.type == AVMEDIA_TYPE_AUDIO && !lane.copy && time != AV_NOPTS_VALUE && lane.stopTicks != INT64_MAX &&
+        time >= lane.stopTicks + av_rescale_q(kPastRangeUs, AV_TIME_BASE_Q, _source.stream(lane.source)->time_base))
+        lane.readPastRange = true;
     if (lane.type == AVMEDIA_TYPE_AUDIO && time != AV_NOPTS_VALUE) {
         _soundReadUs = std::max(_soundReadUs, _source.toMicroseconds(lane.source, time));
         _soundReadEndUs = std::max(_soundReadEndUs,

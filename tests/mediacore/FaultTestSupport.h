@@ -374,8 +374,8 @@ inline std::string damagedCopy(const std::string& clean, const std::string& name
 
 #ifdef ENGINE_JOB_RUNNER
 // What engine_job_runner (see there for `arguments`) did with one job in a process of its own, whose temporary
-// folder is `temporary`. A job that crashes or never ends (killed after a generous while) fails its test without
-// taking the test program with it.
+// folder is `temporary`, with `environment` ("NAME=value ...") in front of it. A job that crashes or never ends
+// (killed after a generous while) fails its test without taking the test program with it.
 struct IsolatedRun {
     bool ended = false; // the runner ran the job to its end and printed Start's result
     int start = 0;      // Start's result
@@ -383,9 +383,10 @@ struct IsolatedRun {
     std::string out;    // what the runner printed
 };
 
-inline IsolatedRun runIsolated(const std::vector<std::string>& arguments, const std::string& temporary) {
-    std::string command =
-        "TMPDIR=" + MediaFixtures::quote(temporary) + " timeout -s KILL 90 " + MediaFixtures::quote(ENGINE_JOB_RUNNER);
+inline IsolatedRun runIsolated(const std::vector<std::string>& arguments, const std::string& temporary,
+                               const std::string& environment = std::string()) {
+    std::string command = "env TMPDIR=" + MediaFixtures::quote(temporary) + " " + environment + " timeout -s KILL 90 " +
+                          MediaFixtures::quote(ENGINE_JOB_RUNNER);
     for (const std::string& argument : arguments)
         command += " " + MediaFixtures::quote(argument);
     const std::string logFile = MediaFixtures::freshDir("damaged-log") + "/stderr.txt";

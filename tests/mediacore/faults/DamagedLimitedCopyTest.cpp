@@ -1,6 +1,7 @@
 // A copy under a size limit of a file that lost pictures to damage says where it stopped after the pictures it
 // holds, not at the first picture the source itself lacks: a caller chaining pieces starts the next one there. A cut
-// under a size limit of a file whose sound does not decode says that, not that the limit left no room.
+// under a size limit of a file whose sound in the range does not decode keeps its pictures and leaves the sound out,
+// as the job without a limit does.
 
 #include "libMediaCore.h"
 #include "mediacore/EngineTestSupport.h"
@@ -22,10 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern "C" {
-#include <libavutil/error.h>
-}
 
 namespace fs = std::filesystem;
 
@@ -72,14 +69,16 @@ Piece copyPiece(const std::string& source, int64_t startUs, int64_t limit, const
     return piece;
 }
 
-// 4 s of numbered pictures with E-AC-3 in a transport stream whose every second sound frame says stream type 3,
-// which no decoder takes: the frames between are decoded against them and give nothing either.
-std::string eac3WithReservedFrames() {
+// `seconds` of numbered pictures with E-AC-3 in a transport stream whose every second sound frame says stream
+// type 3, which no decoder takes: the frames between are decoded against them and give nothing either, but for the
+// last one where their count is odd (as it is in 4 s and in 12 s).
+std::string eac3WithReservedFrames(int seconds = 4) {
+    const std::string length = std::to_string(seconds);
     const std::string clean = MediaFixtures::make(
-        "limited_eac3.ts", PictureNumbers::videoSource("25", 4) +
-                               " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -c:v libx264 -preset "
-                               "ultrafast -c:a eac3 -b:a 192k");
-    return faulttest::damagedCopy(clean, "limited_eac3_reserved.ts", [](std::string& bytes) {
+        "limited_eac3_" + length + "s.ts", PictureNumbers::videoSource("25", seconds) +
+                                               " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + length +
+                                               " -c:v libx264 -preset ultrafast -c:a eac3 -b:a 192k");
+    return faulttest::damagedCopy(clean, "limited_eac3_" + length + "s_reserved.ts", [](std::string& bytes) {
         // Each PID's payload bytes (after the PES headers) by where they lie in the file.
         std::map<int, std::vector<size_t>> payloads;
         const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
@@ -113,22 +112,45 @@ std::string eac3WithReservedFrames() {
 
 } // namespace
 
-// The E-AC-3 .ts cut at 1-3 s, encoded: nothing of its sound in the range decodes, and the job fails saying so, as
-// one under a size limit of a fifth of the file does too, its progress never going back. Before, the limited cut
-// failed "File too large [the size limit leaves no room for a frame]": every picture waited for its sound.
-TEST(DamagedLimitedCopy, UndecodableSoundUnderALimitIsSaid) {
+// The E-AC-3 .ts encoded, whole or cut at 1-3 s, with and without a size limit: where nothing of its sound in the
+// range decodes, the pictures are kept and the sound is left out (named by apiMediaConvertGetLeftOutSound), as a
+// whole convert leaves out a track nothing of which decodes; the whole file keeps the one frame that decodes (its
+// last), as the ffmpeg program does. Before, the cut failed "nothing decodable in the range for the audio", with or
+// without a limit (the file's last frame decoded, past the range), and so did the whole file under a limit of half
+// of it, where without a limit it was written: a limit only shortens what the job writes.
+TEST(DamagedLimitedCopy, UndecodableSoundInTheRangeIsLeftOut) {
     const std::string source = eac3WithReservedFrames();
     ASSERT_FALSE(source.empty());
-    ASSERT_LT(faulttest::decodedSoundSeconds(source), 0.1);
+    const double sourceSound = faulttest::decodedSoundSeconds(source);
+    ASSERT_LT(sourceSound, 0.1);
+    ASSERT_GT(sourceSound, 0.0) << "the last frame no longer decodes";
+    const int64_t size = static_cast<int64_t>(fs::file_size(source));
+    const struct {
+        const char* name;
+        int64_t startUs, stopUs; // 0, 0: the whole file
+        int64_t limit;           // 0: none
+        bool endsEarly;          // the limit ends the file before the range does
+        bool keepsSound;         // the frame that decodes lies in the range
+    } cases[] = {
+        {"cut", 1'000'000, 3'000'000, 0, false, false},
+        {"cut_limited", 1'000'000, 3'000'000, size / 5, true, false},
+        {"whole", 0, 0, 0, false, true},
+        {"whole_limited_half", 0, 0, size / 2, true, false},
+        {"whole_limited_above", 0, 0, size * 2, false, true},
+    };
     const std::string dir = MediaFixtures::freshDir("limited-eac3");
-    for (const int64_t limit : {int64_t{0}, static_cast<int64_t>(fs::file_size(source)) / 5}) {
-        SCOPED_TRACE(limit);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         enginetest::Job job;
-        const std::string out = dir + "/cut_" + std::to_string(limit) + ".mp4";
+        const std::string out = dir + "/" + c.name + ".mp4";
         ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
-        ASSERT_GT(apiMediaConvertSetCutTime(job.h, 1'000'000, 3'000'000), 0);
-        if (limit > 0) {
-            ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+        if (c.stopUs > 0) {
+            ASSERT_GT(apiMediaConvertSetCutTime(job.h, c.startUs, c.stopUs), 0);
+        }
+        ASSERT_GT(apiMediaConvertSetVcodec(job.h, "H264"), 0);
+        ASSERT_GT(apiMediaConvertSetAcodec(job.h, "AAC"), 0);
+        if (c.limit > 0) {
+            ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, c.limit), 0);
         }
         ASSERT_GT(apiMediaConvertSetOutputPath(job.h, out.c_str()), 0);
         std::atomic<bool> ended{false};
@@ -141,12 +163,69 @@ TEST(DamagedLimitedCopy, UndecodableSoundUnderALimitIsSaid) {
         const int rc = faulttest::convertGuarded(job.h);
         ended.store(true);
         watch.join();
-        EXPECT_EQ(rc, AVERROR_INVALIDDATA) << "nothing decodable in the range for the audio";
-        EXPECT_FALSE(fs::exists(out));
-        // A failed job goes back to 0 once it has ended, not before.
-        while (progress.size() > 1 && progress.back() == 0)
-            progress.pop_back();
+        progress.push_back(apiMediaConvertGetProgress(job.h));
+        EXPECT_GT(rc, 0) << out;
+        if (rc <= 0)
+            continue;
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << ::testing::PrintToString(progress);
+        EXPECT_EQ(progress.back(), 100);
+
+        // The pictures of the range, from its first on without a gap; all of them unless the limit ended the file.
+        const int first = static_cast<int>(c.startUs / 40'000);
+        const int last = c.stopUs > 0 ? static_cast<int>(c.stopUs / 40'000) - 1 : 99;
+        const std::vector<int> got = PictureNumbers::read(out);
+        ASSERT_FALSE(got.empty());
+        const int held = static_cast<int>(got.size());
+        EXPECT_EQ(got, PictureNumbers::range(first, first + held - 1)) << PictureNumbers::describe(got);
+        if (c.endsEarly) {
+            EXPECT_LT(got.back(), last) << PictureNumbers::describe(got);
+            EXPECT_GT(apiMediaConvertGetLimitedEnd(job.h), c.startUs);
+        } else {
+            EXPECT_EQ(got.back(), last) << PictureNumbers::describe(got);
+            EXPECT_EQ(apiMediaConvertGetLimitedEnd(job.h), 0);
+        }
+        const FfprobeResult probe = ffprobe(out);
+        EXPECT_NEAR(probe.duration, held * kFrame, 2 * kFrame) << out;
+        if (c.keepsSound) {
+            EXPECT_EQ(probe.count("audio"), 1) << out;
+            // The frame's 1536 samples in whole AAC frames of 1024.
+            const double kept = faulttest::decodedSoundSeconds(out);
+            EXPECT_GE(kept, sourceSound) << out;
+            EXPECT_LE(kept, sourceSound + 2 * 1024 / 48000.0) << out;
+            EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), -1);
+        } else {
+            EXPECT_EQ(probe.count("audio"), 0) << out;
+            EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1);
+        }
+        EXPECT_LE(fs::file_size(out), static_cast<uintmax_t>(c.limit > 0 ? c.limit : INT64_MAX));
+    }
+}
+
+// The E-AC-3 .ts of 12 s cut at 1-2 s, its reads past the middle of the file failing (as a failing disk's would):
+// the cut keeps its 25 pictures, without sound, as it does where every read succeeds. Its sound past the range
+// decodes no frame to end its reading with: a second of it read past the range ends it. Before, the cut read on
+// through the rest of the file, the job lasting as long as the reading of the whole file (a 600 s file cut at
+// 30-32 s read all its 500 MB) and failing on the failed read.
+TEST(DamagedLimitedCopy, UndecodableSoundEndsTheReadingAfterTheRange) {
+    const std::string source = eac3WithReservedFrames(12);
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MediaFixtures::freshDir("limited-eac3-reading");
+    const std::string input = fs::canonical(source).string();
+    // The shim comes before the sanitizer runtime in a sanitizer build; that is all it needs.
+    const std::string shim =
+        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" + MediaFixtures::quote(READ_FAULT_SHIM) +
+        " CLIPWRIGHT_FAULT_FILE=" + MediaFixtures::quote(input) +
+        " CLIPWRIGHT_FAULT_OFFSET=" + std::to_string(fs::file_size(input) / 2) + " CLIPWRIGHT_FAULT_MODE=eio";
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "reads past the middle failing" : "every read succeeding");
+        const std::string out = dir + (failing ? "/failing.mp4" : "/intact.mp4");
+        const faulttest::IsolatedRun run = faulttest::runIsolated(
+            {"convert", input, out, "1000000", "2000000", "H264", "AAC"}, dir, failing ? shim : std::string());
+        ASSERT_TRUE(run.ended) << run.log;
+        EXPECT_GT(run.start, 0) << run.log;
+        const std::vector<int> got = PictureNumbers::read(out);
+        EXPECT_EQ(got, PictureNumbers::range(25, 49)) << PictureNumbers::describe(got);
+        EXPECT_EQ(ffprobe(out).count("audio"), 0) << out;
     }
 }
 
