@@ -342,34 +342,47 @@ TEST(DamagedMatroska, ClustersSetBackGoOnWhereTheStreamsStand) {
 // pictures alone, passes over the sound's blocks unread and still decodes all 192. An encoded convert and a copy
 // keep every picture, leave the sound out and say which stream they left out. Before, the encoded convert failed
 // "nothing decodable in the range for the audio" (every block Xiph), and with the one block past 6 s both jobs kept
-// 177 pictures, 0-153 and 23 decoded against lost ones, and the copy said nothing.
+// 177 pictures, 0-153 and 23 decoded against lost ones, and the copy said nothing. Where the damage starts at the
+// 63rd sound block (1.98 s) and every block from there on says EBML lacing, the demuxer reading every stream stops
+// at that block, and its first blocks tell nothing: before, both jobs kept 48 pictures, 0-47, with the sound before
+// the damage, and succeeded (with a cluster every 5 s and B-frames, 50: 0-48 and 50).
 TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
     const std::string source = MediaFixtures::make(
         "damaged_mkv_ac3.mkv", PictureNumbers::videoSource("24", 8) +
                                    " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:v libx264 -preset "
                                    "ultrafast -c:a ac3 -ac 6 -b:a 640k -cluster_time_limit 1000");
     ASSERT_FALSE(source.empty());
-    // Every sound block's lacing bits set to Xiph lacing, the `unfit`-th one's (-1: none) to EBML lacing.
-    const auto laced = [](std::string& bytes, int unfit) {
+    // A sound frame's length: 1536 samples at 48 kHz.
+    constexpr double kFrameSeconds = 1536.0 / 48000;
+    // The lacing bits of every sound block from the `from`-th on set to `bits` (Xiph 0x02, EBML 0x06), the
+    // `unfit`-th one's (-1: none) to EBML lacing.
+    const auto laced = [](std::string& bytes, int from, char bits, int unfit) {
         int count = 0;
         for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
-            if (block.track == 2)
-                bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | (count++ == unfit ? 0x06 : 0x02));
+            if (block.track == 2 && count++ >= from)
+                bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | (count - 1 == unfit ? 0x06 : bits));
         return count > 100;
     };
     const struct {
         const char* name;
+        int from;
+        char bits;
         int unfit;
         bool copy; // also copied (a copy of laces that all fit keeps them as the file holds them)
-    } cases[] = {{"every_block_xiph", -1, false}, {"one_block_unfit", 200, true}};
+    } cases[] = {{"every_block_xiph", 0, 0x02, -1, false},
+                 {"one_block_unfit", 0, 0x02, 200, true},
+                 // From 1.98 s on, every block EBML laced: the track's first blocks are as written.
+                 {"ebml_from_two_seconds", 62, 0x06, -1, true}};
     const std::string dir = MediaFixtures::freshDir("damaged-mkv-laced");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string broken = faulttest::damagedCopy(source, std::string("damaged_mkv_ac3_") + c.name + ".mkv",
-                                                          [&](std::string& bytes) { return laced(bytes, c.unfit); });
+        const std::string broken =
+            faulttest::damagedCopy(source, std::string("damaged_mkv_ac3_") + c.name + ".mkv",
+                                   [&](std::string& bytes) { return laced(bytes, c.from, c.bits, c.unfit); });
         ASSERT_FALSE(broken.empty());
         ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 191));
-        ASSERT_LT(decodedSoundSeconds(broken), 0.1);
+        // What decodes is the sound before the damage at most.
+        ASSERT_LT(decodedSoundSeconds(broken), c.from * kFrameSeconds + 0.1);
         for (const bool copy : {false, true}) {
             if (copy && !c.copy)
                 continue;
