@@ -335,6 +335,20 @@ TEST(DamagedMatroska, ClustersSetBackGoOnWhereTheStreamsStand) {
     }
 }
 
+namespace {
+
+// The lacing bits of every sound block (track 2) from the `from`-th on set to `bits` (Xiph 0x02, EBML 0x06), the
+// `unfit`-th one's (-1: none) to EBML lacing.
+bool lacedSoundBlocks(std::string& bytes, int from, char bits, int unfit) {
+    int count = 0;
+    for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
+        if (block.track == 2 && count++ >= from)
+            bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | (count - 1 == unfit ? 0x06 : bits));
+    return count > 100;
+}
+
+} // namespace
+
 // An 8 s film of 24 pictures a second and 5.1 AC-3 whose sound blocks have their Xiph lacing bit set (the pictures
 // untouched): each block reads as twelve frames of bytes no decoder takes, so the ffmpeg program decodes all 192
 // pictures and no sound. Where one block's bits say EBML lacing, its first lace size (from the frame's second byte)
@@ -354,15 +368,6 @@ TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
     ASSERT_FALSE(source.empty());
     // A sound frame's length: 1536 samples at 48 kHz.
     constexpr double kFrameSeconds = 1536.0 / 48000;
-    // The lacing bits of every sound block from the `from`-th on set to `bits` (Xiph 0x02, EBML 0x06), the
-    // `unfit`-th one's (-1: none) to EBML lacing.
-    const auto laced = [](std::string& bytes, int from, char bits, int unfit) {
-        int count = 0;
-        for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
-            if (block.track == 2 && count++ >= from)
-                bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | (count - 1 == unfit ? 0x06 : bits));
-        return count > 100;
-    };
     const struct {
         const char* name;
         int from;
@@ -377,8 +382,9 @@ TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string broken =
-            faulttest::damagedCopy(source, std::string("damaged_mkv_ac3_") + c.name + ".mkv",
-                                   [&](std::string& bytes) { return laced(bytes, c.from, c.bits, c.unfit); });
+            faulttest::damagedCopy(source, std::string("damaged_mkv_ac3_") + c.name + ".mkv", [&](std::string& bytes) {
+                return lacedSoundBlocks(bytes, c.from, c.bits, c.unfit);
+            });
         ASSERT_FALSE(broken.empty());
         ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 191));
         // What decodes is the sound before the damage at most.
@@ -400,6 +406,54 @@ TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
             EXPECT_EQ(ffprobe(out).count("audio"), 0) << out;
             EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.05) << out;
             EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1) << out;
+        }
+    }
+}
+
+// An 8 s film of 24 pictures a second in H.264 whose B-frames come in runs of three (pictures shown up to three
+// pictures after ones decoded later, where the decoder's delay is two), in Matroska without sound, or with 5.1 AC-3
+// whose every block has its Xiph lacing bit set (laces that fit, of which the reader makes a few long packets at the
+// start and nothing after): no stream but the pictures tells where the file stands. A copy and an encoded convert
+// keep every picture at its time. Before, each such picture was taken for the first of a cluster set back and moved
+// on, with the pictures after it: the outputs lasted 8.31 s (with the sound, 8.17 s), pictures up to 0.31 s late.
+TEST(DamagedMatroska, PicturesReorderedInLongRunsKeepTheirTimesWithoutSound) {
+    const std::string pictures = PictureNumbers::videoSource("24", 8);
+    const std::string codec = " -c:v libx264 -x264-params bframes=3:b-adapt=0:b-pyramid=normal";
+    const std::string silent = MediaFixtures::make("mkv_bframes3_silent.mkv", pictures + codec);
+    const std::string sounding = MediaFixtures::make(
+        "mkv_bframes3_ac3.mkv", pictures + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8" + codec +
+                                    " -c:a ac3 -ac 6 -b:a 640k");
+    ASSERT_FALSE(silent.empty());
+    ASSERT_FALSE(sounding.empty());
+    const std::string xiph = faulttest::damagedCopy(
+        sounding, "mkv_bframes3_ac3_xiph.mkv", [](std::string& bytes) { return lacedSoundBlocks(bytes, 0, 0x02, -1); });
+    ASSERT_FALSE(xiph.empty());
+    const std::string dir = MediaFixtures::freshDir("mkv-bframes3");
+    for (const std::string& input : {silent, xiph}) {
+        SCOPED_TRACE(input);
+        ASSERT_EQ(PictureNumbers::read(input), PictureNumbers::range(0, 191));
+        const std::vector<double> times = PictureNumbers::times(input);
+        ASSERT_EQ(times.size(), 192u);
+        for (const bool copy : {false, true}) {
+            const std::string out =
+                dir + "/" + std::filesystem::path(input).stem().string() + (copy ? "_copy.mkv" : "_encoded.mp4");
+            ASSERT_GT(enginetest::convert(input, out,
+                                          [copy](CONVERT_HANDLE h) {
+                                              if (copy)
+                                                  enginetest::copyBoth(h);
+                                              else
+                                                  EXPECT_GT(apiMediaConvertSetVcodec(h, "H264"), 0);
+                                          }),
+                      0)
+                << out;
+            const std::vector<int> got = PictureNumbers::read(out);
+            EXPECT_EQ(got, PictureNumbers::range(0, 191)) << out << ": " << PictureNumbers::describe(got);
+            // Each picture as far from the first as in the file.
+            const std::vector<double> gotTimes = PictureNumbers::times(out);
+            ASSERT_EQ(gotTimes.size(), times.size()) << out;
+            for (size_t i = 0; i < times.size(); ++i)
+                ASSERT_NEAR(gotTimes[i] - gotTimes[0], times[i] - times[0], 0.002) << out << ": picture " << i;
+            EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.05) << out;
         }
     }
 }
