@@ -196,6 +196,15 @@ std::vector<int> LacedSoundBlocks::unreadable(const std::string& path, const AVF
                 t.unfit = true;
                 break;
             }
+            // Laces that fit in a track whose first blocks were not laced: its blocks are looked at one by one
+            // again, as a laced track's are.
+            if (lacing != 0 && t.laced == 0) {
+                t.laced = 1;
+                t.done = false;
+                ++open;
+                sampling = false;
+                continue;
+            }
             if (++sampled >= kSampledBlocks * tracks.size()) {
                 if (clusterEnd == 0)
                     break;

@@ -359,7 +359,9 @@ bool lacedSoundBlocks(std::string& bytes, int from, char bits, int unfit) {
 // 177 pictures, 0-153 and 23 decoded against lost ones, and the copy said nothing. Where the damage starts at the
 // 63rd sound block (1.98 s) and every block from there on says EBML lacing, the demuxer reading every stream stops
 // at that block, and its first blocks tell nothing: before, both jobs kept 48 pictures, 0-47, with the sound before
-// the damage, and succeeded (with a cluster every 5 s and B-frames, 50: 0-48 and 50).
+// the damage, and succeeded (with a cluster every 5 s and B-frames, 50: 0-48 and 50). Where the blocks from there on
+// say Xiph lacing (laces that fit) and one past 3 s EBML lacing, the first blocks of each cluster fit: before, both
+// jobs kept 173 pictures, 0-76 and 96-191, with the sound.
 TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
     const std::string source = MediaFixtures::make(
         "damaged_mkv_ac3.mkv", PictureNumbers::videoSource("24", 8) +
@@ -377,7 +379,9 @@ TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
     } cases[] = {{"every_block_xiph", 0, 0x02, -1, false},
                  {"one_block_unfit", 0, 0x02, 200, true},
                  // From 1.98 s on, every block EBML laced: the track's first blocks are as written.
-                 {"ebml_from_two_seconds", 62, 0x06, -1, true}};
+                 {"ebml_from_two_seconds", 62, 0x06, -1, true},
+                 // From 1.98 s on, every block Xiph laced (laces that fit), one past 3 s EBML laced.
+                 {"xiph_from_two_seconds_one_unfit", 62, 0x02, 100, true}};
     const std::string dir = MediaFixtures::freshDir("damaged-mkv-laced");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
