@@ -121,7 +121,23 @@ std::vector<int> LacedSoundBlocks::unreadable(const std::string& path, const AVF
     };
     size_t open = soundStreams.size();
     bool mapped = false;
-    for (uint64_t at = 0; at < end && open > 0;) {
+    // Once every track's first blocks are looked at, the rest of the file is sampled: the first sound blocks of each
+    // cluster, the cluster's other blocks passed over by its size (damage to the blocks from some point on).
+    bool sampling = false;
+    uint64_t clusterEnd = 0; // the current cluster's end; 0 where its size is unknown
+    size_t sampled = 0;      // sound blocks looked at in the current cluster while sampling
+    const auto unfitFound = [&] {
+        return std::any_of(tracks.begin(), tracks.end(), [](const auto& track) { return track.second.unfit; });
+    };
+    for (uint64_t at = 0; at < end;) {
+        if (open == 0 && !sampling) {
+            // A track found unfit is left out whatever the rest holds; else the rest of this cluster is passed over.
+            if (unfitFound() || clusterEnd == 0)
+                break;
+            sampling = true;
+            at = clusterEnd;
+            continue;
+        }
         if (stop && stop->load(std::memory_order_relaxed))
             return {};
         std::string_view head = readAt(at, 12);
@@ -137,6 +153,10 @@ std::vector<int> LacedSoundBlocks::unreadable(const std::string& path, const AVF
         if (id == kSegmentId || id == kClusterId || id == kBlockGroupId || id == kTracksId || id == kTrackEntryId) {
             if (id == kTrackEntryId)
                 entries.emplace_back();
+            if (id == kClusterId) {
+                clusterEnd = unknown || size > end - body ? 0 : body + size;
+                sampled = 0;
+            }
             if (id == kClusterId && !mapped) {
                 mapped = true;
                 size_t sound = 0;
@@ -166,10 +186,32 @@ std::vector<int> LacedSoundBlocks::unreadable(const std::string& path, const AVF
         uint64_t number = 0;
         const size_t numberLength = readEbmlNumber(block, false, number);
         auto track = tracks.find(number);
-        if (!numberLength || track == tracks.end() || track->second.done || block.size() < numberLength + 3)
+        if (!numberLength || track == tracks.end() || (track->second.done && !sampling) ||
+            block.size() < numberLength + 3)
             continue;
         LacedTrack& t = track->second;
         const int lacing = (static_cast<unsigned char>(block[numberLength + 2]) >> 1) & 3;
+        if (sampling) {
+            if (lacing != 0 && !lacesFit(lacing, block.substr(numberLength + 3), size - numberLength - 3)) {
+                t.unfit = true;
+                break;
+            }
+            // Laces that fit in a track whose first blocks were not laced: its blocks are looked at one by one
+            // again, as a laced track's are.
+            if (lacing != 0 && t.laced == 0) {
+                t.laced = 1;
+                t.done = false;
+                ++open;
+                sampling = false;
+                continue;
+            }
+            if (++sampled >= kSampledBlocks * tracks.size()) {
+                if (clusterEnd == 0)
+                    break;
+                at = clusterEnd;
+            }
+            continue;
+        }
         if (lacing == 0) {
             t.done = t.laced == 0 && ++t.unlaced >= kUnlacedBlocks;
         } else if (!lacesFit(lacing, block.substr(numberLength + 3), size - numberLength - 3)) {

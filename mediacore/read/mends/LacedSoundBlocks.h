@@ -19,8 +19,13 @@ namespace mediacore {
 // are pieces of frames no decoder takes, so the sound is left out.
 //
 // Only the elements' headers and each sound block's lace sizes are read. Where a track's first blocks are not laced
-// (what most writers make) the track is looked at no further, and a file none of whose sound tracks is laced is
-// read no further than its first blocks.
+// (what most writers make) its blocks are looked at no further one by one: the rest of the file is sampled, the
+// first few sound blocks of each cluster, the cluster's other blocks passed over by its size; a laced one among them
+// sends the walk back to every block of its track, as where the first blocks are laced. So damage from some point
+// on is found (lacing bits set on the blocks from 2 s on: the demuxer read nothing after the first of them, and a
+// copy and a conversion kept 50 pictures, 0-48 and 50, of 192), and the track is left out whole, its sound before
+// the damage too. One damaged block inside a cluster after the first blocks may go unfound (the demuxer loses the
+// rest of that cluster).
 class LacedSoundBlocks {
 public:
     // The indexes of the sound streams of `context` (the Matroska file `path`, opened, streams not yet probed) whose
@@ -30,6 +35,8 @@ public:
 
     // A track whose first blocks are this many unlaced ones is taken for one that is not laced.
     static constexpr int kUnlacedBlocks = 8;
+    // Sound blocks of each track looked at in each cluster after a track's first blocks.
+    static constexpr size_t kSampledBlocks = 2;
 };
 
 } // namespace mediacore

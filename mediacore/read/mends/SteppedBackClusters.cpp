@@ -1,6 +1,7 @@
 #include "SteppedBackClusters.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace mediacore {
 
@@ -127,6 +128,7 @@ int64_t SteppedBackClusters::agreedMoveUs(const AVPacket& packet, const Reader& 
                 return true;
         return false;
     };
+    bool voted = false; // another stream's next packet agreed
     for (size_t i = 0; waiting(); ++i) {
         const AVPacket* ahead = _ahead.at(i, kMostAhead, readStored);
         if (!ahead)
@@ -140,12 +142,17 @@ int64_t SteppedBackClusters::agreedMoveUs(const AVPacket& packet, const Reader& 
         const int64_t offset = offsetUs(later);
         if (!agrees(offset))
             return 0;
+        voted = true;
         // A sound block states where it starts to the sample: its step is the cluster's.
         if (_tracks[k].sound && !fromSound) {
             moveUs = offset;
             fromSound = true;
         }
     }
+    // Pictures no other stream agreed with: only further back than any stream reorders.
+    const ClusterTrack& track = _tracks[packet.stream_index];
+    if (!voted && !track.sound && std::llabs(own) <= kMostReorderedPictures * track.stepUs)
+        return 0;
     return own < 0 ? std::max(moveUs, -_movedUs) : moveUs;
 }
 

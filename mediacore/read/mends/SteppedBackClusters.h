@@ -24,7 +24,10 @@ namespace mediacore {
 // does so too, starts a cluster set back: it and everything after it are moved on by as much as the first sound
 // block of it lies before where the sound before it ends (without sound, by its own stream's step), so the file
 // plays on. A later cluster of the file's own time, which then lies ahead of where the streams stand in every
-// stream at once, takes back as much of that move as it jumped.
+// stream at once, takes back as much of that move as it jumped. A picture no other stream's next packet agrees with
+// (a file without sound, or sound of which the reader makes nothing after its first packets) starts or ends such a
+// move only further from where its stream stands than any stream reorders: B-frames in runs of three show a picture
+// three pictures back where the decoder's delay says two.
 //
 // Clusters hardly longer than the pictures a stream reorders (an HEVC film's clusters of 0.2 s, all set back to 0)
 // hide the step back from their first pictures, and a cluster may start with pictures before its first sound: where
@@ -52,6 +55,8 @@ public:
     // A sound block lying this much before the end of the one before it (Matroska keeps whole milliseconds) is
     // still where it belongs.
     static constexpr int64_t kSoundSlackUs = 2'000;
+    // Pictures a stream shows at most after pictures decoded later.
+    static constexpr int kMostReorderedPictures = 16;
 
 private:
     // How far `packet`'s time, as stored and moved as far as the packets before it, lies before where its stream

@@ -336,6 +336,20 @@ TEST(DamagedMatroska, ClustersSetBackGoOnWhereTheStreamsStand) {
     }
 }
 
+namespace {
+
+// The lacing bits of every sound block (track 2) from the `from`-th on set to `bits` (Xiph 0x02, EBML 0x06), the
+// `unfit`-th one's (-1: none) to EBML lacing.
+bool lacedSoundBlocks(std::string& bytes, int from, char bits, int unfit) {
+    int count = 0;
+    for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
+        if (block.track == 2 && count++ >= from)
+            bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | (count - 1 == unfit ? 0x06 : bits));
+    return count > 100;
+}
+
+} // namespace
+
 // An 8 s film of 24 pictures a second and 5.1 AC-3 whose sound blocks have their Xiph lacing bit set (the pictures
 // untouched): each block reads as twelve frames of bytes no decoder takes, so the ffmpeg program decodes all 192
 // pictures and no sound. Where one block's bits say EBML lacing, its first lace size (from the frame's second byte)
@@ -343,34 +357,43 @@ TEST(DamagedMatroska, ClustersSetBackGoOnWhereTheStreamsStand) {
 // pictures alone, passes over the sound's blocks unread and still decodes all 192. An encoded convert and a copy
 // keep every picture, leave the sound out and say which stream they left out. Before, the encoded convert failed
 // "nothing decodable in the range for the audio" (every block Xiph), and with the one block past 6 s both jobs kept
-// 177 pictures, 0-153 and 23 decoded against lost ones, and the copy said nothing.
+// 177 pictures, 0-153 and 23 decoded against lost ones, and the copy said nothing. Where the damage starts at the
+// 63rd sound block (1.98 s) and every block from there on says EBML lacing, the demuxer reading every stream stops
+// at that block, and its first blocks tell nothing: before, both jobs kept 48 pictures, 0-47, with the sound before
+// the damage, and succeeded (with a cluster every 5 s and B-frames, 50: 0-48 and 50). Where the blocks from there on
+// say Xiph lacing (laces that fit) and one past 3 s EBML lacing, the first blocks of each cluster fit: before, both
+// jobs kept 173 pictures, 0-76 and 96-191, with the sound.
 TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
     const std::string source = MediaFixtures::make(
         "damaged_mkv_ac3.mkv", PictureNumbers::videoSource("24", 8) +
                                    " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:v libx264 -preset "
                                    "ultrafast -c:a ac3 -ac 6 -b:a 640k -cluster_time_limit 1000");
     ASSERT_FALSE(source.empty());
-    // Every sound block's lacing bits set to Xiph lacing, the `unfit`-th one's (-1: none) to EBML lacing.
-    const auto laced = [](std::string& bytes, int unfit) {
-        int count = 0;
-        for (const matroskalayout::BlockTime& block : matroskalayout::read(bytes).blocks)
-            if (block.track == 2)
-                bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | (count++ == unfit ? 0x06 : 0x02));
-        return count > 100;
-    };
+    // A sound frame's length: 1536 samples at 48 kHz.
+    constexpr double kFrameSeconds = 1536.0 / 48000;
     const struct {
         const char* name;
+        int from;
+        char bits;
         int unfit;
         bool copy; // also copied (a copy of laces that all fit keeps them as the file holds them)
-    } cases[] = {{"every_block_xiph", -1, false}, {"one_block_unfit", 200, true}};
+    } cases[] = {{"every_block_xiph", 0, 0x02, -1, false},
+                 {"one_block_unfit", 0, 0x02, 200, true},
+                 // From 1.98 s on, every block EBML laced: the track's first blocks are as written.
+                 {"ebml_from_two_seconds", 62, 0x06, -1, true},
+                 // From 1.98 s on, every block Xiph laced (laces that fit), one past 3 s EBML laced.
+                 {"xiph_from_two_seconds_one_unfit", 62, 0x02, 100, true}};
     const std::string dir = MediaFixtures::freshDir("damaged-mkv-laced");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string broken = faulttest::damagedCopy(source, std::string("damaged_mkv_ac3_") + c.name + ".mkv",
-                                                          [&](std::string& bytes) { return laced(bytes, c.unfit); });
+        const std::string broken =
+            faulttest::damagedCopy(source, std::string("damaged_mkv_ac3_") + c.name + ".mkv", [&](std::string& bytes) {
+                return lacedSoundBlocks(bytes, c.from, c.bits, c.unfit);
+            });
         ASSERT_FALSE(broken.empty());
         ASSERT_EQ(PictureNumbers::read(broken), PictureNumbers::range(0, 191));
-        ASSERT_LT(decodedSoundSeconds(broken), 0.1);
+        // What decodes is the sound before the damage at most.
+        ASSERT_LT(decodedSoundSeconds(broken), c.from * kFrameSeconds + 0.1);
         for (const bool copy : {false, true}) {
             if (copy && !c.copy)
                 continue;
@@ -388,6 +411,54 @@ TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
             EXPECT_EQ(ffprobe(out).count("audio"), 0) << out;
             EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.05) << out;
             EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1) << out;
+        }
+    }
+}
+
+// An 8 s film of 24 pictures a second in H.264 whose B-frames come in runs of three (pictures shown up to three
+// pictures after ones decoded later, where the decoder's delay is two), in Matroska without sound, or with 5.1 AC-3
+// whose every block has its Xiph lacing bit set (laces that fit, of which the reader makes a few long packets at the
+// start and nothing after): no stream but the pictures tells where the file stands. A copy and an encoded convert
+// keep every picture at its time. Before, each such picture was taken for the first of a cluster set back and moved
+// on, with the pictures after it: the outputs lasted 8.31 s (with the sound, 8.17 s), pictures up to 0.31 s late.
+TEST(DamagedMatroska, PicturesReorderedInLongRunsKeepTheirTimesWithoutSound) {
+    const std::string pictures = PictureNumbers::videoSource("24", 8);
+    const std::string codec = " -c:v libx264 -x264-params bframes=3:b-adapt=0:b-pyramid=normal";
+    const std::string silent = MediaFixtures::make("mkv_bframes3_silent.mkv", pictures + codec);
+    const std::string sounding = MediaFixtures::make(
+        "mkv_bframes3_ac3.mkv", pictures + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8" + codec +
+                                    " -c:a ac3 -ac 6 -b:a 640k");
+    ASSERT_FALSE(silent.empty());
+    ASSERT_FALSE(sounding.empty());
+    const std::string xiph = faulttest::damagedCopy(
+        sounding, "mkv_bframes3_ac3_xiph.mkv", [](std::string& bytes) { return lacedSoundBlocks(bytes, 0, 0x02, -1); });
+    ASSERT_FALSE(xiph.empty());
+    const std::string dir = MediaFixtures::freshDir("mkv-bframes3");
+    for (const std::string& input : {silent, xiph}) {
+        SCOPED_TRACE(input);
+        ASSERT_EQ(PictureNumbers::read(input), PictureNumbers::range(0, 191));
+        const std::vector<double> times = PictureNumbers::times(input);
+        ASSERT_EQ(times.size(), 192u);
+        for (const bool copy : {false, true}) {
+            const std::string out =
+                dir + "/" + std::filesystem::path(input).stem().string() + (copy ? "_copy.mkv" : "_encoded.mp4");
+            ASSERT_GT(enginetest::convert(input, out,
+                                          [copy](CONVERT_HANDLE h) {
+                                              if (copy)
+                                                  enginetest::copyBoth(h);
+                                              else
+                                                  EXPECT_GT(apiMediaConvertSetVcodec(h, "H264"), 0);
+                                          }),
+                      0)
+                << out;
+            const std::vector<int> got = PictureNumbers::read(out);
+            EXPECT_EQ(got, PictureNumbers::range(0, 191)) << out << ": " << PictureNumbers::describe(got);
+            // Each picture as far from the first as in the file.
+            const std::vector<double> gotTimes = PictureNumbers::times(out);
+            ASSERT_EQ(gotTimes.size(), times.size()) << out;
+            for (size_t i = 0; i < times.size(); ++i)
+                ASSERT_NEAR(gotTimes[i] - gotTimes[0], times[i] - times[0], 0.002) << out << ": picture " << i;
+            EXPECT_NEAR(ffprobe(out).duration, 8.0, 0.05) << out;
         }
     }
 }
