@@ -44,6 +44,15 @@ std::string variableRateMatroska() {
                         "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset ultrafast -c:a aac");
 }
 
+// 10 s of H.264 with B-frames + AAC in Matroska, 25 pictures a second for 5 s, then 34 (the blocks state no length).
+std::string reorderedVariableRateMatroska() {
+    const std::string tone = " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 ";
+    return MediaFixtures::make(
+        "damaged_mkv_vfr_bframes.mkv",
+        NumberedClips::videoThen("settb=1/1000,setpts='if(lt(N\\,125)\\,N*0.04\\,5+(N-125)/34)/TB'", "25", 11.8) +
+            tone + "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset veryfast -bf 3 -c:a aac -t 10");
+}
+
 // 6 s of AV1 + Opus in WebM.
 std::string av1Webm() {
     return numberedClip("damaged_mkv_av1.webm", 6, "",
@@ -285,10 +294,15 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
 // One block in fourteen timed anew (a 16-bit value drawn at random: within a jump of its neighbours, seconds after
 // the file's end, or before its start), sound and pictures alike: a block whose stream comes back to where it stood
 // at once is timed between its neighbours however near it strayed, so every job keeps what the undamaged file
-// gives. Before, a block a little off its place stayed there: the encoded cut of 5.01-9.90 s held picture 70 alone
-// and 0.45 s of sound for 122 pictures (125-246) and 4.91 s, the copied cut 0-88 and 0.43 s for 0-246 and 4.89 s
-// (a sound block 0.55 s ahead made the copy pass over those after it), and Keep Original stated 71.1 s for 10.05 s;
-// the rate measured was 12.1 pictures a second for 24.9.
+// gives. A reordered picture is timed in the widest gap its neighbours' times leave, and the pictures after it get
+// decoding times worked out from their presentation times. Before, a block a little off its place stayed there: the
+// encoded cut of 5.01-9.90 s held picture 70 alone and 0.45 s of sound for 122 pictures (125-246) and 4.91 s, the
+// copied cut 0-88 and 0.43 s for 0-246 and 4.89 s (a sound block 0.55 s ahead made the copy pass over those after
+// it), and Keep Original stated 71.1 s for 10.05 s; the rate measured was 12.1 pictures a second for 24.9. With
+// B-frames (25 then 34 pictures a second), a stray picture the next one is shown before kept its time, 20-36 s on,
+// and the pictures after it were spread between it and the next stray: the encoded cut of 5.01-9.90 s held 122
+// pictures, 120-241 one every 0.04 s, for the 166 (125-290) of the undamaged file, and the copied cut and Keep
+// Original failed "write packet failed: Invalid argument" (decoding times equal to presentation times after it).
 TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
     const auto anew = [](std::string& bytes) {
         const matroskalayout::Layout layout = matroskalayout::read(bytes);
@@ -298,8 +312,22 @@ TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
             matroskalayout::setBlockTime(bytes, layout.blocks[i], static_cast<int16_t>(random() & 0xffff));
         return changed;
     };
-    expectSameAsUndamaged(variableRateMatroska(), anew, "vfr_anew",
-                          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}});
+    const struct {
+        const char* label;
+        std::string source;
+        std::vector<Job> jobs;
+    } cases[] = {
+        {"vfr_anew",
+         variableRateMatroska(),
+         {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
+        {"vfr_bframes_anew",
+         reorderedVariableRateMatroska(),
+         {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        expectSameAsUndamaged(c.source, anew, c.label, c.jobs);
+    }
 }
 
 // The middle cluster's time all ones (65.535 s where it should say 3 s): its blocks are moved back by as much as
