@@ -655,3 +655,49 @@ TEST(DamagedMatroska, ShortClustersSetBackGoOnWhereTheSoundStands) {
     expectSameAsUndamaged(source, secondHalfClusterTimesAllOnes, "short_clusters_ones",
                           {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}, {Kind::SizeLimited}});
 }
+
+// Undamaged H.264 with B-frames in pyramids (the ffmpeg program's default: three B-pictures between P-pictures, the
+// first decoded shown three pictures before the P-picture sent ahead of it, while the decoder holds two back), with no
+// other stream: the pictures are not taken for clusters set back, so the encoded cut holds the pictures its range
+// does and the copy lasts as long as the file. Before, each such picture was moved on after the P-picture and back: at
+// 25 pictures a second the encoded cut of 2.01-4.99 s held 47-120 for 51-124, and the copy lasted 8.32 s for 8; at 25
+// then 34 the cut of 5.01-9.90 s held 122-286 for 126-291, and the copy lasted 10.17 s for 10.01.
+TEST(DamagedMatroska, UndamagedPyramidsOfBPicturesAreNotTakenForClustersSetBack) {
+    const struct {
+        const char* name;
+        std::string source;
+        double from, to; // the encoded cut's range
+    } cases[] = {
+        {"constant_rate",
+         MediaFixtures::make("undamaged_mkv_pyramids.mkv", PictureNumbers::videoSource("25", 8) + " -c:v libx264"),
+         2.01, 4.99},
+        {"variable_rate",
+         MediaFixtures::make(
+             "undamaged_mkv_pyramids_vfr.mkv",
+             NumberedClips::videoThen("settb=1/1000,setpts='if(lt(N\\,125)\\,N*0.04\\,5+(N-125)/34)/TB'", "25", 11.8) +
+                 " -fps_mode passthrough -enc_time_base -1 -c:v libx264 -t 10"),
+         5.01, 9.90},
+    };
+    const std::string dir = MediaFixtures::freshDir("undamaged-mkv-pyramids");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.source.empty());
+        const std::vector<int> all = PictureNumbers::read(c.source);
+        const std::vector<double> times = PictureNumbers::times(c.source);
+        ASSERT_EQ(all.size(), times.size());
+        ASSERT_GT(all.size(), 150u);
+        std::vector<int> inRange;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (times[i] >= c.from - 1e-6 && times[i] < c.to - 1e-6)
+                inRange.push_back(all[i]);
+        const std::string cut =
+            run({Kind::Encoded, c.from, c.to}, c.source, c.source, dir, std::string(c.name) + "_cut");
+        ASSERT_FALSE(cut.empty());
+        const std::vector<int> got = PictureNumbers::read(cut);
+        EXPECT_EQ(got, inRange) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(inRange);
+        const std::string copy = run({Kind::KeepOriginal}, c.source, c.source, dir, std::string(c.name) + "_copy");
+        ASSERT_FALSE(copy.empty());
+        EXPECT_EQ(PictureNumbers::read(copy), all);
+        EXPECT_NEAR(ffprobe(copy).duration, ffprobe(c.source).duration, 0.01);
+    }
+}
