@@ -95,6 +95,8 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
         // Nearer than a jump: timed between its neighbours where the stream comes back, else a pause of the file's.
         _strayMet[index] = _strayMet[index] || _decodeTimes[index].has_value();
         lookAhead(packet, readStored, _nearTicks);
+    } else if (_enabled && !_strayOnly) {
+        placeBetween(packet, readStored);
     }
     rebuildDecodeTime(packet);
     if (const int64_t time = timeOf(*packet); time != AV_NOPTS_VALUE) {
@@ -163,6 +165,28 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored, cons
         mended->dts = dtsStrays ? time : std::min(mended->dts, time);
     }
     return true;
+}
+
+void StrayBlockTimes::placeBetween(AVPacket* packet, const Reader& readStored) {
+    const int index = packet->stream_index;
+    const AVCodecParameters* par = _context->streams[index]->codecpar;
+    const int64_t last = _lastTicks[index], time = timeOf(*packet);
+    if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->video_delay > 0 || last == AV_NOPTS_VALUE ||
+        time == AV_NOPTS_VALUE)
+        return;
+    for (size_t i = 0;; ++i) {
+        const AVPacket* later = _ahead.at(i, kMostAhead, readStored);
+        if (!later)
+            return;
+        if (later->stream_index != index)
+            continue;
+        const int64_t next = timeOf(*later);
+        // Shown after the next picture or at or before the last one while the stream goes on from the last: moved.
+        if (next != AV_NOPTS_VALUE && next > last + 1 && (time <= last || time >= next)) {
+            packet->pts = packet->dts = last + (next - last) / 2;
+        }
+        return;
+    }
 }
 
 size_t StrayBlockTimes::shownKept(int index) const {

@@ -74,6 +74,9 @@ private:
     // than the stream's usual step), in the order of time; empty when too few pictures tell.
     std::vector<int64_t> reorderedGaps(int index, size_t count, size_t nextAt, const Reader& readStored,
                                        const std::vector<int64_t>& reach);
+    // A picture of a stream that does not reorder, nearer than `_nearTicks` to its stream's last, that lies at or
+    // before the last or at or after the next while the next goes on from the last: timed between the two.
+    void placeBetween(AVPacket* packet, const Reader& readStored);
     // Presentation times of a reordered video stream kept for reorderedGaps().
     size_t shownKept(int index) const;
     // Whether every other stream read ahead jumps as the stray packet's does: only then is it a run of damaged

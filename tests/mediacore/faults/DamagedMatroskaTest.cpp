@@ -303,6 +303,10 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
 // and the pictures after it were spread between it and the next stray: the encoded cut of 5.01-9.90 s held 122
 // pictures, 120-241 one every 0.04 s, for the 166 (125-290) of the undamaged file, and the copied cut and Keep
 // Original failed "write packet failed: Invalid argument" (decoding times equal to presentation times after it).
+// A picture of a stream that does not reorder moved 0.1-0.45 s, nearer than a picture strays, is timed between its
+// neighbours where it lies out of their order: before, each stayed where it was moved, and every picture after it
+// that it lay after followed it by the stream's stated frame: the encoded cut of 5.01-9.90 s held 76 pictures
+// (125-133 143 148 155-167 ...) for 122 (125-246), and Keep Original 146 for 250, most of them unreadable.
 TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
     const auto anew = [](std::string& bytes) {
         const matroskalayout::Layout layout = matroskalayout::read(bytes);
@@ -312,21 +316,38 @@ TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
             matroskalayout::setBlockTime(bytes, layout.blocks[i], static_cast<int16_t>(random() & 0xffff));
         return changed;
     };
+    // Moved 0.1-0.45 s either way: nearer than a picture strays, out of the order of a stream that does not reorder.
+    const auto slightly = [](std::string& bytes) {
+        const matroskalayout::Layout layout = matroskalayout::read(bytes);
+        std::mt19937 random(14);
+        int changed = 0;
+        for (size_t i = 7; i < layout.blocks.size(); i += 14, ++changed) {
+            const int moved = 100 + static_cast<int>(random() % 350);
+            const int16_t was = matroskalayout::blockTime(bytes, layout.blocks[i]);
+            matroskalayout::setBlockTime(bytes, layout.blocks[i],
+                                         static_cast<int16_t>(was + (random() % 2 ? moved : -moved)));
+        }
+        return changed;
+    };
     const struct {
         const char* label;
         std::string source;
+        int (*damage)(std::string&);
         std::vector<Job> jobs;
     } cases[] = {
         {"vfr_anew",
          variableRateMatroska(),
+         anew,
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
         {"vfr_bframes_anew",
          reorderedVariableRateMatroska(),
+         anew,
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
+        {"vfr_slightly", variableRateMatroska(), slightly, {{Kind::Encoded, 5.01, 9.90}, {Kind::KeepOriginal}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        expectSameAsUndamaged(c.source, anew, c.label, c.jobs);
+        expectSameAsUndamaged(c.source, c.damage, c.label, c.jobs);
     }
 }
 
