@@ -103,8 +103,10 @@ int64_t SteppedBackClusters::offsetUs(const AVPacket& packet) const {
         const int64_t offset = track.endUs - us;
         return offset > slack || -offset > slack ? offset : 0;
     }
-    // Pictures come in decoding order, each shown at most as many pictures after it as the stream reorders.
-    const int64_t slack = track.reordered * track.stepUs + track.stepUs / 2;
+    // Pictures come in decoding order, each shown at most as many pictures after it as the stream reorders, and one
+    // more: the decoder's delay tells too few for a pyramid of B-pictures (H.264's three between P-pictures, the
+    // first decoded shown three before the P-picture sent ahead of them, where the decoder holds two back).
+    const int64_t slack = (track.reordered + 1) * track.stepUs + track.stepUs / 2;
     if (track.latestUs - us > slack)
         return track.endUs - us;
     if (us - track.endUs > slack + track.stepUs)

@@ -4,6 +4,7 @@
 #include "read/StreamRecords.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace mediacore {
@@ -55,6 +56,8 @@ void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bo
     _swallowing.reset(context);
     _runShiftUs = 0;
     _decodeTimes.assign(context.nb_streams, std::nullopt);
+    _shown.assign(context.nb_streams, {});
+    _strayMet.assign(context.nb_streams, false);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
         const AVCodecParameters* par = context.streams[i]->codecpar;
         if (_watched[i] && par->codec_type == AVMEDIA_TYPE_VIDEO && par->video_delay > 0)
@@ -83,16 +86,26 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
     }
     followRun(packet);
     if (stray(*packet)) {
+        _strayMet[index] = true;
         if (!lookAhead(packet, readStored, _farTicks) && !_strayOnly && othersJumpToo(*packet)) {
             startRun(*packet);
             followRun(packet);
         }
     } else if (beyond(index, timeOf(*packet), _nearTicks)) {
         // Nearer than a jump: timed between its neighbours where the stream comes back, else a pause of the file's.
+        _strayMet[index] = _strayMet[index] || _decodeTimes[index].has_value();
         lookAhead(packet, readStored, _nearTicks);
+    } else if (_enabled && !_strayOnly) {
+        placeBetween(packet, readStored);
     }
     rebuildDecodeTime(packet);
     if (const int64_t time = timeOf(*packet); time != AV_NOPTS_VALUE) {
+        if (_decodeTimes[index]) {
+            std::deque<int64_t>& shown = _shown[index];
+            shown.push_back(time);
+            if (shown.size() > shownKept(index))
+                shown.pop_front();
+        }
         _lastTicks[index] = time;
         _lastEndTicks[index] = packet->duration > 0 ? time + packet->duration : AV_NOPTS_VALUE;
     }
@@ -119,6 +132,7 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored, cons
     const int64_t last = _lastTicks[index];
     std::vector<AVPacket*> strays{packet};
     int64_t next = AV_NOPTS_VALUE;
+    size_t nextAt = 0;
     for (size_t i = 0; next == AV_NOPTS_VALUE; ++i) {
         AVPacket* later = _ahead.at(i, kMostAhead, readStored);
         if (!later)
@@ -126,25 +140,123 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored, cons
         if (later->stream_index != index)
             continue;
         const int64_t time = timeOf(*later);
-        if (time != AV_NOPTS_VALUE && !beyond(index, time, reach))
+        if (time != AV_NOPTS_VALUE && !beyond(index, time, reach)) {
             next = time;
-        else if (static_cast<int>(strays.size()) >= kMostStrays)
+            nextAt = i;
+        } else if (static_cast<int>(strays.size()) >= kMostStrays) {
             return false;
-        else
+        } else {
             strays.push_back(later);
+        }
     }
-    // Pictures reordered so that the one after shows first leave no span to share: they keep what they have.
-    if (next <= last)
-        return true;
     const int64_t count = static_cast<int64_t>(strays.size());
+    const std::vector<int64_t> gaps =
+        _decodeTimes[index] ? reorderedGaps(index, strays.size(), nextAt, readStored, reach) : std::vector<int64_t>{};
+    // Pictures reordered so that the one after shows first leave no span to share: where no gap tells, they keep
+    // what they have.
+    if (gaps.empty() && next <= last)
+        return true;
     for (int64_t k = 0; k < count; ++k) {
         AVPacket* mended = strays[static_cast<size_t>(k)];
-        const int64_t time = last + av_rescale(next - last, k + 1, count + 1);
+        const int64_t time =
+            gaps.empty() ? last + av_rescale(next - last, k + 1, count + 1) : gaps[static_cast<size_t>(k)];
         const bool dtsStrays = mended->dts == AV_NOPTS_VALUE || beyond(index, mended->dts, reach);
         mended->pts = time;
         mended->dts = dtsStrays ? time : std::min(mended->dts, time);
     }
     return true;
+}
+
+void StrayBlockTimes::placeBetween(AVPacket* packet, const Reader& readStored) {
+    const int index = packet->stream_index;
+    const AVCodecParameters* par = _context->streams[index]->codecpar;
+    const int64_t last = _lastTicks[index], time = timeOf(*packet);
+    if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->video_delay > 0 || last == AV_NOPTS_VALUE ||
+        time == AV_NOPTS_VALUE)
+        return;
+    for (size_t i = 0;; ++i) {
+        const AVPacket* later = _ahead.at(i, kMostAhead, readStored);
+        if (!later)
+            return;
+        if (later->stream_index != index)
+            continue;
+        const int64_t next = timeOf(*later);
+        // Shown after the next picture or at or before the last one while the stream goes on from the last: moved.
+        if (next != AV_NOPTS_VALUE && next > last + 1 && (time <= last || time >= next)) {
+            packet->pts = packet->dts = last + (next - last) / 2;
+        }
+        return;
+    }
+}
+
+size_t StrayBlockTimes::shownKept(int index) const {
+    return 2 * (static_cast<size_t>(std::max(0, _context->streams[index]->codecpar->video_delay)) + 2);
+}
+
+std::vector<int64_t> StrayBlockTimes::reorderedGaps(int index, size_t count, size_t nextAt, const Reader& readStored,
+                                                    const std::vector<int64_t>& reach) {
+    // The pictures decoded just before the strays and from the next one on (as many again further on each side,
+    // for the pictures shown among them): a stray was shown within the span of those decoded nearest it.
+    const size_t kept = shownKept(index), near = kept / 2;
+    const std::deque<int64_t>& before = _shown[index];
+    std::vector<int64_t> after;
+    for (size_t i = nextAt; after.size() < kept; ++i) {
+        const AVPacket* later = _ahead.at(i, kMostAhead, readStored);
+        if (!later)
+            break;
+        const int64_t time = later->stream_index == index ? timeOf(*later) : AV_NOPTS_VALUE;
+        if (time != AV_NOPTS_VALUE && !beyond(index, time, reach))
+            after.push_back(time);
+    }
+    if (before.size() < near || after.size() < near)
+        return {};
+    int64_t from = INT64_MAX, to = INT64_MIN;
+    for (size_t k = 0; k < near; ++k) {
+        for (const int64_t time : {before[before.size() - 1 - k], after[k]}) {
+            from = std::min(from, time);
+            to = std::max(to, time);
+        }
+    }
+    std::vector<int64_t> times;
+    for (const int64_t time : before)
+        if (time >= from && time <= to)
+            times.push_back(time);
+    for (const int64_t time : after)
+        if (time >= from && time <= to)
+            times.push_back(time);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (times.size() < count + 1)
+        return {};
+    // A picture taken out of the run leaves a gap of about two of its steps, wider than the stream's usual step
+    // (the median): the strays are placed in such gaps, those nearest the middle of where the stream stood and where
+    // it comes back first (another stray further on leaves its own), else in the widest.
+    std::vector<int64_t> steps;
+    for (size_t k = 0; k + 1 < times.size(); ++k)
+        steps.push_back(times[k + 1] - times[k]);
+    std::vector<int64_t> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const int64_t usual = sorted[sorted.size() / 2];
+    const int64_t middle = _lastTicks[index] + (after.front() - _lastTicks[index]) / 2;
+    const auto distance = [&](size_t k) { return std::llabs(times[k] + steps[k] / 2 - middle); };
+    std::vector<size_t> gaps(steps.size());
+    for (size_t k = 0; k < gaps.size(); ++k)
+        gaps[k] = k;
+    std::stable_sort(gaps.begin(), gaps.end(), [&](size_t a, size_t b) {
+        const bool holeA = 2 * steps[a] > 3 * usual, holeB = 2 * steps[b] > 3 * usual;
+        if (holeA != holeB)
+            return holeA;
+        return holeA ? distance(a) < distance(b) : steps[a] > steps[b];
+    });
+    gaps.resize(count);
+    std::sort(gaps.begin(), gaps.end());
+    // A gap of several steps left by pictures taken out in a row: each stray in turn takes its first place.
+    std::vector<int64_t> places;
+    for (const size_t k : gaps) {
+        const int64_t missing = usual > 0 ? std::max<int64_t>(2, (steps[k] + usual / 2) / usual) : 2;
+        places.push_back(times[k] + steps[k] / missing);
+    }
+    return places;
 }
 
 void StrayBlockTimes::placeMovedFirst(AVPacket* packet, const Reader& readStored) {
@@ -241,7 +353,7 @@ void StrayBlockTimes::rebuildDecodeTime(AVPacket* packet) {
     if (!rebuilder || packet->pts == AV_NOPTS_VALUE)
         return;
     const int64_t dts = rebuilder->next(packet->pts, std::max<int64_t>(1, packet->duration));
-    if (_runShiftUs != 0)
+    if (_runShiftUs != 0 || _strayMet[packet->stream_index])
         packet->dts = dts;
 }
 

@@ -7,6 +7,7 @@
 #include "read/PacketLookAhead.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,14 +22,15 @@ namespace mediacore {
 // A packet of a picture or sound stream that has had a time, whose own time is missing or further than any jump
 // from its stream's last, is looked past: when a later packet of its stream comes back near the last time, the
 // packets between are the damaged ones and share the span between the two evenly (a sound block's start is exact
-// then, a picture's between its neighbours). A stream that goes on from the new time is a run of blocks moved
-// together (a damaged cluster time moves every block of its cluster by as much, so every stream jumps at once; one
-// that goes on where it was shows a pause the file holds): each stream's packets of the run
-// are moved back by how far the run's first sound packet lies from where the sound before it ends (sound packets
-// state their lengths; pictures are reordered), until a packet comes back to the timeline before the run. The
-// reader works a reordered picture's decoding time out of the presentation times before it, and after a run it
-// gives up (decoding times equal to presentation times, which a muxer refuses): from a run on they are worked out
-// here, from the times as mended.
+// then, a picture's between its neighbours); a reordered picture, shown elsewhere than between the pictures decoded
+// before and after it, takes the place its absence leaves among their times. A stream that goes on from the new time is
+// a run of blocks moved together (a damaged cluster time moves every block of its cluster by as much, so every stream
+// jumps at once; one that goes on where it was shows a pause the file holds): each stream's packets of the run are
+// moved back by how far the run's first sound packet lies from where the sound before it ends (sound packets state
+// their lengths; pictures are reordered), until a packet comes back to the timeline before the run. The reader works a
+// reordered picture's decoding time out of the presentation times before it, and after a run it gives up (decoding
+// times equal to presentation times, which a muxer refuses): from a run or a stray picture on they are worked out here,
+// from the times as mended.
 class StrayBlockTimes {
 public:
     using Reader = std::function<int(AVPacket*)>;
@@ -67,6 +69,16 @@ private:
     // Whether the stray packet and those after it (each further than `reach` from the stream's last) were timed
     // between their neighbours; false for a run, or a step the stream goes on from.
     bool lookAhead(AVPacket* packet, const Reader& readStored, const std::vector<int64_t>& reach);
+    // For `count` strays of a reordered video stream, the next packet of which within `reach` is `nextAt` ahead:
+    // where each was shown, in the gaps its absence leaves among the times of the pictures decoded about it (wider
+    // than the stream's usual step), in the order of time; empty when too few pictures tell.
+    std::vector<int64_t> reorderedGaps(int index, size_t count, size_t nextAt, const Reader& readStored,
+                                       const std::vector<int64_t>& reach);
+    // A picture of a stream that does not reorder, nearer than `_nearTicks` to its stream's last, that lies at or
+    // before the last or at or after the next while the next goes on from the last: timed between the two.
+    void placeBetween(AVPacket* packet, const Reader& readStored);
+    // Presentation times of a reordered video stream kept for reorderedGaps().
+    size_t shownKept(int index) const;
     // Whether every other stream read ahead jumps as the stray packet's does: only then is it a run of damaged
     // blocks rather than a pause or gap the file holds.
     bool othersJumpToo(const AVPacket& packet) const;
@@ -90,6 +102,10 @@ private:
     // the run's packets, and the decoding times the reader worked out from a run's times after it ended.
     int64_t _runShiftUs = 0;
     std::vector<std::optional<DecodeTimeRebuilder>> _decodeTimes; // per reordered video stream, fed from the start
+    std::vector<std::deque<int64_t>> _shown; // per reordered video stream: the last times given, in decoding order
+    // Per stream: whether a packet strayed. The reader works a reordered picture's decoding time out of the
+    // presentation times before it, and from a stray one on gives the presentation times instead.
+    std::vector<bool> _strayMet;
     PacketLookAhead _ahead;
     RepeatedPackets _repeats;
     SwallowingFlvTag _swallowing;

@@ -45,6 +45,15 @@ std::string variableRateMatroska() {
                         "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset ultrafast -c:a aac");
 }
 
+// 10 s of H.264 with B-frames + AAC in Matroska, 25 pictures a second for 5 s, then 34 (the blocks state no length).
+std::string reorderedVariableRateMatroska() {
+    const std::string tone = " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 ";
+    return MediaFixtures::make(
+        "damaged_mkv_vfr_bframes.mkv",
+        NumberedClips::videoThen("settb=1/1000,setpts='if(lt(N\\,125)\\,N*0.04\\,5+(N-125)/34)/TB'", "25", 11.8) +
+            tone + "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset veryfast -bf 3 -c:a aac -t 10");
+}
+
 // 6 s of AV1 + Opus in WebM.
 std::string av1Webm() {
     return numberedClip("damaged_mkv_av1.webm", 6, "",
@@ -286,10 +295,19 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
 // One block in fourteen timed anew (a 16-bit value drawn at random: within a jump of its neighbours, seconds after
 // the file's end, or before its start), sound and pictures alike: a block whose stream comes back to where it stood
 // at once is timed between its neighbours however near it strayed, so every job keeps what the undamaged file
-// gives. Before, a block a little off its place stayed there: the encoded cut of 5.01-9.90 s held picture 70 alone
-// and 0.45 s of sound for 122 pictures (125-246) and 4.91 s, the copied cut 0-88 and 0.43 s for 0-246 and 4.89 s
-// (a sound block 0.55 s ahead made the copy pass over those after it), and Keep Original stated 71.1 s for 10.05 s;
-// the rate measured was 12.1 pictures a second for 24.9.
+// gives. A reordered picture is timed in the widest gap its neighbours' times leave, and the pictures after it get
+// decoding times worked out from their presentation times. Before, a block a little off its place stayed there: the
+// encoded cut of 5.01-9.90 s held picture 70 alone and 0.45 s of sound for 122 pictures (125-246) and 4.91 s, the
+// copied cut 0-88 and 0.43 s for 0-246 and 4.89 s (a sound block 0.55 s ahead made the copy pass over those after
+// it), and Keep Original stated 71.1 s for 10.05 s; the rate measured was 12.1 pictures a second for 24.9. With
+// B-frames (25 then 34 pictures a second), a stray picture the next one is shown before kept its time, 20-36 s on,
+// and the pictures after it were spread between it and the next stray: the encoded cut of 5.01-9.90 s held 122
+// pictures, 120-241 one every 0.04 s, for the 166 (125-290) of the undamaged file, and the copied cut and Keep
+// Original failed "write packet failed: Invalid argument" (decoding times equal to presentation times after it).
+// A picture of a stream that does not reorder moved 0.1-0.45 s, nearer than a picture strays, is timed between its
+// neighbours where it lies out of their order: before, each stayed where it was moved, and every picture after it
+// that it lay after followed it by the stream's stated frame: the encoded cut of 5.01-9.90 s held 76 pictures
+// (125-133 143 148 155-167 ...) for 122 (125-246), and Keep Original 146 for 250, most of them unreadable.
 TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
     const auto anew = [](std::string& bytes) {
         const matroskalayout::Layout layout = matroskalayout::read(bytes);
@@ -299,8 +317,39 @@ TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
             matroskalayout::setBlockTime(bytes, layout.blocks[i], static_cast<int16_t>(random() & 0xffff));
         return changed;
     };
-    expectSameAsUndamaged(variableRateMatroska(), anew, "vfr_anew",
-                          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}});
+    // Moved 0.1-0.45 s either way: nearer than a picture strays, out of the order of a stream that does not reorder.
+    const auto slightly = [](std::string& bytes) {
+        const matroskalayout::Layout layout = matroskalayout::read(bytes);
+        std::mt19937 random(14);
+        int changed = 0;
+        for (size_t i = 7; i < layout.blocks.size(); i += 14, ++changed) {
+            const int moved = 100 + static_cast<int>(random() % 350);
+            const int16_t was = matroskalayout::blockTime(bytes, layout.blocks[i]);
+            matroskalayout::setBlockTime(bytes, layout.blocks[i],
+                                         static_cast<int16_t>(was + (random() % 2 ? moved : -moved)));
+        }
+        return changed;
+    };
+    const struct {
+        const char* label;
+        std::string source;
+        int (*damage)(std::string&);
+        std::vector<Job> jobs;
+    } cases[] = {
+        {"vfr_anew",
+         variableRateMatroska(),
+         anew,
+         {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
+        {"vfr_bframes_anew",
+         reorderedVariableRateMatroska(),
+         anew,
+         {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
+        {"vfr_slightly", variableRateMatroska(), slightly, {{Kind::Encoded, 5.01, 9.90}, {Kind::KeepOriginal}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        expectSameAsUndamaged(c.source, c.damage, c.label, c.jobs);
+    }
 }
 
 // The middle cluster's time all ones (65.535 s where it should say 3 s): its blocks are moved back by as much as
@@ -725,5 +774,51 @@ TEST(DamagedMatroska, ShortClustersSetBackGoOnWhereTheSoundStands) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         expectSameAsUndamaged(c.source, c.damage, c.label, c.jobs);
+    }
+}
+
+// Undamaged H.264 with B-frames in pyramids (the ffmpeg program's default: three B-pictures between P-pictures, the
+// first decoded shown three pictures before the P-picture sent ahead of it, while the decoder holds two back), with no
+// other stream: the pictures are not taken for clusters set back, so the encoded cut holds the pictures its range
+// does and the copy lasts as long as the file. Before, each such picture was moved on after the P-picture and back: at
+// 25 pictures a second the encoded cut of 2.01-4.99 s held 47-120 for 51-124, and the copy lasted 8.32 s for 8; at 25
+// then 34 the cut of 5.01-9.90 s held 122-286 for 126-291, and the copy lasted 10.17 s for 10.01.
+TEST(DamagedMatroska, UndamagedPyramidsOfBPicturesAreNotTakenForClustersSetBack) {
+    const struct {
+        const char* name;
+        std::string source;
+        double from, to; // the encoded cut's range
+    } cases[] = {
+        {"constant_rate",
+         MediaFixtures::make("undamaged_mkv_pyramids.mkv", PictureNumbers::videoSource("25", 8) + " -c:v libx264"),
+         2.01, 4.99},
+        {"variable_rate",
+         MediaFixtures::make(
+             "undamaged_mkv_pyramids_vfr.mkv",
+             NumberedClips::videoThen("settb=1/1000,setpts='if(lt(N\\,125)\\,N*0.04\\,5+(N-125)/34)/TB'", "25", 11.8) +
+                 " -fps_mode passthrough -enc_time_base -1 -c:v libx264 -t 10"),
+         5.01, 9.90},
+    };
+    const std::string dir = MediaFixtures::freshDir("undamaged-mkv-pyramids");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.source.empty());
+        const std::vector<int> all = PictureNumbers::read(c.source);
+        const std::vector<double> times = PictureNumbers::times(c.source);
+        ASSERT_EQ(all.size(), times.size());
+        ASSERT_GT(all.size(), 150u);
+        std::vector<int> inRange;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (times[i] >= c.from - 1e-6 && times[i] < c.to - 1e-6)
+                inRange.push_back(all[i]);
+        const std::string cut =
+            run({Kind::Encoded, c.from, c.to}, c.source, c.source, dir, std::string(c.name) + "_cut");
+        ASSERT_FALSE(cut.empty());
+        const std::vector<int> got = PictureNumbers::read(cut);
+        EXPECT_EQ(got, inRange) << PictureNumbers::describe(got) << " for " << PictureNumbers::describe(inRange);
+        const std::string copy = run({Kind::KeepOriginal}, c.source, c.source, dir, std::string(c.name) + "_copy");
+        ASSERT_FALSE(copy.empty());
+        EXPECT_EQ(PictureNumbers::read(copy), all);
+        EXPECT_NEAR(ffprobe(copy).duration, ffprobe(c.source).duration, 0.01);
     }
 }
