@@ -87,14 +87,14 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
     followRun(packet);
     if (stray(*packet)) {
         _strayMet[index] = true;
-        if (!lookAhead(packet, readStored, _farTicks) && !_strayOnly && othersJumpToo(*packet)) {
+        if (!lookAhead(packet, readStored, _farTicks, true) && !_strayOnly && othersJumpToo(*packet)) {
             startRun(*packet);
             followRun(packet);
         }
     } else if (beyond(index, timeOf(*packet), _nearTicks)) {
         // Nearer than a jump: timed between its neighbours where the stream comes back, else a pause of the file's.
         _strayMet[index] = _strayMet[index] || _decodeTimes[index].has_value();
-        lookAhead(packet, readStored, _nearTicks);
+        lookAhead(packet, readStored, _nearTicks, false);
     } else if (_enabled && !_strayOnly) {
         placeBetween(packet, readStored);
     }
@@ -127,7 +127,8 @@ bool StrayBlockTimes::stray(const AVPacket& packet) const {
            (timeOf(packet) == AV_NOPTS_VALUE || far(packet.stream_index, timeOf(packet)));
 }
 
-bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored, const std::vector<int64_t>& reach) {
+bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored, const std::vector<int64_t>& reach,
+                                bool farOnes) {
     const int index = packet->stream_index;
     const int64_t last = _lastTicks[index];
     std::vector<AVPacket*> strays{packet};
@@ -151,7 +152,8 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored, cons
     }
     const int64_t count = static_cast<int64_t>(strays.size());
     const std::vector<int64_t> gaps =
-        _decodeTimes[index] ? reorderedGaps(index, strays.size(), nextAt, readStored, reach) : std::vector<int64_t>{};
+        _decodeTimes[index] && farOnes ? reorderedGaps(index, strays.size(), nextAt, readStored, reach)
+                                       : std::vector<int64_t>{};
     // Pictures reordered so that the one after shows first leave no span to share: where no gap tells, they keep
     // what they have.
     if (gaps.empty() && next <= last)
