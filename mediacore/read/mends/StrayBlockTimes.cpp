@@ -151,9 +151,9 @@ bool StrayBlockTimes::lookAhead(AVPacket* packet, const Reader& readStored, cons
         }
     }
     const int64_t count = static_cast<int64_t>(strays.size());
-    const std::vector<int64_t> gaps =
-        _decodeTimes[index] && farOnes ? reorderedGaps(index, strays.size(), nextAt, readStored, reach)
-                                       : std::vector<int64_t>{};
+    const std::vector<int64_t> gaps = _decodeTimes[index] && (farOnes || count == 1)
+                                          ? reorderedGaps(index, strays.size(), nextAt, readStored, reach)
+                                          : std::vector<int64_t>{};
     // Pictures reordered so that the one after shows first leave no span to share: where no gap tells, they keep
     // what they have.
     if (gaps.empty() && next <= last)

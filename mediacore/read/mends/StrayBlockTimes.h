@@ -68,9 +68,11 @@ private:
     void placeMovedFirst(AVPacket* packet, const Reader& readStored);
     // Whether the stray packet and those after it (each further than `reach` from the stream's last) were timed
     // between their neighbours; false for a run, or a step the stream goes on from.
-    // `farOnes` when the strays lie further than a jump: only those of a reordered stream are placed in the gaps
-    // their absence leaves (reorderedGaps); nearer ones are as likely the stream's own reordered pictures about the
-    // edge of a cluster whose time was mended (every cluster's set to 0), which gaps would misplace.
+    // `farOnes` when the strays lie further than a jump: those of a reordered stream are placed in the gaps their
+    // absence leaves (reorderedGaps). Nearer ones are placed so only where one strays alone (a block set anew within
+    // seconds of its neighbours, its stream back at its next picture); several in a row are as likely the
+    // stream's own reordered pictures about the edge of a cluster whose time was mended (every cluster's set to 0),
+    // which gaps would misplace.
     bool lookAhead(AVPacket* packet, const Reader& readStored, const std::vector<int64_t>& reach, bool farOnes);
     // For `count` strays of a reordered video stream, the next packet of which within `reach` is `nextAt` ahead:
     // where each was shown, in the gaps its absence leaves among the times of the pictures decoded about it (wider

@@ -45,13 +45,15 @@ std::string variableRateMatroska() {
                         "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset ultrafast -c:a aac");
 }
 
-// 10 s of H.264 with B-frames + AAC in Matroska, 25 pictures a second for 5 s, then 34 (the blocks state no length).
-std::string reorderedVariableRateMatroska() {
+// 10 s of H.264 with B-frames + AAC (or `sound`) in Matroska, 25 pictures a second for 5 s, then 34 (the blocks
+// state no length).
+std::string reorderedVariableRateMatroska(const std::string& sound = "aac") {
     const std::string tone = " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 ";
     return MediaFixtures::make(
-        "damaged_mkv_vfr_bframes.mkv",
+        sound == "aac" ? "damaged_mkv_vfr_bframes.mkv" : "damaged_mkv_vfr_bframes_" + sound + ".mkv",
         NumberedClips::videoThen("settb=1/1000,setpts='if(lt(N\\,125)\\,N*0.04\\,5+(N-125)/34)/TB'", "25", 11.8) +
-            tone + "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset veryfast -bf 3 -c:a aac -t 10");
+            tone + "-fps_mode passthrough -enc_time_base -1 -c:v libx264 -preset veryfast -bf 3 -c:a " + sound +
+            " -t 10");
 }
 
 // 6 s of AV1 + Opus in WebM.
@@ -308,6 +310,10 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
 // neighbours where it lies out of their order: before, each stayed where it was moved, and every picture after it
 // that it lay after followed it by the stream's stated frame: the encoded cut of 5.01-9.90 s held 76 pictures
 // (125-133 143 148 155-167 ...) for 122 (125-246), and Keep Original 146 for 250, most of them unreadable.
+// A reordered picture set anew alone within a jump of its neighbours (8.9 s on, the B-frames file with Opus) is placed
+// in its gap as a further one is: before, it kept its time, so the encoded cut of 5.01-9.90 s held 123 pictures
+// (123-245) for 167 (125-291), the copied cut 256 for 294 and Keep Original 258 for 295 (123 135 139 143 ...
+// unreadable), both lasting 13.86 s for 10.01 s.
 TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
     const auto anew = [](std::string& bytes) {
         const matroskalayout::Layout layout = matroskalayout::read(bytes);
@@ -345,6 +351,10 @@ TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
          anew,
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
         {"vfr_slightly", variableRateMatroska(), slightly, {{Kind::Encoded, 5.01, 9.90}, {Kind::KeepOriginal}}},
+        {"vfr_bframes_opus_anew",
+         reorderedVariableRateMatroska("libopus"),
+         anew,
+         {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
