@@ -9,11 +9,13 @@
 #include "read/mends/StalledClock.h"
 #include "read/mends/SteppedBackClusters.h"
 #include "read/mends/StrayBlockTimes.h"
+#include "read/mends/UnfitLacedBlocks.h"
 #include "read/mends/UntimedKeyPictures.h"
 #include "read/mends/WavPackBlocks.h"
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,11 @@ private:
     // length in the view, opens the file again through it and reads up to the same packet, whole now, in
     // `packet`. AVERROR_INVALIDDATA (the readable part ends) where the length cannot be mended.
     int mendSwallowingPacket(AVPacket* packet);
+    // For a Matroska packet read (`rc` 0), or the end of the file (`rc` AVERROR_EOF), after the reader passed over
+    // the rest of a cluster at blocks whose lace sizes do not fit (see UnfitLacedBlocks): unlaces those blocks in the
+    // view, reads on through it from before them, and gives in `packet` what was passed over first. `rc` where
+    // nothing was passed over; a negative AVERROR where the file cannot be read again.
+    int readPassedOver(AVPacket* packet, int rc);
     int measureWhereUnbelievable();
     // Where timestamps may jump: whether the declared duration is far longer than the file's bytes last at the rate
     // its first seconds are written at, or a jump shows in them already (a clock that jumps hours ahead halfway
@@ -233,7 +240,10 @@ private:
     PictureOutputTimes _outputTimes;  // H.264 pictures of an AVI, stored with decoding times alone
     UntimedKeyPictures _untimedKeys;  // where a seek lands while _untimedPictures
     WavPackBlocks _wavPackBlocks;     // WavPack blocks whose stated place damage changed; kept when opened again
+    UnfitLacedBlocks _unfitBlocks;    // Matroska blocks whose lace sizes do not fit, found as reading passes them
     PacketPtr _heldPacket;            // the packet read() gives next, read by such a seek
+    // What readStored() gives next: read again after blocks reading passed over were unlaced (see readPassedOver).
+    std::deque<PacketPtr> _passedOver;
     // Forward jumps taken out of the default stream's timeline while the whole file was read at opening: where each
     // lands on the mended timeline (µs) and how far the file's clock jumped there. A seek to a time of the mended
     // timeline goes to the file's clock by them; kept when the file is opened again.

@@ -455,6 +455,12 @@ int Demuxer::read(AVPacket* packet) {
 }
 
 int Demuxer::readStored(AVPacket* packet) {
+    if (!_passedOver.empty()) {
+        av_packet_move_ref(packet, _passedOver.front().get());
+        _passedOver.pop_front();
+        _unfitBlocks.passedOver(*packet);
+        return 0;
+    }
     const auto next = [&] {
         int rc = av_read_frame(_context.get(), packet);
         // An MP4 whose index places a sample past the file's end (a damaged chunk offset) reports the end of the
@@ -483,6 +489,8 @@ int Demuxer::readStored(AVPacket* packet) {
         rc = AVERROR_INVALIDDATA;
     if (rc >= 0 && _context->iformat && std::strcmp(_context->iformat->name, "mxf") == 0)
         rc = mendSwallowingPacket(packet);
+    if (rc >= 0 || rc == AVERROR_EOF)
+        rc = readPassedOver(packet, rc);
     const bool fileFailed = _context->pb && _context->pb->error < 0 && _context->pb->error != AVERROR_EOF;
     if (rc < 0 && _chained && rc != AVERROR_EXIT && !endsReading(rc) && !fileFailed) {
         // FFmpeg's Ogg reader reads a later link only where it holds one stream of the first link's codec.
@@ -536,6 +544,89 @@ int Demuxer::mendSwallowingPacket(AVPacket* packet) {
         return rc == AVERROR_EOF ? AVERROR_INVALIDDATA : rc;
     _context = std::move(mended);
     _view = std::move(view);
+    return 0;
+}
+
+int Demuxer::readPassedOver(AVPacket* packet, int rc) {
+    const bool atEnd = rc < 0;
+    UnfitLacedBlocks::Found found = atEnd ? _unfitBlocks.passedOverToEnd() : _unfitBlocks.passedOver(*packet);
+    // A block unlaced once is read so from then on: one the reader still passes over is not mended again.
+    std::erase_if(found.patches, [this](const MxfIndexMend::Patch& patch) {
+        return std::any_of(_viewPatches.begin(), _viewPatches.end(),
+                           [&](const MxfIndexMend::Patch& p) { return p.at == patch.at; });
+    });
+    if (found.patches.empty())
+        return rc;
+    EngineLog::note(_path + ": " + std::to_string(found.patches.size()) + " Matroska block(s) after byte " +
+                    std::to_string(found.readUpTo) +
+                    " state lace sizes that do not fit them, and the reader passed over the rest of their cluster; "
+                    "each is read as the one frame it holds");
+    _viewPatches.insert(_viewPatches.end(), found.patches.begin(), found.patches.end());
+    MxfViewPtr view(MxfIndexMend::openView(_path, _viewPatches));
+    if (!view)
+        return EngineLog::failure("read input", AVERROR(EIO), _path);
+    // The context reads on through the view, its streams as opening found them, from where it stood (should no
+    // seek below land): a file it opened itself is closed here, a view it read through before is freed by the new
+    // one taking its place.
+    AVIOContext* was = _context->pb;
+    if (const int64_t at = avio_seek(view.get(), avio_tell(was), SEEK_SET); at < 0)
+        return EngineLog::failure("read input", static_cast<int>(at), _path);
+    _context->pb = view.get();
+    if (!(_context->flags & AVFMT_FLAG_CUSTOM_IO)) {
+        _context->flags |= AVFMT_FLAG_CUSTOM_IO;
+        avio_closep(&was);
+    }
+    _view = std::move(view);
+    PacketPtr held = makePacket();
+    if (!atEnd)
+        av_packet_move_ref(held.get(), packet);
+    // Back to a key frame at or before the packet read before the damage (else the file's first), from which
+    // every packet after that one and before `held` (to the end, at the end) is kept.
+    PacketPtr next = makePacket();
+    rc = AVERROR_EOF;
+    bool landed = false;
+    for (const int64_t us : {found.readUpToUs, int64_t{0}}) {
+        if (us == AV_NOPTS_VALUE || avformat_seek_file(_context.get(), -1, INT64_MIN, us, us, 0) < 0)
+            continue;
+        av_packet_unref(next.get());
+        rc = av_read_frame(_context.get(), next.get());
+        landed = rc >= 0 && next->pos >= 0 && next->pos <= found.readUpTo;
+        if (landed || rc < 0)
+            break;
+    }
+    if (!landed)
+        EngineLog::note(_path + ": the Matroska blocks passed over cannot be read again; they stay lost");
+    const int64_t heldPos = atEnd ? INT64_MAX : held->pos;
+    const int heldStream = held->stream_index;
+    std::deque<PacketPtr> after;
+    for (; rc >= 0; rc = av_read_frame(_context.get(), next.get())) {
+        if (next->pos == heldPos && next->stream_index == heldStream) {
+            av_packet_unref(next.get());
+            break;
+        }
+        if (next->pos > heldPos) {
+            after.push_back(std::move(next));
+            next = makePacket();
+            break;
+        }
+        if (next->pos > found.readUpTo) {
+            _passedOver.push_back(std::move(next));
+            next = makePacket();
+        } else {
+            av_packet_unref(next.get());
+        }
+    }
+    if (rc < 0 && rc != AVERROR_EOF)
+        return rc;
+    if (!atEnd)
+        _passedOver.push_back(std::move(held));
+    for (PacketPtr& packetAfter : after)
+        _passedOver.push_back(std::move(packetAfter));
+    if (_passedOver.empty())
+        return AVERROR_EOF;
+    av_packet_move_ref(packet, _passedOver.front().get());
+    _passedOver.pop_front();
+    _unfitBlocks.passedOver(*packet);
     return 0;
 }
 
@@ -611,6 +702,8 @@ void Demuxer::forgetJumps() {
     _pastRangeEnd.reset(*_context, countedStreams(), matroska);
     _outputTimes.reset(*_context);
     _wavPackBlocks.restart(*_context);
+    _unfitBlocks.reset(*_context, matroska, _path);
+    _passedOver.clear();
 }
 
 int64_t Demuxer::toTicks(int streamIndex, int64_t timeUs) const {

@@ -16,6 +16,10 @@ public:
     void load(const std::string& path);
     // The cluster (its number) holding the byte `pos`; -1 when none known does.
     int clusterAt(int64_t pos) const;
+    // The clusters known; where cluster `cluster` (a number below it) starts, and its last byte's next.
+    int count() const { return static_cast<int>(_clusters.size()); }
+    int64_t startOf(int cluster) const { return _clusters[static_cast<size_t>(cluster)].pos; }
+    int64_t endOf(int cluster) const { return _clusters[static_cast<size_t>(cluster)].end; }
     // Whether cluster `cluster` states the time the one before it states, or one further before it than a muxer
     // places it: damage set it back (every cluster to 0, to the same all-ones value). A muxer that starts a cluster at
     // each key picture or every 0.1 s may time it by a reordered picture, a little before the one before it.

@@ -18,16 +18,21 @@ constexpr uint64_t kSegmentId = 0x18538067, kClusterId = 0x1F43B675, kBlockGroup
                    kSimpleBlockId = 0xA3, kTracksId = 0x1654AE6B, kTrackEntryId = 0xAE, kTrackNumberId = 0xD7,
                    kTrackTypeId = 0x83;
 constexpr uint64_t kSoundTrack = 2; // a TrackType
-// A block's first bytes read: its track, time and flags, then the lace count and sizes (a few bytes a frame).
-constexpr size_t kBlockHead = 256;
 // Laced blocks of a track checked at most (about two minutes of AC-3): where they all fit, the track is laced
 // as written.
 constexpr int kMostLacedBlocks = 4096;
 
-// Whether the lace count and sizes at the start of `head` (the block's bytes after its flags, `size` of them in
-// all) fit the block, as the demuxer reads them: Xiph (1), fixed-size (2) or EBML lacing (3). Sizes that run past
-// the bytes read are taken to fit.
-bool lacesFit(int lacing, std::string_view head, uint64_t size) {
+struct LacedTrack {
+    int stream = -1;
+    int unlaced = 0;
+    int laced = 0;
+    bool done = false;
+    bool unfit = false;
+};
+
+} // namespace
+
+bool LacedSoundBlocks::lacesFit(int lacing, std::string_view head, uint64_t size) {
     if (size < 1 || head.empty())
         return false;
     const uint64_t laces = static_cast<unsigned char>(head[0]) + 1;
@@ -75,16 +80,6 @@ bool lacesFit(int lacing, std::string_view head, uint64_t size) {
     }
     return total <= left;
 }
-
-struct LacedTrack {
-    int stream = -1;
-    int unlaced = 0;
-    int laced = 0;
-    bool done = false;
-    bool unfit = false;
-};
-
-} // namespace
 
 std::vector<int> LacedSoundBlocks::unreadable(const std::string& path, const AVFormatContext& context,
                                               const std::atomic<bool>* stop) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" {
@@ -24,8 +25,8 @@ namespace mediacore {
 // sends the walk back to every block of its track, as where the first blocks are laced. So damage from some point
 // on is found (lacing bits set on the blocks from 2 s on: the demuxer read nothing after the first of them, and a
 // copy and a conversion kept 50 pictures, 0-48 and 50, of 192), and the track is left out whole, its sound before
-// the damage too. One damaged block inside a cluster after the first blocks may go unfound (the demuxer loses the
-// rest of that cluster).
+// the damage too. One damaged block inside a cluster after the first blocks goes unfound here: reading finds it as
+// the demuxer passes over the rest of its cluster (see UnfitLacedBlocks).
 class LacedSoundBlocks {
 public:
     // The indexes of the sound streams of `context` (the Matroska file `path`, opened, streams not yet probed) whose
@@ -33,6 +34,13 @@ public:
     static std::vector<int> unreadable(const std::string& path, const AVFormatContext& context,
                                        const std::atomic<bool>* stop);
 
+    // Whether the lace count and sizes at the start of `head` (the block's bytes after its flags, `size` of them in
+    // all) fit the block, as the demuxer reads them: Xiph (1), fixed-size (2) or EBML lacing (3). Sizes that run
+    // past the bytes read are taken to fit.
+    static bool lacesFit(int lacing, std::string_view head, uint64_t size);
+
+    // A block's first bytes read: its track, time and flags, then the lace count and sizes (a few bytes a frame).
+    static constexpr size_t kBlockHead = 256;
     // A track whose first blocks are this many unlaced ones is taken for one that is not laced.
     static constexpr int kUnlacedBlocks = 8;
     // Sound blocks of each track looked at in each cluster after a track's first blocks.

@@ -181,6 +181,21 @@ void expectSameAsUndamaged(const std::string& source, int (*damage)(std::string&
     }
 }
 
+// A damage done to a source, and the jobs that write from it what they write from the undamaged file.
+struct DamageCase {
+    const char* label;
+    std::string source;
+    int (*damage)(std::string&);
+    std::vector<Job> jobs;
+};
+
+void expectEachSameAsUndamaged(const std::vector<DamageCase>& cases) {
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        expectSameAsUndamaged(c.source, c.damage, c.label, c.jobs);
+    }
+}
+
 int cueTimesZero(std::string& bytes) {
     return matroskalayout::fillEach(bytes, matroskalayout::read(bytes).cueTimes, '\0');
 }
@@ -336,12 +351,7 @@ TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
         }
         return changed;
     };
-    const struct {
-        const char* label;
-        std::string source;
-        int (*damage)(std::string&);
-        std::vector<Job> jobs;
-    } cases[] = {
+    expectEachSameAsUndamaged({
         {"vfr_anew",
          variableRateMatroska(),
          anew,
@@ -355,11 +365,7 @@ TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
          reorderedVariableRateMatroska("libopus"),
          anew,
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        expectSameAsUndamaged(c.source, c.damage, c.label, c.jobs);
-    }
+    });
 }
 
 // The middle cluster's time all ones (65.535 s where it should say 3 s): its blocks are moved back by as much as
@@ -397,6 +403,32 @@ TEST(DamagedMatroska, ClustersSetBackGoOnWhereTheStreamsStand) {
 
 namespace {
 
+// 8 s of H.264, 24 pictures a second, and 5.1 AC-3 in Matroska, with `options` for the codecs and the muxer.
+std::string ac3Matroska(const std::string& name, const std::string& options) {
+    return MediaFixtures::make(name, PictureNumbers::videoSource("24", 8) +
+                                         " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:v libx264 "
+                                         "-preset ultrafast -c:a ac3 -ac 6 -b:a 640k " +
+                                         options);
+}
+
+// The lacing bits of the `nth` sound block (track 2, from 0) of cluster `cluster` (-1: the last) set to `bits`
+// (fixed-size 0x04, EBML 0x06): the lace sizes its frame's first bytes give do not fit it. 1 where there is one.
+int unfitSoundBlock(std::string& bytes, int cluster, size_t nth, char bits) {
+    const matroskalayout::Layout layout = matroskalayout::read(bytes);
+    const std::vector<size_t>& starts = layout.clusterStarts;
+    const size_t at = cluster < 0 ? starts.size() - 1 : static_cast<size_t>(cluster);
+    if (starts.empty() || at >= starts.size())
+        return 0;
+    const size_t end = at + 1 < starts.size() ? starts[at + 1] : bytes.size();
+    size_t count = 0;
+    for (const matroskalayout::BlockTime& block : layout.blocks)
+        if (block.track == 2 && block.element > starts[at] && block.element < end && count++ == nth) {
+            bytes[block.at + 2] = static_cast<char>(bytes[block.at + 2] | bits);
+            return 1;
+        }
+    return 0;
+}
+
 // The lacing bits of every sound block (track 2) from the `from`-th on set to `bits` (Xiph 0x02, EBML 0x06), the
 // `unfit`-th one's (-1: none) to EBML lacing.
 bool lacedSoundBlocks(std::string& bytes, int from, char bits, int unfit) {
@@ -423,10 +455,7 @@ bool lacedSoundBlocks(std::string& bytes, int from, char bits, int unfit) {
 // say Xiph lacing (laces that fit) and one past 3 s EBML lacing, the first blocks of each cluster fit: before, both
 // jobs kept 173 pictures, 0-76 and 96-191, with the sound.
 TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
-    const std::string source = MediaFixtures::make(
-        "damaged_mkv_ac3.mkv", PictureNumbers::videoSource("24", 8) +
-                                   " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:v libx264 -preset "
-                                   "ultrafast -c:a ac3 -ac 6 -b:a 640k -cluster_time_limit 1000");
+    const std::string source = ac3Matroska("damaged_mkv_ac3.mkv", "-cluster_time_limit 1000");
     ASSERT_FALSE(source.empty());
     // A sound frame's length: 1536 samples at 48 kHz.
     constexpr double kFrameSeconds = 1536.0 / 48000;
@@ -472,6 +501,31 @@ TEST(DamagedMatroska, SoundNothingOfWhichDecodesLeavesThePictures) {
             EXPECT_EQ(apiMediaConvertGetLeftOutSound(job.h), 1) << out;
         }
     }
+}
+
+// An 8 s film of 24 pictures a second with 5.1 AC-3 of which one sound block, amid a cluster past the first blocks
+// of the track and of its cluster, says its frame is laced where it holds one (the lace sizes its frame's first
+// bytes give run past it): the demuxer gives up on the rest of the cluster at that block and reads on from the next
+// one, and the ffmpeg program, reading the pictures alone, passes over the sound's blocks unread and decodes all
+// 192. The block is read as the frame it holds, so each job writes what it writes from the undamaged file, sound
+// and all. Before, all succeeded: where the 3rd sound block of the cluster at 5 s (of a cluster a second) said EBML
+// lacing, the encoded convert, the copy and Keep Original kept 170 pictures, 0-121 and then 48 decoded against the
+// lost 122-143, and the encoded cut of 4.6-6.4 s 21 of 43 (111-121 112-121); where the 5th sound block of the last
+// cluster (from 5 s) of a file with B-frames said fixed-size lacing, the copy kept 125 pictures (0-123 126) and the
+// cut 14 (111-123 126).
+TEST(DamagedMatroska, OneUnfitSoundBlockAmidAClusterLosesNothing) {
+    const std::string clusters = ac3Matroska("damaged_mkv_ac3.mkv", "-cluster_time_limit 1000");
+    const std::string reordered = ac3Matroska("damaged_mkv_ac3_bframes.mkv", "-bf 2");
+    expectEachSameAsUndamaged({
+        {"ebml_third_of_sixth_cluster",
+         clusters,
+         [](std::string& bytes) { return unfitSoundBlock(bytes, 5, 2, 0x06); },
+         {{Kind::Encoded}, {Kind::Copied}, {Kind::KeepOriginal}, {Kind::Encoded, 4.6, 6.4}}},
+        {"fixed_fifth_of_last_cluster",
+         reordered,
+         [](std::string& bytes) { return unfitSoundBlock(bytes, -1, 4, 0x04); },
+         {{Kind::Copied}, {Kind::Encoded, 4.6, 6.4}}},
+    });
 }
 
 // An 8 s film of 24 pictures a second in H.264 whose B-frames come in runs of three (pictures shown up to three
