@@ -70,7 +70,8 @@ int ConvertPipeline::run(const std::string& outputFile) {
     }
     if ((rc = _muxer.open(outputFile, _plan.container, &_stop)) < 0)
         return rc;
-    _budget = SizeBudget(_settings.sizeLimitBytes, _plan.container->name, _plan.video.stream < 0);
+    // By the kind of file: an .ogv is an Ogg file, its pages sized as the Ogg writer's.
+    _budget = SizeBudget(_settings.sizeLimitBytes, CodecCatalog::kind(_plan.container), _plan.video.stream < 0);
     if (_plan.video.stream >= 0 && (rc = openVideoLane()) < 0)
         return rc;
     if ((_plan.audio.stream >= 0 || _plan.audio.musicOnly) && (rc = openAudioLane()) < 0)

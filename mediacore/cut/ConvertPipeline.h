@@ -97,9 +97,9 @@ private:
     void endWithinRange(AVPacket* packet, AVRational timeBase) const;
     // Where a video packet ends on the source's timeline.
     int64_t videoEndUs(const Lane& lane, const AVPacket& packet, AVRational timeBase) const;
-    // Under a size limit: whether the packet (a picture, with room for the sound up to its end) still fits,
-    // charged to the budget when it does.
-    bool admits(const AVPacket& packet, bool video, int64_t videoEnd, const HeldSound::Room& copiedSound = {});
+    // Under a size limit: whether a packet of packetBytes as written (a picture, with room for the sound up to its
+    // end) still fits, charged to the budget when it does.
+    bool admits(int64_t packetBytes, bool video, int64_t videoEnd, const HeldSound::Room& copiedSound = {});
     // Under a size limit, when the first picture does not fit with the sound before it (sound that leads the
     // pictures): the sound up to the picture's start (µs on the source's timeline), while it fits.
     int writeLeadingSound(int64_t pictureUs);

@@ -207,7 +207,9 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     const HeldSound::Room copiedSound = copiedPicture ? copiedSoundRoom(copiedEndUs)
                                         : video       ? copiedSoundRoom(videoEnd - _startUs)
                                                       : HeldSound::Room{};
-    if (!admits(*packet, video, videoEnd, copiedSound)) {
+    // Charged as the file will hold it: an H.264 picture in a program stream takes at least a pack.
+    const int64_t writtenBytes = _muxer.packetBytes(lane.output, packet->size);
+    if (!admits(writtenBytes, video, videoEnd, copiedSound)) {
         // The first picture does not fit with the sound before it: the file holds as much of that sound as fits.
         if (video && lane.packets == 0) {
             const int64_t pictureUs = _startUs + _videoPhaseUs + av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q);
@@ -220,11 +222,11 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
         av_packet_unref(packet);
         return 0;
     }
-    lane.bytes += packet->size;
+    lane.bytes += writtenBytes;
     ++lane.packets;
     if (video) {
         _writtenVideoEndUs = videoEnd;
-        lane.pictureSizes.add(packet->size, packet->flags & AV_PKT_FLAG_KEY);
+        lane.pictureSizes.add(writtenBytes, packet->flags & AV_PKT_FLAG_KEY);
     }
     if (lane.type == AVMEDIA_TYPE_AUDIO && _plan.video.stream < 0 && _budget.enabled())
         noteSoundWritten(lane, *packet, timeBase);
@@ -308,10 +310,10 @@ int ConvertPipeline::writeLeadingSound(int64_t pictureUs) {
     return rc;
 }
 
-bool ConvertPipeline::admits(const AVPacket& packet, bool video, int64_t videoEnd, const HeldSound::Room& copiedSound) {
+bool ConvertPipeline::admits(int64_t packetBytes, bool video, int64_t videoEnd, const HeldSound::Room& copiedSound) {
     if (!_budget.enabled())
         return true;
-    int64_t bytes = packet.size + copiedSound.bytes;
+    int64_t bytes = packetBytes + copiedSound.bytes;
     int64_t packets = 1 + copiedSound.packets;
     if (video) {
         // Once reading has stopped, a picture whose sound was not read stays for the next piece, which starts
@@ -327,7 +329,7 @@ bool ConvertPipeline::admits(const AVPacket& packet, bool video, int64_t videoEn
     }
     if (!_budget.fits(bytes, packets))
         return false;
-    _budget.add(packet.size);
+    _budget.add(packetBytes);
     return true;
 }
 

@@ -464,4 +464,9 @@ int64_t Muxer::bytesWritten() const {
     return _context && _context->pb ? avio_tell(_context->pb) : 0;
 }
 
+int64_t Muxer::packetBytes(int streamIndex, int64_t bytes) const {
+    const bool padded = streamIndex >= 0 && static_cast<size_t>(streamIndex) < _padded.size() && _padded[streamIndex];
+    return padded ? ProgramStreamPictures::paddedBytes(_context.get(), bytes) : bytes;
+}
+
 } // namespace mediacore

@@ -50,6 +50,9 @@ public:
 
     // Bytes in the file so far (the interleaver may still hold packets that are not counted).
     int64_t bytesWritten() const;
+    // The bytes a packet of `bytes` for the output stream takes once written (H.264 pictures in a program stream
+    // are padded to a pack).
+    int64_t packetBytes(int streamIndex, int64_t bytes) const;
 
 private:
     static int interrupted(void* flag);

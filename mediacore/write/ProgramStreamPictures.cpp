@@ -22,12 +22,18 @@ bool ProgramStreamPictures::padded(const AVFormatContext* context, const AVStrea
            CodecCatalog::kind(context->oformat) == "mpeg";
 }
 
+int64_t ProgramStreamPictures::paddedBytes(const AVFormatContext* context, int64_t bytes) {
+    const int64_t pack = context->packet_size > 0 ? int64_t(context->packet_size) : kUsualPackSize;
+    if (bytes <= 0 || bytes >= pack)
+        return bytes;
+    return bytes + std::max(pack - bytes, int64_t(sizeof(kFillerHead)) + 1);
+}
+
 int ProgramStreamPictures::pad(const AVFormatContext* context, AVPacket* packet) {
-    const int pack = context->packet_size > 0 ? static_cast<int>(context->packet_size) : kUsualPackSize;
     const int old = packet->size;
-    if (old <= 0 || old >= pack)
+    const int filler = static_cast<int>(paddedBytes(context, old) - old);
+    if (filler <= 0)
         return 0;
-    const int filler = std::max(pack - old, int(sizeof(kFillerHead)) + 1);
     int rc = av_packet_make_writable(packet);
     if (rc >= 0)
         rc = av_grow_packet(packet, filler);

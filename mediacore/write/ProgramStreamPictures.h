@@ -5,6 +5,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdint>
+
 namespace mediacore {
 
 // H.264 pictures written into an MPEG program stream, each timed in the file.
@@ -25,6 +27,8 @@ public:
     // Pads an H.264 packet in start-code form with filler data to at least the context's pack size. 0 or a
     // negative AVERROR (logged).
     static int pad(const AVFormatContext* context, AVPacket* packet);
+    // The bytes a packet of `bytes` takes once pad() has padded it.
+    static int64_t paddedBytes(const AVFormatContext* context, int64_t bytes);
 };
 
 } // namespace mediacore

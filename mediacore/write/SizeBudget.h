@@ -16,8 +16,8 @@ namespace mediacore {
 class SizeBudget {
 public:
     SizeBudget() = default;
-    // formatName: the muxer's name ("mp4", "matroska", ...). limitBytes 0 disables the budget. soundOnly: the
-    // file holds one sound stream and nothing else, whose tables are smaller.
+    // formatName: the kind of file the muxer writes (CodecCatalog::kind: "mp4", "matroska", "ogg", ...). limitBytes 0
+    // disables the budget. soundOnly: the file holds one sound stream and nothing else, whose tables are smaller.
     SizeBudget(int64_t limitBytes, const std::string& formatName, bool soundOnly = false);
 
     bool enabled() const { return _limit > 0; }

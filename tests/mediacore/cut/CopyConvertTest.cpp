@@ -369,3 +369,30 @@ TEST_F(CopyConvertTest, CopyEndsWithoutAGapAfterTheRangesLastPicture) {
         }
     }
 }
+
+// An .ogv under a size limit is budgeted as the Ogg file it is. Before, its writer's name was not known as Ogg's and
+// it was charged as an unknown file's (16 kB kept for a trailer Ogg does not write, 64 bytes a packet): the copy of
+// a 4 s clip whose whole copy takes 18 kB, limited to twice that, stopped at 1.96 s in 12 kB, and a limit of 22 kB
+// was refused as smaller than the header (6.7 kB). Now a limit the whole copy fits in copies it whole.
+TEST_F(CopyConvertTest, SizeLimitedOggVideoIsBudgetedAsOgg) {
+    const std::string clip =
+        MediaFixtures::make("numbered_theora_vorbis_4s.ogv", PictureNumbers::videoSource("25", 4) +
+                                                                 " -f lavfi -i sine=frequency=440:sample_rate=44100:"
+                                                                 "duration=4 -c:v libtheora -q:v 7 -c:a libvorbis");
+    ASSERT_FALSE(clip.empty());
+    const std::string whole = out("whole.ogv");
+    ASSERT_GT(enginetest::convert(clip, whole, enginetest::copyBoth), 0);
+    const int64_t wholeBytes = static_cast<int64_t>(fs::file_size(whole));
+    const std::string sound = ffmpegMonoSound(whole, 8000);
+    ASSERT_FALSE(sound.empty());
+
+    const int64_t limit = 2 * wholeBytes;
+    Job job;
+    writePiece(job, clip, 0, 0, "copy", "copy", limit, out("limited.ogv"));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(apiMediaConvertGetLimitedEnd(job.h), 0);
+    const std::vector<int> numbers = PictureNumbers::read(out("limited.ogv"));
+    EXPECT_EQ(numbers, PictureNumbers::range(0, 99)) << PictureNumbers::describe(numbers);
+    EXPECT_EQ(ffmpegMonoSound(out("limited.ogv"), 8000).size(), sound.size());
+}

@@ -8,12 +8,14 @@
 
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
+#include "support/NumberedClips.h"
 #include "support/PictureNumbers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -168,4 +170,49 @@ TEST(ProgramStreamH264, Mp4FormH264IsNotCopiedIntoAProgramStream) {
     const std::string dir = MediaFixtures::freshDir("ps-h264-mp4");
     EXPECT_LT(convert(source, dir + "/copy.mpg", copyBoth), 0);
     EXPECT_TRUE(enginetest::filesIn(dir).empty());
+}
+
+// Under a size limit, an H.264 picture smaller than a pack is counted as the pack it is padded to. Before: each was
+// counted at its own size (25-800 bytes) and written as 2048, so a copy of the 4 s clip at 100 kbit/s limited to
+// 60 kB wrote 207 kB, pictures 0-83 with 0.65 s of their sound; now it stays under the limit.
+TEST(ProgramStreamH264, SizeLimitedOutputsCountThePaddedPictures) {
+    const std::string source = NumberedClips::lowRateH264ProgramStream("mp2");
+    ASSERT_FALSE(source.empty());
+    const int64_t limit = 60'000;
+    ASSERT_GT(static_cast<int64_t>(std::filesystem::file_size(source)), 2 * limit);
+    struct Case {
+        const char* name;
+        void (*setup)(CONVERT_HANDLE);
+    };
+    const Case cases[] = {
+        {"copy.mpg", copyBoth},
+        {"keep-original.mpg", [](CONVERT_HANDLE) {}},
+        {"encoded.mpg",
+         [](CONVERT_HANDLE h) {
+             EXPECT_GT(apiMediaConvertSetVcodec(h, "H264"), 0);
+             EXPECT_GT(apiMediaConvertSetAcodec(h, "MP2"), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = MediaFixtures::freshDir("ps-h264-limited") + "/" + c.name;
+        enginetest::Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
+        c.setup(job.h);
+        ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, limit), 0);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
+        ASSERT_GT(apiMediaConvertStart(job.h), 0);
+        EXPECT_GT(apiMediaConvertGetLimitedEnd(job.h), 0);
+        EXPECT_LE(static_cast<int64_t>(std::filesystem::file_size(output)), limit);
+        const FfprobeResult probe = ffprobe(output);
+        ASSERT_NE(probe.firstVideo(), nullptr);
+        EXPECT_EQ(probe.firstVideo()->codecName, "h264");
+        // The pictures from the first on; a picture that reordered ones before it refer to may close the file
+        // without them.
+        const std::vector<int> numbers = PictureNumbers::read(output);
+        ASSERT_GE(numbers.size(), 10u) << PictureNumbers::describe(numbers);
+        const std::vector<int> held(numbers.begin(), numbers.end() - 2);
+        EXPECT_EQ(held, PictureNumbers::range(0, int(held.size()) - 1)) << PictureNumbers::describe(numbers);
+        EXPECT_TRUE(ffmpegDecodesCleanly(output));
+    }
 }
