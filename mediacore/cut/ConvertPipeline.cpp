@@ -217,6 +217,8 @@ void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
     if (lane.copy)
         lane.copied = RangeCopy(stream, lane.startTicks, lane.stopTicks,
                                 CodecCatalog::hidesLeadingPackets(_plan.container, stream->codecpar), startUs <= 0);
+    if (lane.copy && CodecCatalog::hidesTrailingPackets(_plan.container))
+        lane.copied.hidePastStop();
     // Which copied sound is cut by its samples or frames: SoundCopyCut::cuts. A stop at the file's end keeps the
     // sound to its end, which may run on a part of a frame past the pictures.
     if (lane.copy && lane.type == AVMEDIA_TYPE_AUDIO && SoundCopyCut::cuts(_plan.container, stream->codecpar))
@@ -517,7 +519,7 @@ int ConvertPipeline::drain() {
 
 int ConvertPipeline::drainLane(Lane& lane) {
     if (lane.copy)
-        return 0;
+        return writeKept(lane);
     int rc = 0;
     if (lane.generated) {
         // The other lanes are drained by now: the sound runs to its end, or to where the video stopped when the
@@ -595,16 +597,28 @@ int ConvertPipeline::copyPacket(Lane& lane, AVPacket* packet) {
         return rc;
     if (verdict == RangeCopy::Verdict::RangeEnd) {
         lane.done = true;
+        if (int rc = writeKept(lane); rc < 0)
+            return rc;
         PacketPtr onScreen = lane.packets == 0 ? lane.copied.pictureOnScreen() : nullptr;
         return onScreen ? writePacket(lane, onScreen.get(), _source.stream(lane.source)->time_base) : 0;
     }
     if (lane.copied.lastTicks() != AV_NOPTS_VALUE)
         reportTime(_source.toMicroseconds(lane.source, lane.copied.lastTicks()));
+    if (verdict == RangeCopy::Verdict::Kept)
+        return 0;
     const AVRational timeBase = _source.stream(lane.source)->time_base;
     while (PacketPtr held = lane.copied.releaseHeld())
         if (int rc = writePacket(lane, held.get(), timeBase); rc < 0)
             return rc;
     return writePacket(lane, packet, timeBase);
+}
+
+int ConvertPipeline::writeKept(Lane& lane) {
+    const AVRational timeBase = _source.stream(lane.source)->time_base;
+    while (PacketPtr kept = lane.copied.keptAtEnd())
+        if (int rc = writePacket(lane, kept.get(), timeBase); rc < 0)
+            return rc;
+    return 0;
 }
 
 int ConvertPipeline::decodePacket(Lane& lane, const AVPacket* packet) {

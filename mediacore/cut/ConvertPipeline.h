@@ -64,6 +64,8 @@ private:
     int drain();
     int drainLane(Lane& lane);
     int copyPacket(Lane& lane, AVPacket* packet);
+    // The packets a copied lane kept back to its range's end (RangeCopy::keptAtEnd), written.
+    int writeKept(Lane& lane);
     int decodePacket(Lane& lane, const AVPacket* packet);
     int receiveFrames(Lane& lane);
     int acceptFrame(Lane& lane, FramePtr frame);

@@ -230,7 +230,10 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     }
     if (lane.type == AVMEDIA_TYPE_AUDIO && _plan.video.stream < 0 && _budget.enabled())
         noteSoundWritten(lane, *packet, timeBase);
-    if (lane.copy && lane.type == AVMEDIA_TYPE_VIDEO && _budget.enabled() && packet->pts != AV_NOPTS_VALUE)
+    // A picture written only to be decoded, with no length (RangeCopy::keptAtEnd), shows nothing.
+    const bool decodedOnly = (packet->flags & AV_PKT_FLAG_DISCARD) && packet->duration == 0;
+    if (lane.copy && lane.type == AVMEDIA_TYPE_VIDEO && _budget.enabled() && packet->pts != AV_NOPTS_VALUE &&
+        !decodedOnly)
         lane.copiedPictures[packet->pts + lane.copied.startTicks()] = std::max<int64_t>(packet->duration, 0);
     int rc = _muxer.write(packet, lane.output, timeBase);
     if (rc >= 0 && video && holdsSound())

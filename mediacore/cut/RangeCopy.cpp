@@ -20,6 +20,16 @@ bool marksNoKeyFrame(const AVStream* stream) {
             return false;
     return count > 0;
 }
+
+// The first of the packets held back, taken out of the list to be written; nullptr when there is none.
+PacketPtr takeFirst(std::vector<std::shared_ptr<AVPacket>>& packets) {
+    PacketPtr packet = packets.empty() ? nullptr : makePacket();
+    if (!packet)
+        return nullptr;
+    av_packet_move_ref(packet.get(), packets.front().get());
+    packets.erase(packets.begin());
+    return packet;
+}
 } // namespace
 
 RangeCopy::RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTicks, bool keepsPriming,
@@ -38,6 +48,9 @@ RangeCopy::RangeCopy(const AVStream* stream, int64_t startTicks, int64_t stopTic
         reorderUs = std::max(reorderUs,
                              StreamRecords::frameLengthUs(stream) * (std::max(0, stream->codecpar->video_delay) + 2));
     _reorderTicks = av_rescale_q(reorderUs, AV_TIME_BASE_Q, _timeBase);
+    if (_video)
+        _frameTicks =
+            std::max<int64_t>(1, av_rescale_q(StreamRecords::frameLengthUs(stream), AV_TIME_BASE_Q, _timeBase));
 }
 
 int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
@@ -177,12 +190,42 @@ int RangeCopy::take(AVPacket* packet, Verdict& verdict) {
             _held.push_back(std::move(held));
             return 0;
         }
+        if (packet->pts != AV_NOPTS_VALUE && packet->pts < _stopTicks - _startTicks)
+            _rangeEnd = std::max(_rangeEnd == AV_NOPTS_VALUE ? INT64_MIN : _rangeEnd,
+                                 packet->pts + (packet->duration > 0 ? packet->duration : _frameTicks));
         _releasing = !_held.empty();
         for (const auto& held : _held)
             _shownTo = std::max(_shownTo == AV_NOPTS_VALUE ? held->pts : _shownTo, held->pts);
+        if (_hidesPastStop && (_releasing || !_kept.empty())) {
+            std::shared_ptr<AVPacket> kept(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+            if (!kept)
+                return AVERROR(ENOMEM);
+            av_packet_move_ref(kept.get(), packet);
+            _kept.insert(_kept.end(), _held.begin(), _held.end());
+            _kept.push_back(std::move(kept));
+            _held.clear();
+            _releasing = false;
+            verdict = Verdict::Kept;
+            return 0;
+        }
     }
     verdict = Verdict::Write;
     return 0;
+}
+
+PacketPtr RangeCopy::keptAtEnd() {
+    PacketPtr packet = takeFirst(_kept);
+    if (!packet)
+        return nullptr;
+    // A picture past the stop starts where the range's pictures end (or where it is decoded, when that is later)
+    // and lasts nothing: the track's edit list, which ends with the latest picture's end, ends with the range's, and
+    // hides it. It is decoded, as the pictures predicted from it need, and shown by no player.
+    if (packet->pts != AV_NOPTS_VALUE && packet->pts >= _stopTicks - _startTicks && _rangeEnd != AV_NOPTS_VALUE) {
+        packet->pts = packet->dts != AV_NOPTS_VALUE ? std::max(_rangeEnd, packet->dts) : _rangeEnd;
+        packet->duration = 0;
+        packet->flags |= AV_PKT_FLAG_DISCARD;
+    }
+    return packet;
 }
 
 PacketPtr RangeCopy::releaseHeld() {
@@ -190,12 +233,7 @@ PacketPtr RangeCopy::releaseHeld() {
         _releasing = false;
         return nullptr;
     }
-    PacketPtr packet = makePacket();
-    if (!packet)
-        return nullptr;
-    av_packet_move_ref(packet.get(), _held.front().get());
-    _held.erase(_held.begin());
-    return packet;
+    return takeFirst(_held);
 }
 
 PacketPtr RangeCopy::pictureOnScreen() {

@@ -20,6 +20,7 @@ public:
     enum class Verdict {
         Drop,     // not the range's: the packet is passed over
         Write,    // the range's: its times are moved, ready to write
+        Kept,     // the range's, kept back until the range has ended (keptAtEnd)
         RangeEnd, // at or past the range's stop: no later packet is the range's either
     };
 
@@ -54,6 +55,14 @@ public:
     // reference they are predicted from) is held back, and goes out, first, only once such a picture comes; the
     // next held one, ready to write, else nullptr. Held ones nothing in the range refers to are never written.
     PacketPtr releaseHeld();
+    // Video into a container that shows a track only up to where its pictures end (hidesTrailingPackets): the
+    // pictures past the stop that go out are timed where the range's pictures end, with no length, so that they
+    // are decoded for the pictures predicted from them and never shown. That end is known only once every picture
+    // of the range has come, so from the first of them on the packets are kept back (Verdict::Kept).
+    void hidePastStop() { _hidesPastStop = _video; }
+    // Once the range has ended (RangeEnd, or the file's end): the next packet kept back, ready to write, else
+    // nullptr.
+    PacketPtr keptAtEnd();
 
 private:
     // A subtitle event: kept when it shows in the range, cut to the range's ends.
@@ -90,6 +99,10 @@ private:
     std::vector<std::shared_ptr<AVPacket>> _held; // video: the pictures past the stop held back, in file order
     bool _releasing = false;                      // video: a picture of the range came after the held ones
     int64_t _shownTo = AV_NOPTS_VALUE; // video: the latest start of a picture past the stop passed on (output ticks)
+    bool _hidesPastStop = false;
+    int64_t _frameTicks = 1;                      // video: a picture's length, for one that states none
+    int64_t _rangeEnd = AV_NOPTS_VALUE;           // video: where the range's pictures end (output ticks)
+    std::vector<std::shared_ptr<AVPacket>> _kept; // video: kept back until the range's end, in file order
 };
 
 } // namespace mediacore

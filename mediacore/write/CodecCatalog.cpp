@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -233,6 +234,10 @@ bool CodecCatalog::hidesLeadingPackets(const AVOutputFormat* container) {
 
 bool CodecCatalog::hidesLeadingPackets(const AVOutputFormat* container, const AVCodecParameters* stream) {
     return hidesLeadingPackets(container) && (stream->codec_id != AV_CODEC_ID_OPUS || movFamily(container));
+}
+
+bool CodecCatalog::hidesTrailingPackets(const AVOutputFormat* container) {
+    return movFamily(container) && std::strcmp(container->name, "ismv") != 0;
 }
 
 bool CodecCatalog::everyPacketKey(AVCodecID id) {

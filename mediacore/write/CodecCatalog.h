@@ -55,6 +55,9 @@ public:
     // Whether it hides a stream's packets timed before 0 (a copy's priming frame of sound) from a player: as above,
     // but Ogg hides of Opus only the pre-skip its header states.
     static bool hidesLeadingPackets(const AVOutputFormat* container, const AVCodecParameters* stream);
+    // Whether a container shows a track only up to where the pictures it times end, hiding a packet timed there with
+    // no length of its own (an edit list: the MP4 family, fragmented files aside, whose edit lists run to the end).
+    static bool hidesTrailingPackets(const AVOutputFormat* container);
     // Whether every packet of a codec's streams is a key frame (DV, Motion JPEG, ProRes, PCM): a copy can start on
     // any of them.
     static bool everyPacketKey(AVCodecID id);

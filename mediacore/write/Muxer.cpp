@@ -346,7 +346,15 @@ int Muxer::pass(AVPacket* packet) {
         liftPicturesBeforeZero(*packet);
     if (packet->dts != AV_NOPTS_VALUE && static_cast<size_t>(packet->stream_index) < _lastDts.size())
         _lastDts[packet->stream_index] = std::max(_lastDts[packet->stream_index], packet->dts);
+    // A picture written only to be decoded, with no length of its own (RangeCopy::keptAtEnd), keeps that length:
+    // the writer would give a packet without one a picture's length at the stream's rate, and an MP4's edit list,
+    // which ends with the latest picture's end, would then show it.
+    AVStream* stream = _context->streams[packet->stream_index];
+    const AVRational rate = stream->avg_frame_rate;
+    if ((packet->flags & AV_PKT_FLAG_DISCARD) && packet->duration == 0)
+        stream->avg_frame_rate = AVRational{0, 1};
     int rc = av_interleaved_write_frame(_context.get(), packet);
+    stream->avg_frame_rate = rate;
     // A writer refuses a packet that is not what its stream states with -1, EPERM as an error code, while the file
     // itself was written without fault (MXF's: a DNxHD picture shorter than the stream's fixed picture size, one cut
     // short in a damaged source): the source is damaged, not the folder's permissions.

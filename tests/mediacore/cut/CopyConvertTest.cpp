@@ -326,16 +326,23 @@ TEST_F(CopyConvertTest, OggCopyFromAKeyPictureBeforeItsRangeStartsAtZero) {
 // and with it every picture shown before it, so the copy's pictures run on without a gap. Before, the pictures sent
 // before the stop were kept whatever their place: the copy of 1.37-2.5 s of an H.264 .mpg held 24-63 and 66, and
 // that of 0.4-1.6 s 0-40 and 42 (a picture past the range, after the ones it skipped).
+// An .mp4 or .mov track shows its pictures up to where its edit list ends: the pictures past the stop are written
+// there but not shown, and the track ends with the range's last picture. Before, the edit list ran to their end, so
+// the copies of 1.37-2.5 s, 1.0-2.0 s and 0.5-2.61 s of the .mp4 showed 35-63, 25-51 and 13-66 (1.19, 1.08 and
+// 2.18 s of pictures) where 35-62, 25-49 and 13-65 (1.15, 1.00 and 2.14 s) are the range's.
 TEST_F(CopyConvertTest, CopyEndsWithoutAGapAfterTheRangesLastPicture) {
     constexpr int kBFrames = 2;
     const struct {
-        const char* name;
+        const char* source;
         const char* sound;
-    } kinds[] = {{"mpg", "mp2"}, {"ts", "aac"}, {"mkv", "aac"}};
+        const char* output;
+    } kinds[] = {{"mpg", "mp2", "mpg"}, {"ts", "aac", "ts"},  {"mkv", "aac", "mkv"}, {"mp4", "aac", "mp4"},
+                 {"mov", "aac", "mov"}, {"ts", "aac", "mp4"}, {"mkv", "aac", "mov"}};
     for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.name);
+        SCOPED_TRACE(std::string(kind.source) + " into " + kind.output);
+        const bool editList = std::string(kind.output) == "mp4" || std::string(kind.output) == "mov";
         const std::string clip = MediaFixtures::make(
-            std::string("numbered_bframes_key12.") + kind.name,
+            std::string("numbered_bframes_key12.") + kind.source,
             PictureNumbers::videoSource("25", 4) + " -f lavfi -i sine=duration=4 -c:v libx264 -preset ultrafast -bf " +
                 std::to_string(kBFrames) + " -g 12 -b:v 2M -c:a " + kind.sound);
         ASSERT_FALSE(clip.empty());
@@ -350,12 +357,13 @@ TEST_F(CopyConvertTest, CopyEndsWithoutAGapAfterTheRangesLastPicture) {
             SCOPED_TRACE(std::to_string(start) + "-" + std::to_string(stop));
             const int firstIn = static_cast<int>(std::ceil((start - first) / kFrame - 1e-6));
             const int lastIn = static_cast<int>(std::ceil((stop - first) / kFrame - 1e-6)) - 1;
-            const std::string file = out(std::to_string(static_cast<int>(start * 100)) + "." + kind.name);
+            const std::string file =
+                out(std::to_string(static_cast<int>(start * 100)) + kind.source + "." + kind.output);
             Job job;
             ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
-            ASSERT_GT(apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6),
-                                                static_cast<int64_t>(stop * 1e6)),
-                      0);
+            ASSERT_GT(
+                apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6), static_cast<int64_t>(stop * 1e6)),
+                0);
             enginetest::copyBoth(job.h);
             ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
             ASSERT_GT(apiMediaConvertStart(job.h), 0);
@@ -366,6 +374,18 @@ TEST_F(CopyConvertTest, CopyEndsWithoutAGapAfterTheRangesLastPicture) {
             EXPECT_GE(got.back(), lastIn) << PictureNumbers::describe(got);
             // Past the range: no more than the B-frames' reference and the pictures shown before it.
             EXPECT_LE(got.back(), lastIn + kBFrames + 1) << PictureNumbers::describe(got);
+            if (!editList)
+                continue;
+            // Where an edit list hides what lies outside the range: the range's pictures, no other, shown as long
+            // as they last from the range's start, as the ffprobe program decodes them too.
+            EXPECT_EQ(got, PictureNumbers::range(firstIn, lastIn)) << PictureNumbers::describe(got);
+            const std::string shown = captureOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                                    "frame=pts_time -of csv=p=0 " +
+                                                    MediaFixtures::quote(file));
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), lastIn - firstIn + 1) << shown;
+            const FfprobeResult probed = ffprobe(file);
+            ASSERT_NE(probed.firstVideo(), nullptr);
+            EXPECT_NEAR(probed.firstVideo()->duration, first + (lastIn + 1) * kFrame - start, 2e-3);
         }
     }
 }
