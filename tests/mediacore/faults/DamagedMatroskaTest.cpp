@@ -307,7 +307,10 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
 // A picture of a stream that does not reorder moved 0.1-0.45 s, nearer than a picture strays, is timed between its
 // neighbours where it lies out of their order: before, each stayed where it was moved, and every picture after it
 // that it lay after followed it by the stream's stated frame: the encoded cut of 5.01-9.90 s held 76 pictures
-// (125-133 143 148 155-167 ...) for 122 (125-246), and Keep Original 146 for 250, most of them unreadable.
+// (125-133 143 148 155-167 ...) for 122 (125-246), and Keep Original 146 for 250, most of them unreadable. With
+// B-frames, a picture moved so later than its place is timed between its neighbours once decoded: before, each
+// picture after it lay at or before it and followed it by the stated 40 ms while their own times stepped 29 ms, so
+// the encoded cut of 5.01-9.90 s held 123 pictures (115-237) for 166 (125-290).
 TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
     const auto anew = [](std::string& bytes) {
         const matroskalayout::Layout layout = matroskalayout::read(bytes);
@@ -345,6 +348,7 @@ TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
          anew,
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
         {"vfr_slightly", variableRateMatroska(), slightly, {{Kind::Encoded, 5.01, 9.90}, {Kind::KeepOriginal}}},
+        {"vfr_bframes_slightly", reorderedVariableRateMatroska(), slightly, {{Kind::Encoded, 5.01, 9.90}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
