@@ -104,7 +104,7 @@ int Decoder::receive(AVFrame* frame) {
 }
 
 int Decoder::pull(AVFrame* frame) {
-    // A reordering stream's picture is held until the two after it are decoded, to tell a picture moved later than
+    // A reordering stream's picture is held until the three after it are decoded, to tell a picture moved later than
     // its place (see mendOrder()). The first picture after opening or a seek is not held: there is no picture
     // before it to place it after.
     const bool holding = !_held.empty() || (_context->codec_type == AVMEDIA_TYPE_VIDEO && _context->has_b_frames > 0 &&
@@ -137,22 +137,32 @@ int Decoder::pull(AVFrame* frame) {
 
 void Decoder::mendOrder() {
     // In the order pictures are shown each follows the one before; a damaged file's times (Matroska block times
-    // moved a fraction of a second) can break that. Where the held picture lies after both pictures that follow it
-    // while the second lies after the picture before it, the held one was moved later: kept, every picture after it
-    // would be timed at or before it and follow it by the stated frame, drifting ever later than its own time. It is
-    // timed between the picture before it and the first one after it that lies after that picture. Where it lies
-    // after the next picture alone, the two change times, as they are shown.
+    // moved a fraction of a second) can break that. Where the held picture lies after the next one, and two or more
+    // of those after it lie between it and the picture before it, the held one was moved later: kept, every picture
+    // after it would be timed at or before it and follow it by the stated frame, drifting ever later than its own
+    // time. It is timed between the picture before it and the first one after it that lies after that picture.
+    // Where it lies after the next picture alone, the two change times, as they are shown.
     if (_held.size() < kHeldPictures || _lastPts == AV_NOPTS_VALUE)
         return;
-    const int64_t held = _held[0]->pts, first = _held[1]->pts, second = _held[2]->pts;
-    if (held == AV_NOPTS_VALUE || first == AV_NOPTS_VALUE || second == AV_NOPTS_VALUE || held <= first)
+    const int64_t held = _held[0]->pts, first = _held[1]->pts;
+    if (held == AV_NOPTS_VALUE || first == AV_NOPTS_VALUE || held <= first)
         return;
-    if (second > _lastPts && second < held) {
-        const int64_t after = first > _lastPts ? first : second;
-        _held[0]->pts = _lastPts + (after - _lastPts + 1) / 2;
-    } else if (first > _lastPts) {
-        std::swap(_held[0]->pts, _held[1]->pts);
+    int64_t after = AV_NOPTS_VALUE; // the first picture after the held one that lies after the one before it
+    int between = 0;
+    for (size_t i = 1; i < _held.size(); ++i) {
+        const int64_t time = _held[i]->pts;
+        if (time == AV_NOPTS_VALUE)
+            return;
+        if (time > _lastPts && time < held) {
+            ++between;
+            if (after == AV_NOPTS_VALUE)
+                after = time;
+        }
     }
+    if (between >= 2)
+        _held[0]->pts = _lastPts + (after - _lastPts + 1) / 2;
+    else if (first > _lastPts)
+        std::swap(_held[0]->pts, _held[1]->pts);
 }
 
 int Decoder::take(AVFrame* frame) {

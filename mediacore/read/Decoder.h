@@ -10,8 +10,8 @@ namespace mediacore {
 // or AVERROR_EOF. Frames come out in presentation order with best_effort_timestamp in the stream's time base (a
 // reordering stream's pictures with their own packets' times where they have them; a frame without one, or a picture
 // timed at or before the one before it, follows the frame before it; a reordering stream's picture whose time breaks
-// the order of the two that follow it is timed between its neighbours, so after the first picture such a stream's
-// pictures come out two pictures later than the decoder gives them). Damaged packets
+// the order of the three that follow it is timed between its neighbours, so after the first picture such a stream's
+// pictures come out three pictures later than the decoder gives them). Damaged packets
 // are skipped, not reported. A picture stream's decoder opened on an AVStream gives its pictures the pixel aspect the
 // container states where it states one, as players and the ffmpeg program show them (an H.263 .3gp's 1:1, though its
 // bit stream says 12:11). VP8 and VP9 with an alpha plane are decoded by libvpx, whose pictures keep it. Pictures a
@@ -33,7 +33,7 @@ public:
 
 private:
     static constexpr int kMaxSkippedFrames = 64;
-    static constexpr size_t kHeldPictures = 3; // a picture held and the two after it
+    static constexpr size_t kHeldPictures = 4; // a picture held and the three after it
 
     int open(const AVCodecParameters* parameters, AVRational timeBase, int threads, const AVCodec* codec);
     // The decoder's next frame, damaged packets passed over.
