@@ -4,6 +4,7 @@
 #include "base/EngineLog.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mediacore {
 
@@ -103,6 +104,68 @@ int Decoder::receive(AVFrame* frame) {
 }
 
 int Decoder::pull(AVFrame* frame) {
+    // A reordering stream's picture is held until the three after it are decoded, to tell a picture moved later than
+    // its place (see mendOrder()). The first picture after opening or a seek is not held: there is no picture
+    // before it to place it after.
+    const bool holding = !_held.empty() || (_context->codec_type == AVMEDIA_TYPE_VIDEO && _context->has_b_frames > 0 &&
+                                            _lastPts != AV_NOPTS_VALUE);
+    if (!holding) {
+        const int rc = take(frame);
+        if (rc >= 0)
+            time(frame);
+        return rc;
+    }
+    while (_held.size() < kHeldPictures) {
+        FramePtr next = makeFrame();
+        if (!next)
+            return AVERROR(ENOMEM);
+        const int rc = take(next.get());
+        if (rc == AVERROR_EOF)
+            break;
+        if (rc < 0)
+            return rc;
+        _held.push_back(std::move(next));
+    }
+    if (_held.empty())
+        return AVERROR_EOF;
+    mendOrder();
+    av_frame_move_ref(frame, _held.front().get());
+    _held.pop_front();
+    time(frame);
+    return 0;
+}
+
+void Decoder::mendOrder() {
+    // In the order pictures are shown each follows the one before; a damaged file's times (Matroska block times
+    // moved a fraction of a second) can break that. Where the held picture lies after the next one, and two or more
+    // of those after it lie between it and the picture before it, the held one was moved later: kept, every picture
+    // after it would be timed at or before it and follow it by the stated frame, drifting ever later than its own
+    // time. It is timed between the picture before it and the first one after it that lies after that picture.
+    // Where it lies after the next picture alone, the two change times, as they are shown.
+    if (_held.size() < kHeldPictures || _lastPts == AV_NOPTS_VALUE)
+        return;
+    const int64_t held = _held[0]->pts, first = _held[1]->pts;
+    if (held == AV_NOPTS_VALUE || first == AV_NOPTS_VALUE || held <= first)
+        return;
+    int64_t after = AV_NOPTS_VALUE; // the first picture after the held one that lies after the one before it
+    int between = 0;
+    for (size_t i = 1; i < _held.size(); ++i) {
+        const int64_t time = _held[i]->pts;
+        if (time == AV_NOPTS_VALUE)
+            return;
+        if (time > _lastPts && time < held) {
+            ++between;
+            if (after == AV_NOPTS_VALUE)
+                after = time;
+        }
+    }
+    if (between >= 2)
+        _held[0]->pts = _lastPts + (after - _lastPts + 1) / 2;
+    else if (first > _lastPts)
+        std::swap(_held[0]->pts, _held[1]->pts);
+}
+
+int Decoder::take(AVFrame* frame) {
     int rc = receive(frame);
     // Started inside a group of pictures (a transport stream cut there, a first key picture damaged or lost), such a
     // decoder gives the pictures before its first key picture predicted from grey: they show nothing of the source.
@@ -116,9 +179,20 @@ int Decoder::pull(AVFrame* frame) {
     if (rc < 0)
         return rc;
     _keyGiven = true;
-    frame->pts = frame->best_effort_timestamp;
+    // A reordering stream's picture keeps its own packet's time where it has one. FFmpeg's best effort turns to the
+    // decoding times once more presentation times went back than decoding times did, and the decoding times the
+    // demuxer works out from presentation times (in the order they come) give each picture near a damaged time
+    // another picture's time.
+    const bool ownTime =
+        _context->codec_type == AVMEDIA_TYPE_VIDEO && _context->has_b_frames > 0 && frame->pts != AV_NOPTS_VALUE;
+    if (!ownTime)
+        frame->pts = frame->best_effort_timestamp;
     if (_statedAspect.num > 0)
         frame->sample_aspect_ratio = _statedAspect;
+    return rc;
+}
+
+void Decoder::time(AVFrame* frame) {
     // A frame the decoder could give no time (the last pictures of a stream that carries none) follows the one
     // before it. So does a picture timed at or before the one before it: pictures come out in the order they are
     // shown, and in a program stream whose packets carry few times the times the demuxer guessed can go back.
@@ -138,10 +212,10 @@ int Decoder::pull(AVFrame* frame) {
     _lastPts = frame->pts;
     if (frame->pts != AV_NOPTS_VALUE)
         _nextPts = frame->pts + (video ? std::max<int64_t>(frame->pkt_duration, 0) : length);
-    return rc;
 }
 
 void Decoder::reset() {
+    _held.clear();
     _nextPts = AV_NOPTS_VALUE;
     _lastPts = AV_NOPTS_VALUE;
     _draining = false;

@@ -324,7 +324,10 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
 // A picture of a stream that does not reorder moved 0.1-0.45 s, nearer than a picture strays, is timed between its
 // neighbours where it lies out of their order: before, each stayed where it was moved, and every picture after it
 // that it lay after followed it by the stream's stated frame: the encoded cut of 5.01-9.90 s held 76 pictures
-// (125-133 143 148 155-167 ...) for 122 (125-246), and Keep Original 146 for 250, most of them unreadable.
+// (125-133 143 148 155-167 ...) for 122 (125-246), and Keep Original 146 for 250, most of them unreadable. With
+// B-frames, a picture moved so later than its place is timed between its neighbours once decoded: before, each
+// picture after it lay at or before it and followed it by the stated 40 ms while their own times stepped 29 ms, so
+// the encoded cut of 5.01-9.90 s held 123 pictures (115-237) for 166 (125-290).
 // A reordered picture set anew alone within a jump of its neighbours (8.9 s on, the B-frames file with Opus) is placed
 // in its gap as a further one is: before, it kept its time, so the encoded cut of 5.01-9.90 s held 123 pictures
 // (123-245) for 167 (125-291), the copied cut 256 for 294 and Keep Original 258 for 295 (123 135 139 143 ...
@@ -365,6 +368,7 @@ TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
          reorderedVariableRateMatroska("libopus"),
          anew,
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
+        {"vfr_bframes_slightly", reorderedVariableRateMatroska(), slightly, {{Kind::Encoded, 5.01, 9.90}}},
     });
 }
 
