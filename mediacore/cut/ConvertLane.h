@@ -53,6 +53,8 @@ struct ConvertLane {
     FramePtr waiting; // video: the last picture kept, until the next one or the range's end tells how long it shows
     HeldSound held;   // audio under a size limit: the sound not yet encoded
     CopiedSoundHold copiedHeld; // copied audio beside copied video under a size limit: the packets not yet written
+    int64_t copiedLeadUs = 0;   // copied audio that starts with copied pictures before the cut (CopiedPictureLead):
+                                // how long before the cut's start its times start (µs)
 };
 
 } // namespace mediacore

@@ -206,6 +206,7 @@ void ConvertPipeline::setLaneRange(Lane& lane, const AVStream* stream) const {
     const bool led = lane.copy && lane.type == AVMEDIA_TYPE_AUDIO && _plan.video.stream >= 0 && _plan.video.copy &&
                      !_muxer.keepsPresentationTimes();
     const int64_t startUs = led ? CopiedPictureLead::soundStartUs(_source, _plan.video.stream, _startUs) : _startUs;
+    lane.copiedLeadUs = _startUs - startUs;
     if (lane.type == AVMEDIA_TYPE_VIDEO || lane.copy) {
         lane.startTicks = PictureRange::edgeTicks(_source, lane.source, startUs);
         lane.stopTicks = PictureRange::edgeTicks(_source, lane.source, _stopUs);
@@ -295,6 +296,10 @@ int ConvertPipeline::openAudioLane() {
     lane->held.begin(_startUs);
     if (lane->copy) {
         lane->output = _muxer.addCopiedStream(stream);
+        // Under a size limit the sound can wait for pictures (holdsCopiedSound): room is kept for it with them from
+        // the first, before any of it is read (a file can store it well behind its pictures).
+        if (_budget.enabled())
+            lane->copiedHeld = CopiedSoundHold(stream->codecpar, stream->time_base);
     } else {
         int rc = 0;
         if (stream) {

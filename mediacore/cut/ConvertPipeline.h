@@ -127,6 +127,9 @@ private:
     // A copied sound packet held (beside copied pictures, or beside encoded ones where the sound is copied).
     int holdCopiedSound(Lane& lane, AVPacket* packet, AVRational timeBase);
     HeldSound::Room copiedSoundRoom(int64_t endUs) const;
+    // Copied video: how far (on the range's timeline) the sound held can be written once a picture ending at
+    // pictureEndUs is: never past where the file can end (INT64_MIN: nowhere yet).
+    int64_t copiedSoundWritable(const Lane& lane, int64_t pictureEndUs) const;
     int writeCopiedSound(int64_t endUs, bool cut);
     // Sound without pictures under a size limit: where the packet just written ends on the source's timeline.
     void noteSoundWritten(const Lane& lane, const AVPacket& packet, AVRational timeBase);

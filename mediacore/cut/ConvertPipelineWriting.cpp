@@ -22,6 +22,16 @@ extern "C" {
 
 namespace mediacore {
 
+namespace {
+// Copied pictures in decoding order: how many of the last written can lie past a picture the limit kept out (the
+// B-frames of the last group); none where every picture stands alone.
+size_t reorderReach(const AVStream* stream) {
+    return CodecCatalog::everyPacketKey(stream->codecpar->codec_id)
+               ? 0
+               : static_cast<size_t>(std::max(stream->codecpar->video_delay, 2)) + 1;
+}
+} // namespace
+
 int64_t ConvertPipeline::videoEndUs(const Lane& lane, const AVPacket& packet, AVRational timeBase) const {
     int64_t duration = packet.duration;
     if (duration <= 0) {
@@ -78,14 +88,12 @@ int64_t ConvertPipeline::copiedRunEnd(const Lane& lane) const {
     // The pictures the limit kept out from between those written are the B-frames of the last group, so few pictures
     // follow such a gap; a gap with more after it is one the source itself has (pictures lost to damage). Where every
     // picture stands alone none is kept out: each gap is the source's (a camera's file that skips pictures).
-    const size_t reorderReach = CodecCatalog::everyPacketKey(stream->codecpar->codec_id)
-                                    ? 0
-                                    : static_cast<size_t>(std::max(stream->codecpar->video_delay, 2)) + 1;
+    const size_t reach = reorderReach(stream);
     int64_t end = AV_NOPTS_VALUE;
     size_t remaining = lane.copiedPictures.size();
     for (const auto& [start, stated] : lane.copiedPictures) {
         const int64_t length = stated > 0 ? stated : step;
-        if (end != AV_NOPTS_VALUE && start > end + length / 2 && remaining <= reorderReach)
+        if (end != AV_NOPTS_VALUE && start > end + length / 2 && remaining <= reach)
             break;
         --remaining;
         end = end == AV_NOPTS_VALUE ? start + length : std::max(end, start + length);
@@ -173,12 +181,14 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
     // here writes, whose frames stand alone).
     if (lane.type == AVMEDIA_TYPE_AUDIO && holdsSound())
         return lane.copy ? holdCopiedSound(lane, packet, timeBase) : writeSound(lane, packet);
+    // Beside copied pictures, held too once the limit has refused a picture: the sound up to the pictures written
+    // is still read (readSoundOn).
+    if (lane.type == AVMEDIA_TYPE_AUDIO && lane.copy && holdsCopiedSound())
+        return holdCopiedSound(lane, packet, timeBase);
     if (!_writing) {
         av_packet_unref(packet);
         return 0;
     }
-    if (lane.type == AVMEDIA_TYPE_AUDIO && lane.copy && holdsCopiedSound())
-        return holdCopiedSound(lane, packet, timeBase);
     const bool video = lane.type == AVMEDIA_TYPE_VIDEO && !lane.copy && packet->pts != AV_NOPTS_VALUE;
     // A copied picture goes in with room for the copied sound up to its end, or not at all.
     const bool copiedPicture =
@@ -242,7 +252,7 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
         rc = writeCopiedSound(_writtenVideoEndUs - _startUs, false);
     if (rc >= 0 && copiedPicture) {
         _copiedVideoEndUs = copiedEndUs;
-        rc = writeCopiedSound(copiedEndUs, false);
+        rc = writeCopiedSound(copiedSoundWritable(lane, copiedEndUs), false);
     }
     if (rc >= 0 && video && _budget.enabled())
         rc = _further.release(_writtenVideoEndUs - _startUs, false, _muxer, _budget);
@@ -250,19 +260,35 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
 }
 
 bool ConvertPipeline::holdsCopiedSound() const {
-    // Only pictures that stand alone: a picture the limit refuses is then the last that shows, and the sound held
-    // ends with the one before it. Reordered pictures keep their sound as read.
+    // Written as read, the sound a file stores behind its pictures (a program stream) would be left out where the
+    // limit stops the pictures: the piece ends with its pictures and the next starts there. Reordered pictures into
+    // Ogg keep their sound as read for now: a piece that starts after its key picture and whose sound all lies in
+    // one page is read with that sound from 0, ahead of its pictures, and held sound moves the pieces' ends there.
     if (!_budget.enabled())
         return false;
     bool copiedVideo = false;
     for (const auto& lane : _lanes) {
         if (lane->type != AVMEDIA_TYPE_VIDEO)
             continue;
-        if (!lane->copy || !CodecCatalog::everyPacketKey(_source.stream(lane->source)->codecpar->codec_id))
+        if (!lane->copy || (!CodecCatalog::everyPacketKey(_source.stream(lane->source)->codecpar->codec_id) &&
+                            CodecCatalog::kind(_plan.container) == "ogg"))
             return false;
         copiedVideo = true;
     }
     return copiedVideo;
+}
+
+int64_t ConvertPipeline::copiedSoundWritable(const Lane& lane, int64_t pictureEndUs) const {
+    // Pictures that stand alone: the file ends with the last one written. Reordered ones end where the pictures
+    // written run without a gap (copiedRunEnd), which lies at or after the start of the last picture but the few
+    // that can follow a gap.
+    const size_t reach = reorderReach(_source.stream(lane.source));
+    if (reach == 0)
+        return pictureEndUs;
+    if (lane.copiedPictures.size() <= reach)
+        return INT64_MIN;
+    const int64_t start = std::prev(lane.copiedPictures.end(), static_cast<std::ptrdiff_t>(reach + 1))->first;
+    return _source.toMicroseconds(lane.source, start) - _startUs;
 }
 
 int ConvertPipeline::holdCopiedSound(Lane& lane, AVPacket* packet, AVRational timeBase) {
@@ -276,7 +302,7 @@ HeldSound::Room ConvertPipeline::copiedSoundRoom(int64_t endUs) const {
     for (const auto& lane : _lanes)
         if (lane->type == AVMEDIA_TYPE_AUDIO && lane->copiedHeld.active()) {
             int64_t packets = 0;
-            room.bytes += lane->copiedHeld.bytesBefore(endUs, packets);
+            room.bytes += lane->copiedHeld.bytesBefore(endUs + lane->copiedLeadUs, packets);
             room.packets += packets;
         }
     return room;
@@ -285,7 +311,9 @@ HeldSound::Room ConvertPipeline::copiedSoundRoom(int64_t endUs) const {
 int ConvertPipeline::writeCopiedSound(int64_t endUs, bool cut) {
     for (const auto& lane : _lanes)
         if (lane->type == AVMEDIA_TYPE_AUDIO && lane->copiedHeld.active())
-            if (int rc = lane->copiedHeld.write(_muxer, _budget, lane->output, endUs, cut, lane->bytes, lane->packets);
+            if (int rc = lane->copiedHeld.write(_muxer, _budget, lane->output,
+                                                endUs == INT64_MAX ? endUs : endUs + lane->copiedLeadUs, cut,
+                                                lane->bytes, lane->packets);
                 rc < 0)
                 return rc;
     return 0;
@@ -385,7 +413,7 @@ HeldSound::Room ConvertPipeline::soundRoom(int64_t endUs) const {
 }
 
 int ConvertPipeline::readSoundOn() {
-    if (!holdsSound())
+    if (!holdsSound() && !holdsCopiedSound())
         return 0;
     // Sound stored further behind than this is not there at all (a stream that ends early and does not say so).
     constexpr int64_t kFurthestLagUs = 10'000'000;

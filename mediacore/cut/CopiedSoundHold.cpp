@@ -12,7 +12,8 @@ namespace mediacore {
 
 CopiedSoundHold::CopiedSoundHold(const AVCodecParameters* parameters, AVRational timeBase)
     : _active(true), _pcm(SoundCopyCut::kindOf(parameters) == SoundCopyCut::Kind::Pcm),
-      _blockAlign(parameters->block_align), _sampleRate(parameters->sample_rate), _timeBase(timeBase) {}
+      _blockAlign(parameters->block_align), _sampleRate(parameters->sample_rate), _frameSize(parameters->frame_size),
+      _bitRate(parameters->bit_rate), _timeBase(timeBase) {}
 
 int CopiedSoundHold::hold(AVPacket* packet) {
     PacketPtr held = makePacket();
@@ -95,6 +96,13 @@ int64_t CopiedSoundHold::bytesBefore(int64_t untilUs, int64_t& packets) const {
         const int64_t still = untilUs - _heldEndUs;
         bytes += av_rescale(still, _heldBytes, _heldUs) + 1;
         packets += av_rescale(still, _heldPackets, _heldUs) + 1;
+    } else if (_heldPackets == 0 && untilUs > 0 && _bitRate > 0) {
+        // Nothing read yet (pictures stored ahead of their sound): at the rate the stream states, in frames of the
+        // length it states (1024 samples where it states none).
+        bytes += av_rescale(untilUs, _bitRate, 8 * AV_TIME_BASE) + 1;
+        if (_sampleRate > 0)
+            packets +=
+                av_rescale(untilUs, _sampleRate, int64_t(AV_TIME_BASE) * (_frameSize > 0 ? _frameSize : 1024)) + 1;
     }
     return bytes;
 }

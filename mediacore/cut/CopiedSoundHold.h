@@ -35,8 +35,8 @@ public:
     int write(Muxer& muxer, SizeBudget& budget, int output, int64_t untilUs, bool cut, int64_t& bytes,
               int64_t& packets);
     // What the sound up to untilUs takes in the file, an estimate that errs high: the packets held that start before
-    // untilUs, and those still to be read from where the held ones end (a file can store its sound a little behind
-    // its pictures) at the rate of the packets held so far.
+    // untilUs, and those still to be read from where the held ones end (a file can store its sound behind its
+    // pictures) at the rate of the packets held so far, or the stream's stated rate before any was held.
     int64_t bytesBefore(int64_t untilUs, int64_t& packets) const;
 
 private:
@@ -47,6 +47,8 @@ private:
     bool _pcm = false;
     int _blockAlign = 0;
     int _sampleRate = 0;
+    int _frameSize = 0;   // samples a packet, as the stream states (0: not stated)
+    int64_t _bitRate = 0; // as the stream states (0: not stated)
     AVRational _timeBase{1, 1};
     std::deque<PacketPtr> _packets;
     int64_t _heldEndUs = INT64_MIN; // where the last packet held ends

@@ -238,7 +238,7 @@ TEST(DamagedLimitedCopy, NextPieceStartsAfterThePicturesHeld) {
     ASSERT_GT(readable.size(), 60u);
     ASSERT_LT(readable.size(), 150u) << "the damage took no picture";
     const std::string dir = MediaFixtures::freshDir("limited-lost");
-    const int64_t limit = static_cast<int64_t>(fs::file_size(source)) * 7 / 10;
+    const int64_t limit = static_cast<int64_t>(fs::file_size(source)) * 9 / 10;
     const Piece first = copyPiece(source, 0, limit, dir + "/first.mpg");
     ASSERT_FALSE(first.numbers.empty());
     ASSERT_GT(first.limitedEndUs, 0) << "the limit did not end the first piece";
