@@ -1,7 +1,6 @@
 #include "PictureOutputTimes.h"
 
 #include <algorithm>
-#include <climits>
 #include <string_view>
 
 namespace mediacore {
@@ -18,10 +17,6 @@ int64_t frameTicksOf(const AVStream& source) {
     return rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), source.time_base) : 0;
 }
 } // namespace
-
-void PictureOutputTimes::ParserDeleter::operator()(AVCodecParserContext* parser) const {
-    av_parser_close(parser);
-}
 
 PictureOutputTimes::PictureOutputTimes() = default;
 PictureOutputTimes::~PictureOutputTimes() = default;
@@ -56,11 +51,8 @@ void PictureOutputTimes::reset(const AVFormatContext& context) {
         stream->delay = std::max(par->video_delay, 0);
         stream->fillsUntimed = programStream;
         stream->frameTicks = frameTicksOf(*source);
-        stream->codec.reset(avcodec_alloc_context3(nullptr));
-        stream->parser.reset(av_parser_init(AV_CODEC_ID_H264));
-        if (!stream->codec || !stream->parser || avcodec_parameters_to_context(stream->codec.get(), par) < 0)
+        if (!stream->order.open(*par))
             continue; // left as the file times it
-        stream->parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
         _streams[i] = std::move(stream);
     }
 }
@@ -129,20 +121,6 @@ int PictureOutputTimes::read(AVPacket* packet, const Reader& readStored) {
     }
 }
 
-bool PictureOutputTimes::pictureOrder(Stream& stream, const AVPacket& packet, int& order, bool& key) {
-    uint8_t* data = nullptr;
-    int size = 0;
-    AVCodecParserContext* parser = stream.parser.get();
-    parser->output_picture_number = INT_MIN; // left so by a packet without a picture
-    av_parser_parse2(parser, stream.codec.get(), &data, &size, packet.data, packet.size, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
-                     packet.pos);
-    if (parser->output_picture_number == INT_MIN)
-        return false;
-    order = parser->output_picture_number;
-    key = parser->key_frame == 1;
-    return true;
-}
-
 void PictureOutputTimes::take(PacketPtr packet) {
     const int index = packet->stream_index;
     Stream* stream = index >= 0 && static_cast<size_t>(index) < _streams.size() ? _streams[index].get() : nullptr;
@@ -163,7 +141,7 @@ void PictureOutputTimes::take(PacketPtr packet) {
     }
     int order = 0;
     bool key = false;
-    if (!stream || packet->dts == AV_NOPTS_VALUE || !pictureOrder(*stream, *packet, order, key)) {
+    if (!stream || packet->dts == AV_NOPTS_VALUE || !stream->order.read(*packet, order, key)) {
         // Nothing a decoder gives out a picture for: shown, if at all, as it is decoded.
         if (stream && packet->pts == AV_NOPTS_VALUE)
             packet->pts = packet->dts;
@@ -206,7 +184,7 @@ void PictureOutputTimes::takeFillingUntimed(Stream& stream, PacketPtr packet) {
     // Every picture goes through the parser, timed or not, so that it follows the picture order counts.
     int order = 0;
     bool key = false;
-    const bool picture = pictureOrder(stream, *packet, order, key);
+    const bool picture = stream.order.read(*packet, order, key);
     const int64_t step = packet->duration > 0 ? packet->duration : stream.frameTicks;
     if (picture && packet->dts == AV_NOPTS_VALUE && packet->pts == AV_NOPTS_VALUE && stream.lastDts != AV_NOPTS_VALUE &&
         stream.lastDtsStep > 0)

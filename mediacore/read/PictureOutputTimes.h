@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureOrderCount.h"
 #include "base/FfmpegOwners.h"
 
 #include <cstdint>
@@ -7,8 +8,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-struct AVCodecParserContext;
 
 namespace mediacore {
 
@@ -67,25 +66,19 @@ private:
         int order; // the picture order count
         bool key;
     };
-    struct ParserDeleter {
-        void operator()(AVCodecParserContext* parser) const;
-    };
     struct Stream {
         bool mpeg = false;         // MPEG-1/2: only key and forward-predicted pictures without a time are held
         bool fillsUntimed = false; // H.264 in a program stream: the file's times are kept, the missing ones filled
         int delay = 0;
-        int64_t frameTicks = 0; // one picture at the stream's rate, where packets state no duration
-        CodecContextPtr codec;  // what the parser reads the parameter sets into
-        std::unique_ptr<AVCodecParserContext, ParserDeleter> parser;
-        std::vector<Held> held; // in decoding order
+        int64_t frameTicks = 0;  // one picture at the stream's rate, where packets state no duration
+        PictureOrderCount order; // H.264
+        std::vector<Held> held;  // in decoding order
         int64_t lastPts = AV_NOPTS_VALUE;
         int64_t lastDuration = 0;
         int64_t lastDts = AV_NOPTS_VALUE; // fillsUntimed: the last picture's decoding time, stated or filled
         int64_t lastDtsStep = 0;          // and how long it is decoded before the next
     };
 
-    // Reads the packet's picture order count; false when it holds no picture.
-    static bool pictureOrder(Stream& stream, const AVPacket& packet, int& order, bool& key);
     void take(PacketPtr packet);
     void takeMpeg(Stream& stream, PacketPtr packet);
     void takeFillingUntimed(Stream& stream, PacketPtr packet);

@@ -368,7 +368,10 @@ TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
          reorderedVariableRateMatroska("libopus"),
          anew,
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
-        {"vfr_bframes_slightly", reorderedVariableRateMatroska(), slightly, {{Kind::Encoded, 5.01, 9.90}}},
+        {"vfr_bframes_slightly",
+         reorderedVariableRateMatroska(),
+         slightly,
+         {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
     });
 }
 
