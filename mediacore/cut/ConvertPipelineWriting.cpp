@@ -319,9 +319,13 @@ int ConvertPipeline::writeCopiedSound(int64_t endUs, bool cut) {
 
 void ConvertPipeline::noteSoundWritten(const Lane& lane, const AVPacket& packet, AVRational timeBase) {
     int64_t endUs = AV_NOPTS_VALUE;
-    if (lane.copy)
+    if (lane.copy && lane.copied.cutsSound())
         endUs = lane.copied.soundEndUs();
-    else if (packet.pts != AV_NOPTS_VALUE)
+    else if (lane.copy && packet.pts != AV_NOPTS_VALUE && packet.duration > 0)
+        // Frames copied whole (MP3, MP2, ADPCM into a container that keeps no unheard lead): where the last one
+        // ends on the source's clock, onto which the next piece's start maps back.
+        endUs = _source.toMicroseconds(lane.source, packet.pts + lane.copied.startTicks() + packet.duration);
+    else if (!lane.copy && packet.pts != AV_NOPTS_VALUE)
         endUs = _startUs + av_rescale_q_rnd(packet.pts + std::max<int64_t>(packet.duration, 0), timeBase,
                                             AV_TIME_BASE_Q, AV_ROUND_UP);
     if (endUs != AV_NOPTS_VALUE)

@@ -45,7 +45,7 @@ private:
 
     bool _active = false;
     bool _pcm = false;
-    int _blockAlign = 0;
+    int _blockAlign = 0; // PCM: the bytes of a sample frame
     int _sampleRate = 0;
     int _frameSize = 0;   // samples a packet, as the stream states (0: not stated)
     int64_t _bitRate = 0; // as the stream states (0: not stated)

@@ -44,8 +44,9 @@ public:
     // Sound: which packets the range keeps and where they are cut is decided sample by sample (SoundCopyCut)
     // instead of by the packets' times against the range's ticks.
     void cutSound(SoundCopyCut cut) { _sound = std::move(cut); }
-    // Sound cut by a SoundCopyCut: where the last packet written ends on the file's timeline (µs); AV_NOPTS_VALUE
-    // before any.
+    // Whether the sound is cut by a SoundCopyCut; and then where the last packet written ends on the file's timeline
+    // (µs), AV_NOPTS_VALUE before any.
+    bool cutsSound() const { return _sound.active(); }
     int64_t soundEndUs() const { return _sound.keptEndUs(); }
     // Video whose every picture is a key frame, of a range in which no picture starts (it lies where a camera's file
     // skips pictures): the picture on screen at its start, the last before it, timed at the range's start; nullptr

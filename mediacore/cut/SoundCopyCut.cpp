@@ -19,13 +19,6 @@ int64_t sampleAtOrAfter(int64_t timeUs, int sampleRate) {
     return av_rescale_rnd(2 * timeUs - 1, sampleRate, 2 * AV_TIME_BASE, AV_ROUND_UP);
 }
 
-// The bytes of one sample frame of PCM of whole bytes a sample, all channels; 0 for other sound.
-int pcmFrameBytes(const AVCodecParameters* p) {
-    const int bits = av_get_bits_per_sample(p->codec_id);
-    const int channels = p->ch_layout.nb_channels;
-    return bits > 0 && bits % 8 == 0 && channels > 0 ? channels * bits / 8 : 0;
-}
-
 // PCM whose packets are runs of whole sample frames of block_align bytes, interleaved: planar PCM holds each
 // channel's run in turn, and DVD, Blu-ray and LXF PCM carry headers.
 bool plainPcm(const AVCodecParameters* p) {
@@ -44,11 +37,17 @@ bool plainPcm(const AVCodecParameters* p) {
     default:
         break;
     }
-    const int align = pcmFrameBytes(p);
+    const int align = SoundCopyCut::pcmFrameBytes(p);
     // QuickTime's reader leaves the block alignment unset.
     return align > 0 && (p->block_align == align || p->block_align == 0);
 }
 } // namespace
+
+int SoundCopyCut::pcmFrameBytes(const AVCodecParameters* p) {
+    const int bits = av_get_bits_per_sample(p->codec_id);
+    const int channels = p->ch_layout.nb_channels;
+    return bits > 0 && bits % 8 == 0 && channels > 0 ? channels * bits / 8 : 0;
+}
 
 SoundCopyCut::Kind SoundCopyCut::kindOf(const AVCodecParameters* parameters) {
     if (plainPcm(parameters))

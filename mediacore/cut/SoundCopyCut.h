@@ -44,6 +44,9 @@ public:
     void stopAt(int64_t stopUs);
 
     static Kind kindOf(const AVCodecParameters* parameters);
+    // The bytes of one sample frame (all channels) of PCM of whole bytes a sample; 0 for other sound. Stated or not
+    // (QuickTime's and Matroska's readers leave the block alignment unset).
+    static int pcmFrameBytes(const AVCodecParameters* parameters);
     // Whether a copy of the stream into the container is cut here: not into DV (its writer takes a picture's length
     // of sound a packet), and lossy sound only where the container keeps the priming frame before 0 unheard (MP4,
     // Ogg) or starts each stream at its own first time (Matroska); elsewhere (AVI, ASF, FLV...) its first frame kept

@@ -103,6 +103,7 @@ int Muxer::addCopiedStream(const AVStream* source) {
         (par->codec_id == AV_CODEC_ID_MP3 &&
          (par->block_align == 1 || par->block_align == 576 || par->block_align == 1152)))
         par->block_align = 0;
+    keepAviSoundBlockLength(par);
     stream->time_base = source->time_base;
     stream->avg_frame_rate = source->avg_frame_rate;
     // The pixel aspect the container states, else the codec's: the muxer refuses a stream whose two differ (H.263
@@ -162,6 +163,19 @@ void Muxer::keepHvc1Tag(unsigned sourceTag, AVCodecParameters* par) const {
         return;
     if (av_codec_get_id(_format->codec_tag, hvc1) == AV_CODEC_ID_HEVC)
         par->codec_tag = hvc1;
+}
+
+// AVI counts a sound of fixed-size blocks (ADPCM, as cameras write it) in blocks of the samples each holds; when the
+// stream states no such length, its writer counts in blocks of the stated byte rate instead, which for ADPCM is not
+// the blocks' own (IMA ADPCM of 2041 samples a block at 44.1 kHz, 46 ms, stated at 128 kbit/s counts 64 ms): two
+// copied blocks then fall on the same tick and the writer refuses the packet. The samples a block holds keep the
+// source's count.
+void Muxer::keepAviSoundBlockLength(AVCodecParameters* par) const {
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || std::strcmp(_format->name, "avi") != 0 || par->frame_size > 0 ||
+        par->block_align <= 0 || av_get_audio_frame_duration2(par, 0) > 0)
+        return;
+    if (const int samples = av_get_audio_frame_duration2(par, par->block_align); samples > 1)
+        par->frame_size = samples;
 }
 
 // QuickTime's muxer tags H.264 of the AVC-Intra shapes (1280x720 or 1920x1080 4:2:2 10-bit, 960x720 or 1440x1080

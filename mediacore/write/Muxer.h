@@ -58,6 +58,7 @@ private:
     static int interrupted(void* flag);
     void keepPlainH264Tag(AVCodecParameters* par);
     void keepHvc1Tag(unsigned sourceTag, AVCodecParameters* par) const;
+    void keepAviSoundBlockLength(AVCodecParameters* par) const;
     void dropRepeatedParameters(AVPacket* packet) const;
     // Uncompressed pictures copied into Matroska, stored in a form it names (see the definition); a negative
     // AVERROR (logged) for pictures it cannot hold.

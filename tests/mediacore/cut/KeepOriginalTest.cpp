@@ -77,6 +77,16 @@ std::string numberedMjpegAvi() {
                                    "-pix_fmt yuvj420p -c:a pcm_s16le -shortest");
 }
 
+// Numbered Motion JPEG with ADPCM sound in AVI, as digital cameras write it: the sound in fixed-size blocks of
+// 2041 (IMA) or 2036 (Microsoft) samples, which the file counts in blocks.
+std::string numberedMjpegAdpcmAvi(const std::string& sound) {
+    return MediaFixtures::make("keep_numbered_mjpeg_" + sound + ".avi",
+                               PictureNumbers::videoSource("25", 2) +
+                                   " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -c:v mjpeg -q:v 3 "
+                                   "-pix_fmt yuvj420p -c:a " +
+                                   sound + " -shortest");
+}
+
 std::string aacM4a() {
     return MediaFixtures::make("keep_aac.m4a", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:a aac");
 }
@@ -167,6 +177,10 @@ TEST(KeepOriginal, FilesKeepTheirStreamsInTheirOwnContainer) {
         {h263ThreeGp(), "joined.3gp", true, 0, 0}, {theoraOgv(), "copy.ogv", false, 0, 0},
         {vorbisOga(), "copy.oga", false, 0, 0},    {aacM4a(), "copy.m4a", false, 0, 0},
         {aacM4a(), "range.m4a", false, 1.0, 2.5},  {theoraOgv(), "range.ogv", false, 1.0, 2.5},
+        // Before, AVI's writer refused the second ADPCM block ("Invalid argument"): nothing was written.
+        {numberedMjpegAdpcmAvi("adpcm_ima_wav"), "copy.avi", false, 0, 0},
+        {numberedMjpegAdpcmAvi("adpcm_ima_wav"), "joined.avi", true, 0, 0},
+        {numberedMjpegAdpcmAvi("adpcm_ms"), "copy.avi", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.output);

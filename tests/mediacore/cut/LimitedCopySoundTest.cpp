@@ -1,5 +1,5 @@
-// Size-limited copies of files that store their pictures well ahead of their sound (ffmpeg's program streams): each
-// piece holds the sound under its pictures, and the pieces together hold all of it once.
+// Size-limited copies of files that store their pictures well ahead of their sound (ffmpeg's program streams), and of
+// PCM beside pictures: each piece holds the sound under its pictures, and the pieces together hold all of it once.
 #include "libMediaCore.h"
 #include "mediacore/EngineTestSupport.h"
 
@@ -43,17 +43,26 @@ TEST_F(LimitedCopySoundTest, PiecesHoldTheSoundUnderTheirPictures) {
         double seconds;
         double limitOfWhole; // the limit as a share of the whole copy's size
         double soundFrame;   // the longest sound frame (s): how far a piece's sound may differ from its pictures
-        const char* written = ".mpg"; // the pieces' kind of file
+        const char* written; // the pieces' kind of file
     };
+    // PCM is cut at the sample: within a millisecond as read back.
     const Case cases[] = {
-        {"MPEG-2 and MP2", "m2v_mp2_4s.mpg", "-c:v mpeg2video -q:v 4 -c:a mp2 -f mpeg", 4, 0.4, 1152.0 / 44100},
-        {"MPEG-2 and AC-3", "m2v_ac3_4s.mpg", "-c:v mpeg2video -q:v 4 -c:a ac3 -f mpeg", 4, 0.6, 1536.0 / 44100},
+        {"MPEG-2 and MP2", "m2v_mp2_4s.mpg", "-c:v mpeg2video -q:v 4 -c:a mp2 -f mpeg", 4, 0.4, 1152.0 / 44100, ".mpg"},
+        {"MPEG-2 and AC-3", "m2v_ac3_4s.mpg", "-c:v mpeg2video -q:v 4 -c:a ac3 -f mpeg", 4, 0.6, 1536.0 / 44100,
+         ".mpg"},
         {"H.264 with B-frames and MP2", "h264_mp2_4s.vob",
-         "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p -c:a mp2 -f vob", 4, 0.4, 1152.0 / 44100},
+         "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p -c:a mp2 -f vob", 4, 0.4, 1152.0 / 44100, ".mpg"},
         // Ogg stores a second of sound a page, after the pictures it plays under.
         {"Theora and Vorbis", "theora_vorbis_4s.ogv", "-c:v libtheora -q:v 5 -g 12 -c:a libvorbis", 4, 0.6,
          2048.0 / 44100, ".ogv"},
         {"Theora and Opus", "theora_opus_4s.ogv", "-c:v libtheora -q:v 5 -g 12 -c:a libopus", 4, 0.6, 0.02, ".ogv"},
+        // Before, the PCM packet across a piece's end was left out, its sample size unstated by the reader: 8-bit
+        // mono at 8 kHz beside Motion JPEG in .mov lost 32-39 ms at each end (3.93 s of 4 s in the pieces), 24-bit
+        // beside H.264 in .mkv 11-22 ms.
+        {"Motion JPEG and 8-bit PCM", "mjpeg_u8_4s.mov", "-c:v mjpeg -q:v 3 -c:a pcm_u8 -ac 1 -ar 8000", 4, 0.4, 0.001,
+         ".mov"},
+        {"H.264 and 24-bit PCM", "h264_s24_4s.mkv", "-c:v libx264 -preset ultrafast -c:a pcm_s24le -ar 48000", 4, 0.4,
+         0.001, ".mkv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +73,6 @@ TEST_F(LimitedCopySoundTest, PiecesHoldTheSoundUnderTheirPictures) {
         ASSERT_FALSE(clip.empty());
         const int last = int(c.seconds / kFrame) - 1;
         ASSERT_EQ(PictureNumbers::read(clip), PictureNumbers::range(0, last));
-        // Written as program streams, whatever the source's name, or as Ogg.
         const std::string stem = fs::path(c.file).stem().string();
         const std::string whole = dir + "/whole-" + stem + c.written;
         ASSERT_GT(enginetest::convert(clip, whole, enginetest::copyBoth), 0);

@@ -134,21 +134,28 @@ TEST_F(SoundCopyCutTest, SoundCopiedWithEarlierPicturesStartsWithThem) {
 // Pieces of sound-only files under a size limit, each from where the one before stopped (as the splitter chains
 // them). Before, the limited end was where the sound had been read, not written: an ALAC .m4a at 40 KB lost
 // 1.95-2.60 s, a mu-law .wav at 30 KB 3.07-3.58 s; an AAC .m4a stopped at 60% of its limit, a 24-bit .aiff wrote a
-// crumb of a last piece.
+// crumb of a last piece. Frames copied whole (AC-3, MP3, MP2 in their own files) ended the first piece, 1.02 s of a
+// 4 s MP3, as if it had reached the file's end: the limited end was known only for sound cut by its samples.
 TEST_F(SoundCopyCutTest, SoundOnlyPiecesBySizeHoldTheSoundOnce) {
     struct Case {
         const char* name;
         std::string source;
         int64_t limit;
         bool lossless; // the pieces' samples add up to the source's exactly
+        bool copy;     // the sound copied as asked, rather than kept in its codec
+        int frame;     // lossy sound: its frame's samples, which each piece's count may differ by
     };
     const Case cases[] = {
-        {"alac.m4a", MediaFixtures::make("rising_alac_3s.m4a", risingTone(44100, 3) + " -c:a alac"), 100000, true},
-        {"mulaw.wav", MediaFixtures::make("rising_mulaw_8k.wav", risingTone(8000, 9) + " -c:a pcm_mulaw"), 30000, true},
+        {"alac.m4a", MediaFixtures::make("rising_alac_3s.m4a", risingTone(44100, 3) + " -c:a alac"), 100000, true,
+         false, 0},
+        {"mulaw.wav", MediaFixtures::make("rising_mulaw_8k.wav", risingTone(8000, 9) + " -c:a pcm_mulaw"), 30000, true,
+         false, 0},
         {"s24.aiff", MediaFixtures::make("rising_s24_96k.aiff", risingTone(96000, 2) + " -ac 2 -c:a pcm_s24be"), 400000,
-         true},
+         true, false, 0},
         {"aac.m4a", MediaFixtures::make("rising_aac_4s.m4a", risingTone(44100, 4) + " -c:a aac -b:a 64k"), 12000,
-         false},
+         false, false, 1024},
+        {"copied.ac3", MediaFixtures::make("rising_ac3_4s.ac3", risingTone(48000, 4) + " -c:a ac3 -b:a 192k"), 40000,
+         false, true, 1536},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +170,9 @@ TEST_F(SoundCopyCutTest, SoundOnlyPiecesBySizeHoldTheSoundOnce) {
             ASSERT_GT(apiMediaConvertSetInputMedia(job.h, c.source.c_str()), 0);
             ASSERT_GT(apiMediaConvertSetLimitFileSize(job.h, c.limit), 0);
             ASSERT_GT(apiMediaConvertSetCutTime(job.h, start, durationUs), 0);
+            if (c.copy) {
+                ASSERT_GT(apiMediaConvertSetAcodec(job.h, "copy"), 0);
+            }
             ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
             ASSERT_GT(apiMediaConvertStart(job.h), 0);
             sizes.push_back(static_cast<int64_t>(fs::file_size(file)));
@@ -189,7 +199,7 @@ TEST_F(SoundCopyCutTest, SoundOnlyPiecesBySizeHoldTheSoundOnce) {
         if (c.lossless)
             EXPECT_TRUE(joined == whole) << joined.size() << " samples for " << whole.size();
         else
-            EXPECT_NEAR(double(joined.size()), double(whole.size()), 1024.0 * sizes.size());
+            EXPECT_NEAR(double(joined.size()), double(whole.size()), double(c.frame) * double(sizes.size()));
     }
 }
 
