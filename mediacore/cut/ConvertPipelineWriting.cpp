@@ -260,18 +260,16 @@ int ConvertPipeline::writePacket(Lane& lane, AVPacket* packet, AVRational timeBa
 }
 
 bool ConvertPipeline::holdsCopiedSound() const {
-    // Written as read, the sound a file stores behind its pictures (a program stream) would be left out where the
-    // limit stops the pictures: the piece ends with its pictures and the next starts there. Reordered pictures into
-    // Ogg keep their sound as read for now: a piece that starts after its key picture and whose sound all lies in
-    // one page is read with that sound from 0, ahead of its pictures, and held sound moves the pieces' ends there.
+    // Written as read, the sound a file stores behind its pictures (a program stream, Ogg's pages of a second of
+    // sound) would be left out where the limit stops the pictures: the piece ends with its pictures and the next
+    // starts there.
     if (!_budget.enabled())
         return false;
     bool copiedVideo = false;
     for (const auto& lane : _lanes) {
         if (lane->type != AVMEDIA_TYPE_VIDEO)
             continue;
-        if (!lane->copy || (!CodecCatalog::everyPacketKey(_source.stream(lane->source)->codecpar->codec_id) &&
-                            CodecCatalog::kind(_plan.container) == "ogg"))
+        if (!lane->copy)
             return false;
         copiedVideo = true;
     }

@@ -5,6 +5,7 @@
 #include "read/mends/MatroskaCues.h"
 #include "read/mends/MovedClusters.h"
 #include "read/mends/MxfIndexMend.h"
+#include "read/mends/OggLastPages.h"
 #include "read/mends/RunsPastRangeEnd.h"
 #include "read/mends/StalledClock.h"
 #include "read/mends/SteppedBackClusters.h"
@@ -241,6 +242,7 @@ private:
     UntimedKeyPictures _untimedKeys;  // where a seek lands while _untimedPictures
     WavPackBlocks _wavPackBlocks;     // WavPack blocks whose stated place damage changed; kept when opened again
     UnfitLacedBlocks _unfitBlocks;    // Matroska blocks whose lace sizes do not fit, found as reading passes them
+    OggLastPages _oggLastPages;       // an Ogg sound stream's last page, read first after a seek
     PacketPtr _heldPacket;            // the packet read() gives next, read by such a seek
     // What readStored() gives next: read again after blocks reading passed over were unlaced (see readPassedOver).
     std::deque<PacketPtr> _passedOver;

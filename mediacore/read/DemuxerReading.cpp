@@ -98,6 +98,7 @@ int Demuxer::seek(int64_t timeUs) {
     _atStart = false;
     _readStartUs = timeUs + _originUs;
     restartUntimed(timeUs);
+    _oggLastPages.restart();
     // Where a stream's timestamps stand still, its times are counted from the file's start: reading starts there,
     // and the reader passes over what comes before the target.
     // A chained Ogg file's pages state times within their own link, so a seek by time lands in the wrong one. The
@@ -332,6 +333,7 @@ int Demuxer::read(AVPacket* packet) {
         return rc;
     const AVCodecParameters* codec = stream(packet->stream_index)->codecpar;
     CinepakKeyFrames::mark(*stream(packet->stream_index), packet);
+    _oggLastPages.stamp(*packet);
     _wavPackBlocks.mend(*packet);
     _stalled.stamp(*stream(packet->stream_index), *packet,
                    oneFixedFramePerPacket(codec->codec_id) ? codec->frame_size : 0);

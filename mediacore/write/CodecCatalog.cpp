@@ -183,6 +183,8 @@ bool CodecCatalog::accepts(const AVOutputFormat* container, AVCodecID id) {
          {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_H264, AV_CODEC_ID_DNXHD, AV_CODEC_ID_DVVIDEO, AV_CODEC_ID_JPEG2000,
           AV_CODEC_ID_PRORES, AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_S24LE}},
         {"ogg", {AV_CODEC_ID_OPUS, AV_CODEC_ID_FLAC, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VORBIS, AV_CODEC_ID_THEORA}},
+        // The .ogv writer is Ogg's, which takes the same sound as beside Theora (the ffmpeg program writes Opus there).
+        {"ogv", {AV_CODEC_ID_OPUS, AV_CODEC_ID_FLAC, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VORBIS, AV_CODEC_ID_THEORA}},
         {"oga", {AV_CODEC_ID_OPUS, AV_CODEC_ID_FLAC, AV_CODEC_ID_SPEEX, AV_CODEC_ID_VORBIS}},
     };
     auto known = carried.find(container->name);

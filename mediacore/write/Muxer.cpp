@@ -19,6 +19,9 @@ namespace mediacore {
 namespace {
 // First packets held at most, should a stream never reach the video's start.
 constexpr size_t kMostHeld = 1024;
+// The packets an Ogg sound stream's first page holds (see endFirstSoundPages): Vorbis gives nothing for its first
+// packet, so the page ends with a packet that is heard, whose end the page's granule position states.
+constexpr int kFirstPagePackets = 2;
 } // namespace
 
 int Muxer::interrupted(void* flag) {
@@ -225,6 +228,11 @@ int Muxer::writeHeader() {
         for (unsigned i = 0; i < count && _picturesFromZero < 0; ++i)
             if (_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
                 _picturesFromZero = static_cast<int>(i);
+    _firstPagePackets.assign(count, -1);
+    if (CodecCatalog::kind(_format) == "ogg")
+        for (unsigned i = 0; i < count; ++i)
+            if (_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                _firstPagePackets[i] = 0;
     return 0;
 }
 
@@ -353,8 +361,13 @@ int Muxer::pass(AVPacket* packet) {
     const AVRational rate = stream->avg_frame_rate;
     if ((packet->flags & AV_PKT_FLAG_DISCARD) && packet->duration == 0)
         stream->avg_frame_rate = AVRational{0, 1};
+    const int index = packet->stream_index;
     int rc = av_interleaved_write_frame(_context.get(), packet);
     stream->avg_frame_rate = rate;
+    if (rc >= 0 && static_cast<size_t>(index) < _firstPagePackets.size() && _firstPagePackets[index] >= 0)
+        ++_firstPagePackets[index];
+    if (rc >= 0)
+        rc = endFirstSoundPages();
     // A writer refuses a packet that is not what its stream states with -1, EPERM as an error code, while the file
     // itself was written without fault (MXF's: a DNxHD picture shorter than the stream's fixed picture size, one cut
     // short in a damaged source): the source is damaged, not the folder's permissions.
@@ -363,6 +376,26 @@ int Muxer::pass(AVPacket* packet) {
     if (rc < 0)
         return EngineLog::failure("write packet", rc, _path);
     return 0;
+}
+
+int Muxer::endFirstSoundPages() {
+    // Not before the first picture, whose time can move every stream (liftPicturesBeforeZero): the packets written
+    // out here would not move with them.
+    if (_picturesFromZero >= 0)
+        return 0;
+    bool due = false;
+    for (int& packets : _firstPagePackets)
+        if (packets >= kFirstPagePackets) {
+            packets = -1;
+            due = true;
+        }
+    if (!due)
+        return 0;
+    // The interleaver's packets go to the writer, which then closes the pages it has open.
+    int rc = av_interleaved_write_frame(_context.get(), nullptr);
+    if (rc >= 0)
+        rc = av_write_frame(_context.get(), nullptr);
+    return rc < 0 ? EngineLog::failure("write packet", rc, _path) : 0;
 }
 
 void Muxer::liftPicturesBeforeZero(const AVPacket& first) {

@@ -81,6 +81,12 @@ private:
     // stream starting 10^16 s in). Where the first picture starts before 0, every stream is moved later by as much,
     // as the writers of other containers move them, so that the sound stays beside its pictures.
     void liftPicturesBeforeZero(const AVPacket& first);
+    // Ogg times a stream's first page back from its end, by the lengths of its packets, but the reader takes a first
+    // page that is also the stream's last (its end flag set) as starting at 0: the sound of a short range that
+    // starts after 0 (beside copied pictures from the key picture before the range) was read from 0, as far ahead of
+    // its pictures as it starts after them. The first page of each sound stream ends after its first packets, so
+    // that its end is never the stream's.
+    int endFirstSoundPages();
 
     OutputContextPtr _context;
     const AVOutputFormat* _format = nullptr;
@@ -92,16 +98,18 @@ private:
     bool _released = false;
     std::vector<PacketPtr> _held;
     std::vector<StreamStartAlignment::Stream> _leads;
-    int64_t _videoStartUs = INT64_MIN; // less the frames the video waits
-    int _waitingVideo = -1;            // the video stream that waits behind empty chunks
-    int64_t _videoWaitTicks = 0;       // how many, in its time base
-    std::vector<int64_t> _offsets;     // per stream, in its time base; INT64_MIN until its first packet is written
-    std::vector<int64_t> _lastDts;     // per stream, in its time base as written; INT64_MIN before any
-    int _copiedFlac = -1;              // the copied FLAC stream of a FLAC file; -1 when there is none
-    int _picturesFromZero = -1;        // Ogg: the video stream until its first packet is written (see pass()); -1
-    std::vector<bool> _setUpInBand;    // per stream: takesSetUpInBand
-    std::vector<bool> _padded;         // per stream: ProgramStreamPictures::padded
-    int64_t _flacSamples = 0;          // the samples of that stream written so far
+    int64_t _videoStartUs = INT64_MIN;  // less the frames the video waits
+    int _waitingVideo = -1;             // the video stream that waits behind empty chunks
+    int64_t _videoWaitTicks = 0;        // how many, in its time base
+    std::vector<int64_t> _offsets;      // per stream, in its time base; INT64_MIN until its first packet is written
+    std::vector<int64_t> _lastDts;      // per stream, in its time base as written; INT64_MIN before any
+    int _copiedFlac = -1;               // the copied FLAC stream of a FLAC file; -1 when there is none
+    int _picturesFromZero = -1;         // Ogg: the video stream until its first packet is written (see pass()); -1
+    std::vector<int> _firstPagePackets; // Ogg: per sound stream, its packets written while its first page is open;
+                                        // -1 once it is closed, and for other streams
+    std::vector<bool> _setUpInBand;     // per stream: takesSetUpInBand
+    std::vector<bool> _padded;          // per stream: ProgramStreamPictures::padded
+    int64_t _flacSamples = 0;           // the samples of that stream written so far
 };
 
 } // namespace mediacore

@@ -66,7 +66,13 @@ SizeBudget::SizeBudget(int64_t limitBytes, const std::string& formatName, bool s
     } else if (f == "mp3" || f == "wav" || f == "adts" || f == "ac3") {
         _perPacket = 8;
         _trailerReserve = 4096;
-    } else if (f == "flac" || f == "ogg" || f == "opus" || f == "oga") {
+    } else if (f == "ogg") {
+        // A page header (27 bytes and its lacing, a byte each 255 bytes of packet) at most a packet: Theora starts a
+        // page at each key picture and the writer one a second or each 64 kB. Its trailer only writes the pages it
+        // still holds, whose packets are counted already.
+        _perPacket = 32;
+        _trailerReserve = 512;
+    } else if (f == "flac" || f == "opus" || f == "oga") {
         _perPacket = 32;
         _trailerReserve = 8192;
     } else {

@@ -24,10 +24,11 @@ bool OggPages::walk(const std::string& path, const std::function<bool(const Page
         return false;
     std::array<char, kPageHeaderBytes> header{};
     std::array<unsigned char, 255> lacing{};
-    while (file.read(header.data(), header.size())) {
+    for (std::streamoff at = 0; file.read(header.data(), header.size());) {
         if (std::memcmp(header.data(), "OggS", 4) != 0)
             break;
         Page page;
+        page.position = at;
         page.flags = static_cast<uint8_t>(header[kFlagsAt]);
         page.granule = static_cast<int64_t>(AV_RL64(header.data() + kGranuleAt));
         page.serial = AV_RL32(header.data() + kSerialAt);
@@ -41,6 +42,7 @@ bool OggPages::walk(const std::string& path, const std::function<bool(const Page
         }
         if (!visit(page) || !file.seekg(body, std::ios::cur))
             break;
+        at += static_cast<std::streamoff>(kPageHeaderBytes + segments) + body;
     }
     return true;
 }

@@ -12,11 +12,13 @@ namespace mediacore {
 class OggPages {
 public:
     struct Page {
-        uint8_t flags = 0;    // kBeginsStream, kEndsStream
+        uint8_t flags = 0;    // kContinues, kBeginsStream, kEndsStream
         int64_t granule = -1; // -1: no packet ends on the page
         uint32_t serial = 0;  // the logical stream's
         int packetsEnded = 0; // packets whose last segment is on the page
+        int64_t position = 0; // the byte the page starts at
     };
+    static constexpr uint8_t kContinues = 0x01; // the page starts with the rest of a packet begun on the page before
     static constexpr uint8_t kBeginsStream = 0x02;
     static constexpr uint8_t kEndsStream = 0x04;
 

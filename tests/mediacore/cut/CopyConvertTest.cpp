@@ -2,6 +2,7 @@
 // the ffmpeg and ffprobe programs.
 #include "libMediaCore.h"
 #include "mediacore/EngineTestSupport.h"
+#include "mediacore/SoundSamples.h"
 
 #include "support/Ffprobe.h"
 #include "support/MediaFixtures.h"
@@ -415,4 +416,58 @@ TEST_F(CopyConvertTest, SizeLimitedOggVideoIsBudgetedAsOgg) {
     const std::vector<int> numbers = PictureNumbers::read(out("limited.ogv"));
     EXPECT_EQ(numbers, PictureNumbers::range(0, 99)) << PictureNumbers::describe(numbers);
     EXPECT_EQ(ffmpegMonoSound(out("limited.ogv"), 8000).size(), sound.size());
+}
+
+// Copies of short ranges of an .ogv, which start on the key picture before the range, with the sound from the range's
+// start beside it. Before, the Vorbis sound of 3.96-4.21 s (a key picture every 12), all of it in one page that was
+// also the stream's last, was read from 0, 0.10 s ahead of where it played in the source, that of 1.37-1.6 s 0.40 s
+// ahead (Opus in a .ogv was not copied at all: "Opus cannot be stored in a .ogv file"); of 5.84-6 s, whose sound lies
+// in the source's last page, that page was read from the key picture at 5.76 s on: its sound 0.67 s late, running to
+// 6.72 s. Now the sound plays under the pictures it played under in the source.
+TEST_F(CopyConvertTest, OggCopyOfAShortRangeKeepsItsSoundUnderItsPictures) {
+    constexpr int kRate = 48000;
+    const struct {
+        const char* name;
+        const char* file;
+        const char* sound;
+        double packet; // the longest packet of sound (s)
+    } kinds[] = {{"Vorbis", "numbered_theora_vorbis_key12.ogv", "libvorbis", 2048.0 / kRate},
+                 {"Opus", "numbered_theora_opus_key12.ogv", "libopus", 0.02}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string clip = MediaFixtures::make(kind.file, PictureNumbers::videoSource("25", 6) + " " +
+                                                                    soundtest::risingTone(kRate, 6) +
+                                                                    " -c:v libtheora -q:v 5 -g 12 -c:a " + kind.sound);
+        ASSERT_FALSE(clip.empty());
+        ASSERT_EQ(PictureNumbers::read(clip), PictureNumbers::range(0, 149));
+        for (const auto& [start, stop] : {std::pair{3.96, 4.21}, {1.37, 1.6}, {5.84, 6.0}}) {
+            SCOPED_TRACE(std::to_string(start) + "-" + std::to_string(stop));
+            const std::string file = out(std::string(kind.name) + std::to_string(int(start * 100)) + ".ogv");
+            Job job;
+            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
+            ASSERT_GT(
+                apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6), static_cast<int64_t>(stop * 1e6)),
+                0);
+            enginetest::copyBoth(job.h);
+            ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
+            ASSERT_GT(apiMediaConvertStart(job.h), 0);
+            const std::vector<int> numbers = PictureNumbers::read(file);
+            ASSERT_FALSE(numbers.empty());
+            EXPECT_EQ(numbers.front(), int(std::lround(start / kFrame)) / 12 * 12) << PictureNumbers::describe(numbers);
+            // The sound plays where it played beside the same pictures, to within a picture: the copy's pictures are
+            // timed from the first that starts in the range, its sound from the range's start.
+            const double lag = soundtest::soundLag(clip, file, numbers.front() * kFrame, kRate);
+            EXPECT_NEAR(lag, 0.0, kFrame);
+            // And it is the range's, to within a packet and a picture at each end (the first packet only primes the
+            // decoder).
+            const std::vector<double> heard = LibraryProbe::frameTimes(file, "a:0");
+            ASSERT_FALSE(heard.empty());
+            EXPECT_NEAR(heard.front() + numbers.front() * kFrame, start, kind.packet + kFrame);
+            const std::vector<double> starts = LibraryProbe::packetTimes(file, "a:0", "pts_time");
+            const std::vector<double> lengths = LibraryProbe::packetTimes(file, "a:0", "duration_time");
+            ASSERT_FALSE(starts.empty());
+            ASSERT_EQ(starts.size(), lengths.size());
+            EXPECT_NEAR(starts.back() + lengths.back() + numbers.front() * kFrame, stop, kind.packet + kFrame);
+        }
+    }
 }

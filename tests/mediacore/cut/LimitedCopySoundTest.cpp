@@ -33,7 +33,10 @@ protected:
 // Before, a copy whose pictures were not all key pictures wrote the sound as it was read and stopped reading at the
 // limit: the sound stored behind the last pictures was in neither piece. The .mpg of MPEG-2 and MP2 limited to 40% of
 // its whole copy held pictures 0-49 with 1.12 s of sound, the next 50-98 with 1.10 s: 2.27 s of its 4 s; with AC-3
-// (60%) 0-47 with 0.84 s; H.264 with B-frames and MP2 (40%) 0-54 with 0.52 s.
+// (60%) 0-47 with 0.84 s; H.264 with B-frames and MP2 (40%) 0-54 with 0.52 s. Ogg stores a second of sound a page
+// after the pictures it plays under: a 6 s .ogv of Theora and Vorbis at 70% held pictures 0-24 with 0.33 s of sound,
+// its pieces 2.44 s of its 6 s, and a 4 s one at 60% was refused (8 kB kept for a trailer Ogg does not write); Opus
+// could not be copied into an .ogv.
 TEST_F(LimitedCopySoundTest, PiecesHoldTheSoundUnderTheirPictures) {
     struct Case {
         const char* name;
@@ -42,12 +45,17 @@ TEST_F(LimitedCopySoundTest, PiecesHoldTheSoundUnderTheirPictures) {
         double seconds;
         double limitOfWhole; // the limit as a share of the whole copy's size
         double soundFrame;   // the longest sound frame (s): how far a piece's sound may differ from its pictures
+        const char* written = ".mpg"; // the pieces' kind of file
     };
     const Case cases[] = {
         {"MPEG-2 and MP2", "m2v_mp2_4s.mpg", "-c:v mpeg2video -q:v 4 -c:a mp2 -f mpeg", 4, 0.4, 1152.0 / 44100},
         {"MPEG-2 and AC-3", "m2v_ac3_4s.mpg", "-c:v mpeg2video -q:v 4 -c:a ac3 -f mpeg", 4, 0.6, 1536.0 / 44100},
         {"H.264 with B-frames and MP2", "h264_mp2_4s.vob",
          "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p -c:a mp2 -f vob", 4, 0.4, 1152.0 / 44100},
+        // Ogg stores a second of sound a page, after the pictures it plays under.
+        {"Theora and Vorbis", "theora_vorbis_4s.ogv", "-c:v libtheora -q:v 5 -g 12 -c:a libvorbis", 4, 0.6,
+         2048.0 / 44100, ".ogv"},
+        {"Theora and Opus", "theora_opus_4s.ogv", "-c:v libtheora -q:v 5 -g 12 -c:a libopus", 4, 0.6, 0.02, ".ogv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,9 +66,9 @@ TEST_F(LimitedCopySoundTest, PiecesHoldTheSoundUnderTheirPictures) {
         ASSERT_FALSE(clip.empty());
         const int last = int(c.seconds / kFrame) - 1;
         ASSERT_EQ(PictureNumbers::read(clip), PictureNumbers::range(0, last));
-        // Written as program streams, whatever the source's name.
+        // Written as program streams, whatever the source's name, or as Ogg.
         const std::string stem = fs::path(c.file).stem().string();
-        const std::string whole = dir + "/whole-" + stem + ".mpg";
+        const std::string whole = dir + "/whole-" + stem + c.written;
         ASSERT_GT(enginetest::convert(clip, whole, enginetest::copyBoth), 0);
         const double wholeSound = soundSeconds(whole);
         ASSERT_NEAR(wholeSound, c.seconds, c.soundFrame);
@@ -72,7 +80,7 @@ TEST_F(LimitedCopySoundTest, PiecesHoldTheSoundUnderTheirPictures) {
         int pieces = 0;
         for (; pieces < 24 && start >= 0; ++pieces) {
             SCOPED_TRACE("piece " + std::to_string(pieces) + " from " + std::to_string(start) + " µs");
-            const std::string file = dir + "/piece" + std::to_string(pieces) + "-" + stem + ".mpg";
+            const std::string file = dir + "/piece" + std::to_string(pieces) + "-" + stem + c.written;
             Job job;
             ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
             if (start > 0) {
