@@ -33,8 +33,10 @@ protected:
 // Before, a copy whose pictures were not all key pictures wrote the sound as it was read and stopped reading at the
 // limit: the sound stored behind the last pictures was in neither piece. The .mpg of MPEG-2 and MP2 limited to 40% of
 // its whole copy held pictures 0-49 with 1.12 s of sound, the next 50-98 with 1.10 s: 2.27 s of its 4 s; with AC-3
-// (60%) 0-47 with 0.84 s; H.264 with B-frames and MP2 (40%) 0-54 with 0.52 s. A 4 s .ogv of Theora and Vorbis
-// (60%) held 1.52 s of sound under pictures 0-38 (1.56 s), and Opus could not be copied into an .ogv.
+// (60%) 0-47 with 0.84 s; H.264 with B-frames and MP2 (40%) 0-54 with 0.52 s. Ogg stores a second of sound a page
+// after the pictures it plays under: a 6 s .ogv of Theora and Vorbis at 70% held pictures 0-24 with 0.33 s of sound,
+// its pieces 2.44 s of its 6 s, and a 4 s one at 60% was refused (8 kB kept for a trailer Ogg does not write); Opus
+// could not be copied into an .ogv.
 TEST_F(LimitedCopySoundTest, PiecesHoldTheSoundUnderTheirPictures) {
     struct Case {
         const char* name;
