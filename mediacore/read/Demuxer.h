@@ -6,6 +6,7 @@
 #include "read/mends/MovedClusters.h"
 #include "read/mends/MxfIndexMend.h"
 #include "read/mends/OggLastPages.h"
+#include "read/mends/PictureOrderTimes.h"
 #include "read/mends/RunsPastRangeEnd.h"
 #include "read/mends/StalledClock.h"
 #include "read/mends/SteppedBackClusters.h"
@@ -235,6 +236,7 @@ private:
     StalledClock _stalled;            // found at opening; kept when the file is opened again
     StrayBlockTimes _strayTimes;      // Matroska blocks whose own time damage moved
     SteppedBackClusters _steppedBack; // Matroska clusters whose time damage set back
+    PictureOrderTimes _pictureOrder;  // Matroska H.264 pictures whose time damage moved among reordered ones
     MovedClusters _movedClusters;     // Matroska clusters that damage moved within the file
     RunsPastRangeEnd _pastRangeEnd;   // Matroska blocks placed among earlier ones, past a range's end
     MatroskaCues _cues;               // a Matroska file's seek index, checked against its clusters

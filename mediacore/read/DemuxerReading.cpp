@@ -318,11 +318,13 @@ int Demuxer::read(AVPacket* packet) {
         _heldPacket.reset();
         return 0;
     }
-    int rc = _steppedBack.read(packet, [this](AVPacket* moved) {
-        return _strayTimes.read(moved, [this](AVPacket* stored) {
-            return _outputTimes.read(stored, [this](AVPacket* timed) {
-                return _pastRangeEnd.read(timed, [this](AVPacket* ordered) {
-                    return _movedClusters.read(ordered, [this](AVPacket* stored) { return readStored(stored); });
+    int rc = _pictureOrder.read(packet, [this](AVPacket* placed) {
+        return _steppedBack.read(placed, [this](AVPacket* moved) {
+            return _strayTimes.read(moved, [this](AVPacket* stored) {
+                return _outputTimes.read(stored, [this](AVPacket* timed) {
+                    return _pastRangeEnd.read(timed, [this](AVPacket* ordered) {
+                        return _movedClusters.read(ordered, [this](AVPacket* stored) { return readStored(stored); });
+                    });
                 });
             });
         });
@@ -700,6 +702,7 @@ void Demuxer::forgetJumps() {
     else
         _strayTimes.reset(*_context, countedStreams(), matroska, kForwardJumpUs);
     _steppedBack.reset(*_context, countedStreams(), matroska, _path);
+    _pictureOrder.reset(*_context, matroska ? countedStreams() : std::vector<bool>{});
     _movedClusters.reset(*_context, countedStreams(), matroska);
     _pastRangeEnd.reset(*_context, countedStreams(), matroska);
     _outputTimes.reset(*_context);

@@ -1,6 +1,10 @@
 #include "PictureOrderTimes.h"
 
+#include "StrayBlockTimes.h"
+#include "read/StreamRecords.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace mediacore {
 
@@ -22,16 +26,52 @@ int64_t medianOf(std::vector<int64_t> steps) {
 } // namespace
 
 void PictureOrderTimes::reset(const AVFormatContext& context, const std::vector<bool>& watched) {
+    _ahead.clear();
+    _following = false;
     _streams.clear();
     _streams.resize(context.nb_streams);
     for (unsigned i = 0; i < context.nb_streams && i < watched.size(); ++i) {
-        const AVCodecParameters* par = context.streams[i]->codecpar;
+        const AVStream* source = context.streams[i];
+        const AVCodecParameters* par = source->codecpar;
         if (!watched[i] || par->codec_type != AVMEDIA_TYPE_VIDEO || par->video_delay <= 0)
             continue;
         auto stream = std::make_unique<Stream>();
-        if (stream->counter.open(*par))
-            _streams[i] = std::move(stream);
+        if (!stream->counter.open(*par))
+            continue;
+        // As near as a Matroska block's time set anew strays while it still looks reordered (StrayBlockTimes).
+        const int64_t reachUs =
+            std::max(StrayBlockTimes::kNearPictureUs, StreamRecords::frameLengthUs(source) * (par->video_delay + 2));
+        stream->reach = av_rescale_q(reachUs, AV_TIME_BASE_Q, source->time_base);
+        stream->decodeTimes.emplace(par->video_delay);
+        _streams[i] = std::move(stream);
+        _following = true;
     }
+}
+
+int PictureOrderTimes::read(AVPacket* packet, const Reader& readStored) {
+    if (!_following)
+        return readStored(packet);
+    // Every packet read goes by the picture order counts, in the order read.
+    const Reader counting = [this, &readStored](AVPacket* read) {
+        const int rc = readStored(read);
+        if (rc >= 0)
+            count(*read);
+        return rc;
+    };
+    if (const int rc = _ahead.next(packet, counting); rc < 0)
+        return rc;
+    const int index = packet->stream_index;
+    if (index < 0 || static_cast<size_t>(index) >= _streams.size() || !_streams[index])
+        return 0;
+    Stream& stream = *_streams[index];
+    if (place(packet, counting))
+        stream.placed = true;
+    if (packet->pts != AV_NOPTS_VALUE) {
+        const int64_t dts = stream.decodeTimes->next(packet->pts, std::max<int64_t>(1, packet->duration));
+        if (stream.placed)
+            packet->dts = dts;
+    }
+    return 0;
 }
 
 void PictureOrderTimes::count(const AVPacket& packet) {
@@ -57,11 +97,8 @@ const PictureOrderTimes::Counted* PictureOrderTimes::countedFor(const Stream& st
     return nullptr;
 }
 
-bool PictureOrderTimes::place(AVPacket* packet, const Ahead& ahead) {
-    const int index = packet->stream_index;
-    if (index < 0 || static_cast<size_t>(index) >= _streams.size() || !_streams[index])
-        return false;
-    Stream& stream = *_streams[index];
+bool PictureOrderTimes::place(AVPacket* packet, const Reader& readStored) {
+    Stream& stream = *_streams[packet->stream_index];
     const Counted* found = countedFor(stream, *packet);
     if (!found)
         return false;
@@ -77,7 +114,7 @@ bool PictureOrderTimes::place(AVPacket* packet, const Ahead& ahead) {
         return false;
     if (own.key)
         stream.given.clear();
-    const int64_t shown = placed(stream, *packet, own, ahead);
+    const int64_t shown = placed(stream, *packet, own, readStored);
     const bool changed = shown != AV_NOPTS_VALUE && shown != packet->pts;
     if (changed) {
         packet->pts = shown;
@@ -93,7 +130,7 @@ bool PictureOrderTimes::place(AVPacket* packet, const Ahead& ahead) {
 }
 
 int64_t PictureOrderTimes::placed(const Stream& stream, const AVPacket& packet, const Counted& own,
-                                  const Ahead& ahead) const {
+                                  const Reader& readStored) {
     if (packet.pts == AV_NOPTS_VALUE)
         return AV_NOPTS_VALUE;
     std::vector<Item> items;
@@ -102,7 +139,7 @@ int64_t PictureOrderTimes::placed(const Stream& stream, const AVPacket& packet, 
         items.push_back({given.order, given.time, heavy, false});
     items.push_back({own.order, packet.pts, 1, true});
     for (size_t i = 0, pictures = 0; pictures < kPicturesAhead && i < kPacketsAhead; ++i) {
-        const AVPacket* later = ahead(i);
+        const AVPacket* later = _ahead.at(i, StrayBlockTimes::kMostAhead, readStored);
         if (!later)
             break;
         if (later->stream_index != packet.stream_index)
@@ -114,7 +151,8 @@ int64_t PictureOrderTimes::placed(const Stream& stream, const AVPacket& packet, 
         if (!counted->picture)
             continue;
         ++pictures;
-        if (later->pts != AV_NOPTS_VALUE)
+        // One further off is not looked at: in a run of blocks that stepped back or ahead together.
+        if (later->pts != AV_NOPTS_VALUE && std::llabs(later->pts - packet.pts) <= stream.reach)
             items.push_back({counted->order, later->pts, 1, false});
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
@@ -179,13 +217,15 @@ int64_t PictureOrderTimes::placed(const Stream& stream, const AVPacket& packet, 
     const int64_t step = medianOf(steps);
     const int64_t first = from < n ? static_cast<int64_t>(from) : -1;
     const int64_t place = static_cast<int64_t>(self) - first;
+    int64_t time = AV_NOPTS_VALUE;
     if (from < n && to < n)
-        return items[from].time + (items[to].time - items[from].time) * place / (static_cast<int64_t>(to) - first);
-    if (step <= 0)
-        return AV_NOPTS_VALUE;
-    if (from < n)
-        return items[from].time + step * place;
-    return items[to].time - step * (static_cast<int64_t>(to) - static_cast<int64_t>(self));
+        time = items[from].time + (items[to].time - items[from].time) * place / (static_cast<int64_t>(to) - first);
+    else if (step > 0 && from < n)
+        time = items[from].time + step * place;
+    else if (step > 0)
+        time = items[to].time - step * (static_cast<int64_t>(to) - static_cast<int64_t>(self));
+    // No further than a picture strays while it still looks reordered.
+    return time != AV_NOPTS_VALUE && std::llabs(time - packet.pts) <= stream.reach ? time : AV_NOPTS_VALUE;
 }
 
 } // namespace mediacore

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "base/FfmpegOwners.h"
+#include "read/DecodeTimeRebuilder.h"
+#include "read/PacketLookAhead.h"
 #include "read/PictureOrderCount.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mediacore {
@@ -20,19 +23,22 @@ namespace mediacore {
 // The slice headers tell each picture's place: its picture order count. Among the pictures given before it (since
 // the last key picture) and those read ahead, in the order of their counts, the times rise; a picture whose time
 // stands in no longest rising run of them is timed between its neighbours in that run, in the order of the counts,
-// and the pictures given before it keep their times. A file whose times follow the counts is left as it is.
+// and the pictures given before it keep their times; from the first picture so timed on, the stream's decoding times
+// are worked out from the presentation times. A file whose times follow the counts is left as it is.
+//
+// It takes the packets as the other Matroska mends leave them (blocks further astray timed between their
+// neighbours, clusters set back moved on): a cluster's blocks that all step back with its time lie out of the counts'
+// order too until they are moved on together, and would be misplaced one by one. Only pictures within the reach of a
+// reordered one (as StrayBlockTimes has it) are compared, and none is moved further than that.
 class PictureOrderTimes {
 public:
-    // The `i`th packet read ahead of the one being given; null past what can be read.
-    using Ahead = std::function<const AVPacket*(size_t)>;
+    using Reader = std::function<int(AVPacket*)>;
 
     // Forgets what was read, for `context` as it now stands; the watched streams that reorder H.264 pictures are
-    // followed.
+    // followed (none: every packet is passed on as read).
     void reset(const AVFormatContext& context, const std::vector<bool>& watched);
-    // Notes the picture order count of a packet as it is read from the file: every packet, in the file's order.
-    void count(const AVPacket& packet);
-    // Times `packet`, the next of its stream given, where its count shows it; whether its time changed.
-    bool place(AVPacket* packet, const Ahead& ahead);
+    // The next packet, from `readStored` through what was read ahead; its result where that fails.
+    int read(AVPacket* packet, const Reader& readStored);
 
     // Pictures read ahead at most, and packets of all streams looked through for them.
     static constexpr size_t kPicturesAhead = 16;
@@ -55,15 +61,25 @@ private:
         PictureOrderCount counter;
         std::deque<Counted> counted; // read from the file and not given yet, in the file's order
         std::deque<Shown> given;     // since the last key picture
+        int64_t reach = 0;           // stream ticks: the furthest a picture lies from where it is shown among others
+        std::optional<DecodeTimeRebuilder> decodeTimes;
+        bool placed = false; // a picture was timed anew: the decoding times are worked out from then on
     };
+
+    // Notes the picture order count of a packet as it is read: every packet, in the order given.
+    void count(const AVPacket& packet);
+    // Times `packet`, the next of its stream given, where its count shows it; whether its time changed.
+    bool place(AVPacket* packet, const Reader& readStored);
 
     // The count noted for `packet` of `stream`, null where none was.
     static const Counted* countedFor(const Stream& stream, const AVPacket& packet);
-    // The time `packet`'s picture is shown at among `given`, the pictures read ahead, in the order of their counts
-    // (AV_NOPTS_VALUE: where it stands).
-    int64_t placed(const Stream& stream, const AVPacket& packet, const Counted& own, const Ahead& ahead) const;
+    // The time `packet`'s picture is shown at among `given` and the pictures read ahead within the stream's reach,
+    // in the order of their counts (AV_NOPTS_VALUE: where it stands).
+    int64_t placed(const Stream& stream, const AVPacket& packet, const Counted& own, const Reader& readStored);
 
     std::vector<std::unique_ptr<Stream>> _streams; // per stream: null where it is not followed
+    bool _following = false;                       // whether any stream is
+    PacketLookAhead _ahead;
 };
 
 } // namespace mediacore

@@ -52,7 +52,6 @@ void StrayBlockTimes::reset(const AVFormatContext& context, const std::vector<bo
                 : _farTicks[i];
     }
     _ahead.clear();
-    _pictureOrder.reset(context, enabled && !strayOnly ? _watched : std::vector<bool>{});
     _repeats.reset(context.nb_streams);
     _swallowing.reset(context);
     _runShiftUs = 0;
@@ -70,14 +69,7 @@ int64_t StrayBlockTimes::timeOf(const AVPacket& packet) {
     return packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
 }
 
-int StrayBlockTimes::read(AVPacket* packet, const Reader& readFile) {
-    // Every packet read from the file goes by the picture order counts, in the file's order.
-    const Reader readStored = [this, &readFile](AVPacket* stored) {
-        const int rc = readFile(stored);
-        if (rc >= 0)
-            _pictureOrder.count(*stored);
-        return rc;
-    };
+int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
     for (;;) {
         if (const int rc = _ahead.next(packet, readStored); rc < 0)
             return rc;
@@ -106,8 +98,6 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readFile) {
     } else if (_enabled && !_strayOnly) {
         placeBetween(packet, readStored);
     }
-    if (_pictureOrder.place(packet, [&](size_t i) { return _ahead.at(i, kMostAhead, readStored); }))
-        _strayMet[index] = true;
     rebuildDecodeTime(packet);
     if (const int64_t time = timeOf(*packet); time != AV_NOPTS_VALUE) {
         if (_decodeTimes[index]) {

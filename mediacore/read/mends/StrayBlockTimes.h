@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PictureOrderTimes.h"
 #include "RepeatedPackets.h"
 #include "SwallowingFlvTag.h"
 #include "base/FfmpegOwners.h"
@@ -31,8 +30,7 @@ namespace mediacore {
 // their lengths; pictures are reordered), until a packet comes back to the timeline before the run. The reader works a
 // reordered picture's decoding time out of the presentation times before it, and after a run it gives up (decoding
 // times equal to presentation times, which a muxer refuses): from a run or a stray picture on they are worked out here,
-// from the times as mended. H.264 pictures moved less far, among those the stream reorders, are placed by their
-// picture order counts (see PictureOrderTimes).
+// from the times as mended.
 class StrayBlockTimes {
 public:
     using Reader = std::function<int(AVPacket*)>;
@@ -46,9 +44,9 @@ public:
     // tags further than kFarFlvTagUs from their stream's last looked at as moved (two tags swapped).
     void reset(const AVFormatContext& context, const std::vector<bool>& watched, bool enabled, int64_t farUs,
                bool strayOnly = false);
-    // The next packet: looked-ahead ones first, then from `readFile`; its result where that fails. Packets the
+    // The next packet: looked-ahead ones first, then from `readStored`; its result where that fails. Packets the
     // file does not hold as such are left out in every format (see SwallowingFlvTag).
-    int read(AVPacket* packet, const Reader& readFile);
+    int read(AVPacket* packet, const Reader& readStored);
 
     // How far an FLV tag's time lies from its stream's last before it is looked at as moved.
     static constexpr int64_t kFarFlvTagUs = 1'000'000;
@@ -114,7 +112,6 @@ private:
     // presentation times before it, and from a stray one on gives the presentation times instead.
     std::vector<bool> _strayMet;
     PacketLookAhead _ahead;
-    PictureOrderTimes _pictureOrder; // Matroska, not stray-only
     RepeatedPackets _repeats;
     SwallowingFlvTag _swallowing;
 };

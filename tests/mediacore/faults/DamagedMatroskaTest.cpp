@@ -802,6 +802,16 @@ std::string keyClustersMatroska() {
                         "-c:v libx265 -preset ultrafast -x265-params log-level=none:keyint=30 -c:a aac", "30", 44100);
 }
 
+// As shortClustersMatroska() and keyClustersMatroska(), the pictures in H.264 with B-frames in runs of three.
+std::string h264ShortClustersMatroska() {
+    return numberedClip("damaged_mkv_h264_bf3_clusters200.mkv", 6, "",
+                        "-c:v libx264 -preset veryfast -bf 3 -g 25 -c:a aac -cluster_time_limit 200");
+}
+std::string h264KeyClustersMatroska() {
+    return numberedClip("damaged_mkv_h264_bf3_30_key_clusters.mkv", 6, "",
+                        "-c:v libx264 -preset veryfast -bf 3 -g 30 -c:a aac", "30", 44100);
+}
+
 // The Timecode of every cluster of the second half set to all ones (its size kept); the number of clusters changed.
 int secondHalfClusterTimesAllOnes(std::string& bytes) {
     const std::vector<matroskalayout::ClusterTime> clusters = matroskalayout::read(bytes).clusters;
@@ -822,9 +832,12 @@ int secondHalfClusterTimesAllOnes(std::string& bytes) {
 // the clusters a second apart (30 pictures a second) all at 0, the whole copy held 74 of the 180 pictures (0-28, then
 // every fourth, one unreadable) and the copy of 2-4 s pictures 150-178 every fourth and 179, 0.16 s of sound in
 // 1.01 s, where 30-120 and 124 belong; with the second half at all ones the whole copy held 137 (0-118, then every
-// fourth, one unreadable) and the copy of 2-4 s 30-118. The encoded conversions kept every picture.
+// fourth, one unreadable) and the copy of 2-4 s 30-118. The encoded conversions kept every picture. The same holds
+// for H.264 with B-frames in runs of three, whose pictures a cluster's step back puts out of their picture order
+// counts' order until it is moved on (see PictureOrderTimes).
 TEST(DamagedMatroska, ShortClustersSetBackGoOnWhereTheSoundStands) {
     const std::string shortClusters = shortClustersMatroska(), keyClusters = keyClustersMatroska();
+    const std::string h264Short = h264ShortClustersMatroska(), h264Key = h264KeyClustersMatroska();
     const struct {
         const char* label;
         const std::string& source;
@@ -841,6 +854,8 @@ TEST(DamagedMatroska, ShortClustersSetBackGoOnWhereTheSoundStands) {
          {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}, {Kind::SizeLimited}}},
         {"key_clusters_zero", keyClusters, everyClusterTimeZero, {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}}},
         {"key_clusters_ones", keyClusters, secondHalfClusterTimesAllOnes, {{Kind::Copied}, {Kind::Copied, 2.0, 4.0}}},
+        {"h264_short_clusters_ones", h264Short, secondHalfClusterTimesAllOnes, {{Kind::Copied}}},
+        {"h264_key_clusters_ones", h264Key, secondHalfClusterTimesAllOnes, {{Kind::Copied, 2.0, 4.0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
