@@ -12,8 +12,8 @@ namespace mediacore {
 
 CopiedSoundHold::CopiedSoundHold(const AVCodecParameters* parameters, AVRational timeBase)
     : _active(true), _pcm(SoundCopyCut::kindOf(parameters) == SoundCopyCut::Kind::Pcm),
-      _blockAlign(SoundCopyCut::pcmFrameBytes(parameters)), _sampleRate(parameters->sample_rate), _frameSize(parameters->frame_size),
-      _bitRate(parameters->bit_rate), _timeBase(timeBase) {}
+      _blockAlign(SoundCopyCut::pcmFrameBytes(parameters)), _sampleRate(parameters->sample_rate),
+      _frameSize(parameters->frame_size), _bitRate(parameters->bit_rate), _timeBase(timeBase) {}
 
 int CopiedSoundHold::hold(AVPacket* packet) {
     PacketPtr held = makePacket();

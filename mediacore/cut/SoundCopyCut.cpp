@@ -41,6 +41,14 @@ bool plainPcm(const AVCodecParameters* p) {
     // QuickTime's reader leaves the block alignment unset.
     return align > 0 && (p->block_align == align || p->block_align == 0);
 }
+
+// The samples each fixed-size block of ADPCM holds, for the kinds whose packets are runs of whole blocks; 0 for
+// other sound.
+int blockSamples(const AVCodecParameters* p) {
+    if ((p->codec_id != AV_CODEC_ID_ADPCM_IMA_WAV && p->codec_id != AV_CODEC_ID_ADPCM_MS) || p->block_align <= 0)
+        return 0;
+    return std::max(0, av_get_audio_frame_duration2(const_cast<AVCodecParameters*>(p), p->block_align));
+}
 } // namespace
 
 int SoundCopyCut::pcmFrameBytes(const AVCodecParameters* p) {
@@ -52,6 +60,8 @@ int SoundCopyCut::pcmFrameBytes(const AVCodecParameters* p) {
 SoundCopyCut::Kind SoundCopyCut::kindOf(const AVCodecParameters* parameters) {
     if (plainPcm(parameters))
         return Kind::Pcm;
+    if (blockSamples(parameters) > 0)
+        return Kind::Blocks;
     if (LosslessEdgeCoder::encodes(parameters->codec_id))
         return Kind::Lossless;
     return Kind::Frames;
@@ -66,7 +76,8 @@ bool SoundCopyCut::cuts(const AVOutputFormat* container, const AVCodecParameters
 
 SoundCopyCut::SoundCopyCut(const AVStream* stream, int64_t originUs, int64_t startUs, int64_t stopUs)
     : _kind(kindOf(stream->codecpar)), _timeBase(stream->time_base), _sampleRate(stream->codecpar->sample_rate),
-      _blockAlign(pcmFrameBytes(stream->codecpar)), _originUs(originUs) {
+      _blockAlign(_kind == Kind::Blocks ? stream->codecpar->block_align : pcmFrameBytes(stream->codecpar)),
+      _blockSamples(_kind == Kind::Blocks ? blockSamples(stream->codecpar) : 0), _originUs(originUs) {
     if (_sampleRate <= 0 || _timeBase.num <= 0 || _timeBase.den <= 0) {
         _sampleRate = 0;
         return;
@@ -106,6 +117,8 @@ void SoundCopyCut::place(const AVPacket& packet, int64_t& first, int64_t& count)
             first = at + _streamStart;
     if (_kind == Kind::Pcm)
         count = packet.size / _blockAlign;
+    else if (_kind == Kind::Blocks && packet.size % _blockAlign == 0)
+        count = int64_t(packet.size / _blockAlign) * _blockSamples;
     else
         count = packet.duration > 0 ? av_rescale_q(packet.duration, _timeBase, AVRational{1, _sampleRate}) : 0;
     // Lossless packets on a coarse clock state their length rounded: until the range's stop is passed they are
@@ -119,6 +132,11 @@ bool SoundCopyCut::cutPacket(AVPacket* packet, int64_t skip, int64_t keep) {
     if (_kind == Kind::Pcm) {
         packet->data += skip * _blockAlign;
         packet->size = static_cast<int>(keep * _blockAlign);
+        return true;
+    }
+    if (_kind == Kind::Blocks) {
+        packet->data += skip / _blockSamples * _blockAlign;
+        packet->size = static_cast<int>(keep / _blockSamples * _blockAlign);
         return true;
     }
     return _lossless && _lossless->cut(packet, static_cast<int>(skip), static_cast<int>(keep)) >= 0;
@@ -136,14 +154,30 @@ int SoundCopyCut::take(AVPacket* packet, Verdict& verdict) {
         verdict = Verdict::End;
         return 0;
     }
-    bool whole = _kind == Kind::Frames || count == 0;
+    bool whole = _kind == Kind::Frames || count == 0 || (_kind == Kind::Blocks && count % _blockSamples != 0);
     if (!whole) {
-        if (end <= _from) {
+        // Cut between units: a sample frame of PCM, a block of ADPCM, each the range's where its middle falls in it.
+        const int64_t unit = _kind == Kind::Blocks ? _blockSamples : 1, middle = unit / 2;
+        if (end - unit + middle < _from) {
             verdict = Verdict::Drop;
             return 0;
         }
-        const int64_t skip = first < _from ? _from - first : 0;
-        const int64_t stop = std::min(end, _to);
+        if (first + middle >= _to) {
+            verdict = Verdict::End;
+            return 0;
+        }
+        // The units before the first whose middle is at or past the start, and up to the last whose middle is
+        // before the stop.
+        const auto unitsBefore = [&](int64_t sample) {
+            return std::max<int64_t>(0, (sample - first - middle + unit - 1) / unit) * unit;
+        };
+        const int64_t skip = first < _from ? unitsBefore(_from) : 0;
+        const int64_t stop = end > _to ? first + unitsBefore(_to) : end;
+        if (stop - first <= skip) {
+            // A range within one block's two halves holds none of it.
+            verdict = Verdict::Drop;
+            return 0;
+        }
         if (skip > 0 || stop < end) {
             if (cutPacket(packet, skip, stop - first - skip)) {
                 first += skip;

@@ -12,6 +12,8 @@ namespace mediacore {
 // Which packets of a copied sound stream a range keeps, and where it cuts them.
 //
 // - PCM: a packet is a run of whole sample frames (block_align bytes each), cut at the sample the range says.
+// - ADPCM of fixed-size blocks (IMA and Microsoft's, as WAV and AVI store them): a packet is a run of whole blocks,
+//   each kept where its middle falls in the range (a .wav's reader gives four blocks, 185 ms, a packet).
 // - Lossless sound FFmpeg also encodes (LosslessEdgeCoder): the packet across an end is decoded and its samples in
 //   the range encoded again in the same codec; the packets between are copied.
 // - A packet that cannot be cut (it states no length, or its edge does not encode again), and every frame of lossy
@@ -32,7 +34,7 @@ public:
         End,   // at or past the range's stop: no later packet is the range's either
         Prime, // lossy sound before the range: a frame just before its first, which primes the decoder for it
     };
-    enum class Kind { Pcm, Lossless, Frames };
+    enum class Kind { Pcm, Blocks, Lossless, Frames };
 
     SoundCopyCut() = default;
     // startUs / stopUs: the range on the file's timeline (µs from its start time); startUs <= 0 keeps what lies
@@ -72,7 +74,8 @@ private:
     Kind _kind = Kind::Frames;
     AVRational _timeBase{1, 1};
     int _sampleRate = 0;
-    int _blockAlign = 0;
+    int _blockAlign = 0;   // PCM: the bytes of a sample frame; blocks: of a block
+    int _blockSamples = 0; // blocks: the samples a block holds
     int64_t _originUs = 0;
     int64_t _from = INT64_MIN;         // the range's first sample
     int64_t _to = INT64_MAX;           // the sample after its last

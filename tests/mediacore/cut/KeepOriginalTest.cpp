@@ -173,10 +173,14 @@ TEST(KeepOriginal, FilesKeepTheirStreamsInTheirOwnContainer) {
         double from, to; // a range, seconds (0, 0: the whole file)
     };
     const Case cases[] = {
-        {h263ThreeGp(), "copy.3gp", false, 0, 0},  {h263ThreeGp(), "copy.mov", false, 0, 0},
-        {h263ThreeGp(), "joined.3gp", true, 0, 0}, {theoraOgv(), "copy.ogv", false, 0, 0},
-        {vorbisOga(), "copy.oga", false, 0, 0},    {aacM4a(), "copy.m4a", false, 0, 0},
-        {aacM4a(), "range.m4a", false, 1.0, 2.5},  {theoraOgv(), "range.ogv", false, 1.0, 2.5},
+        {h263ThreeGp(), "copy.3gp", false, 0, 0},
+        {h263ThreeGp(), "copy.mov", false, 0, 0},
+        {h263ThreeGp(), "joined.3gp", true, 0, 0},
+        {theoraOgv(), "copy.ogv", false, 0, 0},
+        {vorbisOga(), "copy.oga", false, 0, 0},
+        {aacM4a(), "copy.m4a", false, 0, 0},
+        {aacM4a(), "range.m4a", false, 1.0, 2.5},
+        {theoraOgv(), "range.ogv", false, 1.0, 2.5},
         // Before, AVI's writer refused the second ADPCM block ("Invalid argument"): nothing was written.
         {numberedMjpegAdpcmAvi("adpcm_ima_wav"), "copy.avi", false, 0, 0},
         {numberedMjpegAdpcmAvi("adpcm_ima_wav"), "joined.avi", true, 0, 0},

@@ -135,7 +135,9 @@ TEST_F(SoundCopyCutTest, SoundCopiedWithEarlierPicturesStartsWithThem) {
 // them). Before, the limited end was where the sound had been read, not written: an ALAC .m4a at 40 KB lost
 // 1.95-2.60 s, a mu-law .wav at 30 KB 3.07-3.58 s; an AAC .m4a stopped at 60% of its limit, a 24-bit .aiff wrote a
 // crumb of a last piece. Frames copied whole (AC-3, MP3, MP2 in their own files) ended the first piece, 1.02 s of a
-// 4 s MP3, as if it had reached the file's end: the limited end was known only for sound cut by its samples.
+// 4 s MP3, as if it had reached the file's end: the limited end was known only for sound cut by its samples. IMA
+// ADPCM copied into .wav pieces took the reader's packets of four blocks whole: each piece after the first started
+// with up to three blocks of the one before (177567 samples came as 185731).
 TEST_F(SoundCopyCutTest, SoundOnlyPiecesBySizeHoldTheSoundOnce) {
     struct Case {
         const char* name;
@@ -152,10 +154,14 @@ TEST_F(SoundCopyCutTest, SoundOnlyPiecesBySizeHoldTheSoundOnce) {
          false, 0},
         {"s24.aiff", MediaFixtures::make("rising_s24_96k.aiff", risingTone(96000, 2) + " -ac 2 -c:a pcm_s24be"), 400000,
          true, false, 0},
-        {"aac.m4a", MediaFixtures::make("rising_aac_4s.m4a", risingTone(44100, 4) + " -c:a aac -b:a 64k"), 12000,
-         false, false, 1024},
+        {"aac.m4a", MediaFixtures::make("rising_aac_4s.m4a", risingTone(44100, 4) + " -c:a aac -b:a 64k"), 12000, false,
+         false, 1024},
         {"copied.ac3", MediaFixtures::make("rising_ac3_4s.ac3", risingTone(48000, 4) + " -c:a ac3 -b:a 192k"), 40000,
          false, true, 1536},
+        // Blocks of 2041 samples, four to a packet as the reader gives them, stated at their own byte rate.
+        {"copied_ima.wav",
+         MediaFixtures::make("rising_ima_adpcm_4s.wav", risingTone(44100, 4) + " -c:a adpcm_ima_wav -b:a 177003"),
+         36000, true, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
