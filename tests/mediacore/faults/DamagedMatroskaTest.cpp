@@ -340,6 +340,10 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
 // them by the stated 40 ms; the encoded cut of 5.01-9.90 s held 136 pictures (125-260) for 166 (125-290) with the
 // generator seeded 10, 132 (125-256) seeded 42 (a picture set onto 9.226 s, another's time) and 123 (123-245) seeded
 // 34 (a picture moved later beside one moved earlier).
+// A sound block moved less than 0.1 s, whose stream's next block starts where it would end in its place, is timed
+// there: before, it stood for where the sound was, and with a picture moved later just before it the two were taken
+// for a cluster set back, every block after them moved on by as much: the encoded cut of the B-frames file with Opus
+// held 165 pictures (123-287) for 167 (125-291) seeded 5, and with AAC 163 (125-287) for 166 seeded 12.
 TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
     // One block in fourteen, from the 8th on, changed as `change` says, drawing from a generator seeded `seed`.
     const auto everyFourteenth = [](unsigned seed, int16_t (*change)(int16_t was, std::mt19937 & random)) {
@@ -382,6 +386,11 @@ TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
         {"vfr_bframes_slightly_10", reorderedVariableRateMatroska(), slightly(10), {{Kind::Encoded, 5.01, 9.90}}},
         {"vfr_bframes_slightly_42", reorderedVariableRateMatroska(), slightly(42), {{Kind::Encoded, 5.01, 9.90}}},
         {"vfr_bframes_slightly_34", reorderedVariableRateMatroska(), slightly(34), {{Kind::Encoded, 5.01, 9.90}}},
+        {"vfr_bframes_slightly_12", reorderedVariableRateMatroska(), slightly(12), {{Kind::Encoded, 5.01, 9.90}}},
+        {"vfr_bframes_opus_slightly_5",
+         reorderedVariableRateMatroska("libopus"),
+         slightly(5),
+         {{Kind::Encoded, 5.01, 9.90}}},
     });
 }
 
