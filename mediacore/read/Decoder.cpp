@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace mediacore {
 
@@ -104,9 +105,9 @@ int Decoder::receive(AVFrame* frame) {
 }
 
 int Decoder::pull(AVFrame* frame) {
-    // A reordering stream's picture is held until the three after it are decoded, to tell a picture moved later than
-    // its place (see mendOrder()). The first picture after opening or a seek is not held: there is no picture
-    // before it to place it after.
+    // A reordering stream's picture is held until the three after it are decoded, to tell a picture moved out of
+    // its place (see mendOrder()); where their times break the order, until more are. The first picture after
+    // opening or a seek is not held: there is no picture before it to place it after.
     const bool holding = !_held.empty() || (_context->codec_type == AVMEDIA_TYPE_VIDEO && _context->has_b_frames > 0 &&
                                             _lastPts != AV_NOPTS_VALUE);
     if (!holding) {
@@ -115,7 +116,7 @@ int Decoder::pull(AVFrame* frame) {
             time(frame);
         return rc;
     }
-    while (_held.size() < kHeldPictures) {
+    while (_held.size() < (_held.size() >= kHeldPictures && outOfOrder() ? kMostHeldPictures : kHeldPictures)) {
         FramePtr next = makeFrame();
         if (!next)
             return AVERROR(ENOMEM);
@@ -135,34 +136,83 @@ int Decoder::pull(AVFrame* frame) {
     return 0;
 }
 
+bool Decoder::outOfOrder() const {
+    if (_lastPts == AV_NOPTS_VALUE || _held.empty() || _held[0]->pts == AV_NOPTS_VALUE)
+        return false;
+    const int64_t held = _held[0]->pts;
+    for (size_t i = 1; i < _held.size(); ++i)
+        if (_held[i]->pts != AV_NOPTS_VALUE && _held[i]->pts <= held)
+            return true;
+    return false;
+}
+
+namespace {
+// The most pictures of `times[from..]` that lie after `after`, each after the one before it, and where the first of
+// such a run lies (times.size() when none does).
+struct Run {
+    size_t length = 0;
+    size_t first = 0;
+};
+
+Run longestRising(const std::vector<int64_t>& times, size_t from, int64_t after) {
+    // longest[i]: the most rising pictures from picture i on, picture i first.
+    std::vector<size_t> longest(times.size(), 0);
+    Run best{0, times.size()};
+    for (size_t i = times.size(); i-- > from;) {
+        if (times[i] <= after)
+            continue;
+        longest[i] = 1;
+        for (size_t j = i + 1; j < times.size(); ++j)
+            if (times[j] > times[i])
+                longest[i] = std::max(longest[i], longest[j] + 1);
+        if (longest[i] >= best.length)
+            best = Run{longest[i], i};
+    }
+    return best;
+}
+} // namespace
+
 void Decoder::mendOrder() {
     // In the order pictures are shown each follows the one before; a damaged file's times (Matroska block times
-    // moved a fraction of a second) can break that. Where the held picture lies after the next one, and two or more
-    // of those after it lie between it and the picture before it, the held one was moved later: kept, every picture
-    // after it would be timed at or before it and follow it by the stated frame, drifting ever later than its own
-    // time. It is timed between the picture before it and the first one after it that lies after that picture.
-    // Where it lies after the next picture alone, the two change times, as they are shown.
-    if (_held.size() < kHeldPictures || _lastPts == AV_NOPTS_VALUE)
+    // moved a fraction of a second, or set onto another picture's time) can break that. The decoder gives the
+    // pictures in the order they are shown, so of the pictures held, the most that follow one another lie in their
+    // places. Where fewer follow the held picture than follow the picture before it without the held one, the held
+    // one was moved later: kept, every picture after it would be timed at or before it and follow it by the stated
+    // frame, drifting ever later than its own time. It is timed between the picture before it and the first of those
+    // in their places, sharing that span with the pictures held before that one (two moved later in a row). As many
+    // either way, where the next picture lies between the picture before and the held one, the two change times, as
+    // they are shown; unless the picture after those lies before the held one too, when the held one is timed
+    // between its neighbours. A held picture at or before the one before it is left to time(): a program stream's
+    // guessed times step back a few pictures and go on from there at the stream's step, and following the picture
+    // before by the stated frame is what times those.
+    if (_held.size() < kHeldPictures || _lastPts == AV_NOPTS_VALUE || !outOfOrder())
         return;
-    const int64_t held = _held[0]->pts, first = _held[1]->pts;
-    if (held == AV_NOPTS_VALUE || first == AV_NOPTS_VALUE || held <= first)
-        return;
-    int64_t after = AV_NOPTS_VALUE; // the first picture after the held one that lies after the one before it
-    int between = 0;
-    for (size_t i = 1; i < _held.size(); ++i) {
-        const int64_t time = _held[i]->pts;
-        if (time == AV_NOPTS_VALUE)
+    std::vector<int64_t> times;
+    for (const FramePtr& held : _held) {
+        if (held->pts == AV_NOPTS_VALUE)
             return;
-        if (time > _lastPts && time < held) {
-            ++between;
-            if (after == AV_NOPTS_VALUE)
-                after = time;
-        }
+        times.push_back(held->pts);
     }
-    if (between >= 2)
-        _held[0]->pts = _lastPts + (after - _lastPts + 1) / 2;
-    else if (first > _lastPts)
-        std::swap(_held[0]->pts, _held[1]->pts);
+    const int64_t held = times[0];
+    if (held <= _lastPts)
+        return;
+    const Run without = longestRising(times, 1, _lastPts);
+    const size_t withHeld = 1 + longestRising(times, 1, held).length;
+    if (withHeld > without.length)
+        return;
+    size_t next = without.first; // the first picture in its place after the held one
+    if (withHeld == without.length) {
+        if (times[1] <= _lastPts || times[1] >= held)
+            return;
+        if (times.size() < 3 || times[2] > held) {
+            std::swap(_held[0]->pts, _held[1]->pts);
+            return;
+        }
+        next = 1;
+    }
+    if (next >= times.size())
+        return;
+    _held[0]->pts = _lastPts + av_rescale(times[next] - _lastPts, 1, static_cast<int64_t>(next) + 1);
 }
 
 int Decoder::take(AVFrame* frame) {

@@ -97,6 +97,7 @@ int StrayBlockTimes::read(AVPacket* packet, const Reader& readStored) {
         lookAhead(packet, readStored, _nearTicks, false);
     } else if (_enabled && !_strayOnly) {
         placeBetween(packet, readStored);
+        placeSound(packet, readStored);
     }
     rebuildDecodeTime(packet);
     if (const int64_t time = timeOf(*packet); time != AV_NOPTS_VALUE) {
@@ -176,18 +177,41 @@ void StrayBlockTimes::placeBetween(AVPacket* packet, const Reader& readStored) {
     if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->video_delay > 0 || last == AV_NOPTS_VALUE ||
         time == AV_NOPTS_VALUE)
         return;
+    const int64_t next = nextTime(index, readStored);
+    // Shown after the next picture or at or before the last one while the stream goes on from the last: moved.
+    if (next != AV_NOPTS_VALUE && next > last + 1 && (time <= last || time >= next)) {
+        packet->pts = packet->dts = last + (next - last) / 2;
+    }
+}
+
+void StrayBlockTimes::placeSound(AVPacket* packet, const Reader& readStored) {
+    const int index = packet->stream_index;
+    const AVStream* stream = _context->streams[index];
+    const int64_t end = _lastEndTicks[index], time = timeOf(*packet);
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || end == AV_NOPTS_VALUE || time == AV_NOPTS_VALUE ||
+        packet->duration <= 0)
+        return;
+    // Matroska keeps whole milliseconds: a block may start a millisecond off where the one before it ends.
+    const int64_t slack =
+        std::max(av_rescale_q(kSoundSlackUs, AV_TIME_BASE_Q, stream->time_base), packet->duration / 4);
+    if (std::llabs(time - end) <= slack)
+        return;
+    const int64_t next = nextTime(index, readStored);
+    // The next block goes on from where the sound stood as though this one lay there: it was moved.
+    if (next != AV_NOPTS_VALUE && std::llabs(next - (end + packet->duration)) <= slack) {
+        packet->pts = end;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts = end;
+    }
+}
+
+int64_t StrayBlockTimes::nextTime(int index, const Reader& readStored) {
     for (size_t i = 0;; ++i) {
         const AVPacket* later = _ahead.at(i, kMostAhead, readStored);
         if (!later)
-            return;
-        if (later->stream_index != index)
-            continue;
-        const int64_t next = timeOf(*later);
-        // Shown after the next picture or at or before the last one while the stream goes on from the last: moved.
-        if (next != AV_NOPTS_VALUE && next > last + 1 && (time <= last || time >= next)) {
-            packet->pts = packet->dts = last + (next - last) / 2;
-        }
-        return;
+            return AV_NOPTS_VALUE;
+        if (later->stream_index == index)
+            return timeOf(*later);
     }
 }
 

@@ -58,6 +58,8 @@ public:
     // comes back at once to where it stood, strayed.
     static constexpr int64_t kNearUs = 100'000;
     static constexpr int64_t kNearPictureUs = 500'000;
+    // How far a sound block may start from where the one before it ends and still lie in its place.
+    static constexpr int64_t kSoundSlackUs = 2'000;
 
 private:
     bool stray(const AVPacket& packet) const;
@@ -82,6 +84,13 @@ private:
     // A picture of a stream that does not reorder, nearer than `_nearTicks` to its stream's last, that lies at or
     // before the last or at or after the next while the next goes on from the last: timed between the two.
     void placeBetween(AVPacket* packet, const Reader& readStored);
+    // A sound block nearer than `_nearTicks` to its stream's last that does not start where the last one ends, while
+    // the next one starts where this one would end there: timed where the last one ends. Left, it would stand for
+    // where the sound is (the next block looked at as strayed from it) and, with a picture moved later about it, for a
+    // cluster set back.
+    void placeSound(AVPacket* packet, const Reader& readStored);
+    // The time of the stream's next packet read ahead (AV_NOPTS_VALUE: none, or none read).
+    int64_t nextTime(int index, const Reader& readStored);
     // Presentation times of a reordered video stream kept for reorderedGaps().
     size_t shownKept(int index) const;
     // Whether every other stream read ahead jumps as the stray packet's does: only then is it a run of damaged

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,7 +145,8 @@ std::string run(const Job& job, const std::string& source, const std::string& un
 }
 
 // `source` with its bytes changed by `damage`, under `name`.
-std::string damaged(const std::string& source, const std::string& name, int (*damage)(std::string&)) {
+std::string damaged(const std::string& source, const std::string& name,
+                    const std::function<int(std::string&)>& damage) {
     return faulttest::damagedCopy(source, name, [damage](std::string& bytes) { return damage(bytes) > 0; });
 }
 
@@ -158,8 +160,8 @@ int everyClusterTimeAllOnes(std::string& bytes) {
 
 // Each job of `jobs` on `source` damaged by `damage` writes what it writes from the undamaged file: the same
 // pictures, as much sound (within a packet), a length in the header as long.
-void expectSameAsUndamaged(const std::string& source, int (*damage)(std::string&), const std::string& label,
-                           const std::vector<Job>& jobs) {
+void expectSameAsUndamaged(const std::string& source, const std::function<int(std::string&)>& damage,
+                           const std::string& label, const std::vector<Job>& jobs) {
     ASSERT_FALSE(source.empty()) << label;
     const std::string broken = damaged(source, label + "_damaged." + extensionOf(source), damage);
     ASSERT_FALSE(broken.empty()) << label;
@@ -185,7 +187,7 @@ void expectSameAsUndamaged(const std::string& source, int (*damage)(std::string&
 struct DamageCase {
     const char* label;
     std::string source;
-    int (*damage)(std::string&);
+    std::function<int(std::string&)> damage;
     std::vector<Job> jobs;
 };
 
@@ -332,46 +334,66 @@ TEST(DamagedMatroska, ExtremeBlockTimesAreTimedBetweenTheirNeighbours) {
 // in its gap as a further one is: before, it kept its time, so the encoded cut of 5.01-9.90 s held 123 pictures
 // (123-245) for 167 (125-291), the copied cut 256 for 294 and Keep Original 258 for 295 (123 135 139 143 ...
 // unreadable), both lasting 13.86 s for 10.01 s.
+// With B-frames, a picture moved later is told by the most pictures about it that follow one another in the order they
+// are shown, so two moved later in a row, or one set onto a later picture's time, are timed between their neighbours
+// too: before, only the three after it were looked at, and each kept its time, so every picture after them followed
+// them by the stated 40 ms; the encoded cut of 5.01-9.90 s held 136 pictures (125-260) for 166 (125-290) with the
+// generator seeded 10, 132 (125-256) seeded 42 (a picture set onto 9.226 s, another's time) and 123 (123-245) seeded
+// 34 (a picture moved later beside one moved earlier).
+// A sound block moved less than 0.1 s, whose stream's next block starts where it would end in its place, is timed
+// there: before, it stood for where the sound was, and with a picture moved later just before it the two were taken
+// for a cluster set back, every block after them moved on by as much: the encoded cut of the B-frames file with Opus
+// held 165 pictures (123-287) for 167 (125-291) seeded 5, and with AAC 163 (125-287) for 166 seeded 12.
 TEST(DamagedMatroska, BlockTimesSetAnewAreTimedBetweenTheirNeighbours) {
-    const auto anew = [](std::string& bytes) {
-        const matroskalayout::Layout layout = matroskalayout::read(bytes);
-        std::mt19937 random(14);
-        int changed = 0;
-        for (size_t i = 7; i < layout.blocks.size(); i += 14, ++changed)
-            matroskalayout::setBlockTime(bytes, layout.blocks[i], static_cast<int16_t>(random() & 0xffff));
-        return changed;
+    // One block in fourteen, from the 8th on, changed as `change` says, drawing from a generator seeded `seed`.
+    const auto everyFourteenth = [](unsigned seed, int16_t (*change)(int16_t was, std::mt19937 & random)) {
+        return [seed, change](std::string& bytes) {
+            const matroskalayout::Layout layout = matroskalayout::read(bytes);
+            std::mt19937 random(seed);
+            int changed = 0;
+            for (size_t i = 7; i < layout.blocks.size(); i += 14, ++changed)
+                matroskalayout::setBlockTime(bytes, layout.blocks[i],
+                                             change(matroskalayout::blockTime(bytes, layout.blocks[i]), random));
+            return changed;
+        };
+    };
+    const auto anew = [&](unsigned seed) {
+        return everyFourteenth(seed,
+                               [](int16_t, std::mt19937& random) { return static_cast<int16_t>(random() & 0xffff); });
     };
     // Moved 0.1-0.45 s either way: nearer than a picture strays, out of the order of a stream that does not reorder.
-    const auto slightly = [](std::string& bytes) {
-        const matroskalayout::Layout layout = matroskalayout::read(bytes);
-        std::mt19937 random(14);
-        int changed = 0;
-        for (size_t i = 7; i < layout.blocks.size(); i += 14, ++changed) {
+    const auto slightly = [&](unsigned seed) {
+        return everyFourteenth(seed, [](int16_t was, std::mt19937& random) {
             const int moved = 100 + static_cast<int>(random() % 350);
-            const int16_t was = matroskalayout::blockTime(bytes, layout.blocks[i]);
-            matroskalayout::setBlockTime(bytes, layout.blocks[i],
-                                         static_cast<int16_t>(was + (random() % 2 ? moved : -moved)));
-        }
-        return changed;
+            return static_cast<int16_t>(was + (random() % 2 ? moved : -moved));
+        });
     };
     expectEachSameAsUndamaged({
         {"vfr_anew",
          variableRateMatroska(),
-         anew,
+         anew(14),
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
         {"vfr_bframes_anew",
          reorderedVariableRateMatroska(),
-         anew,
+         anew(14),
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
-        {"vfr_slightly", variableRateMatroska(), slightly, {{Kind::Encoded, 5.01, 9.90}, {Kind::KeepOriginal}}},
+        {"vfr_slightly", variableRateMatroska(), slightly(14), {{Kind::Encoded, 5.01, 9.90}, {Kind::KeepOriginal}}},
         {"vfr_bframes_opus_anew",
          reorderedVariableRateMatroska("libopus"),
-         anew,
+         anew(14),
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
         {"vfr_bframes_slightly",
          reorderedVariableRateMatroska(),
-         slightly,
+         slightly(14),
          {{Kind::Encoded, 5.01, 9.90}, {Kind::Copied, 5.01, 9.90}, {Kind::KeepOriginal}}},
+        {"vfr_bframes_slightly_10", reorderedVariableRateMatroska(), slightly(10), {{Kind::Encoded, 5.01, 9.90}}},
+        {"vfr_bframes_slightly_42", reorderedVariableRateMatroska(), slightly(42), {{Kind::Encoded, 5.01, 9.90}}},
+        {"vfr_bframes_slightly_34", reorderedVariableRateMatroska(), slightly(34), {{Kind::Encoded, 5.01, 9.90}}},
+        {"vfr_bframes_slightly_12", reorderedVariableRateMatroska(), slightly(12), {{Kind::Encoded, 5.01, 9.90}}},
+        {"vfr_bframes_opus_slightly_5",
+         reorderedVariableRateMatroska("libopus"),
+         slightly(5),
+         {{Kind::Encoded, 5.01, 9.90}}},
     });
 }
 
