@@ -50,6 +50,16 @@ protected:
         ASSERT_GT(apiMediaConvertStart(job.h), 0);
         EXPECT_LE(static_cast<int64_t>(fs::file_size(file)), limit);
     }
+    // Copies `start`-`stop` (s) of `clip` into `file`, both streams as they are.
+    static void copyRange(const std::string& clip, double start, double stop, const std::string& file) {
+        Job job;
+        ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
+        ASSERT_GT(
+            apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6), static_cast<int64_t>(stop * 1e6)), 0);
+        enginetest::copyBoth(job.h);
+        ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
+        ASSERT_GT(apiMediaConvertStart(job.h), 0);
+    }
     std::string dir;
 };
 
@@ -234,14 +244,7 @@ TEST_F(CopyConvertTest, CopyStartsOnTheLastKeyPictureBeforeItsRange) {
             ASSERT_GT(expected.front(), 0);
             const std::string output =
                 out("from" + std::to_string(static_cast<int>(start * 100)) + source.substr(source.rfind('.')));
-            Job job;
-            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, source.c_str()), 0);
-            ASSERT_GT(
-                apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6), static_cast<int64_t>(stop * 1e6)),
-                0);
-            enginetest::copyBoth(job.h);
-            ASSERT_GT(apiMediaConvertSetOutputPath(job.h, output.c_str()), 0);
-            ASSERT_GT(apiMediaConvertStart(job.h), 0);
+            ASSERT_NO_FATAL_FAILURE(copyRange(source, start, stop, output));
             const std::vector<int> got = PictureNumbers::read(output);
             ASSERT_GE(got.size(), expected.size()) << PictureNumbers::describe(got);
             EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(expected.size())),
@@ -360,14 +363,7 @@ TEST_F(CopyConvertTest, CopyEndsWithoutAGapAfterTheRangesLastPicture) {
             const int lastIn = static_cast<int>(std::ceil((stop - first) / kFrame - 1e-6)) - 1;
             const std::string file =
                 out(std::to_string(static_cast<int>(start * 100)) + kind.source + "." + kind.output);
-            Job job;
-            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
-            ASSERT_GT(
-                apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6), static_cast<int64_t>(stop * 1e6)),
-                0);
-            enginetest::copyBoth(job.h);
-            ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
-            ASSERT_GT(apiMediaConvertStart(job.h), 0);
+            ASSERT_NO_FATAL_FAILURE(copyRange(clip, start, stop, file));
             const std::vector<int> got = PictureNumbers::read(file);
             ASSERT_FALSE(got.empty());
             EXPECT_EQ(got, PictureNumbers::range(got.front(), got.back())) << PictureNumbers::describe(got);
@@ -443,14 +439,7 @@ TEST_F(CopyConvertTest, OggCopyOfAShortRangeKeepsItsSoundUnderItsPictures) {
         for (const auto& [start, stop] : {std::pair{3.96, 4.21}, {1.37, 1.6}, {5.84, 6.0}}) {
             SCOPED_TRACE(std::to_string(start) + "-" + std::to_string(stop));
             const std::string file = out(std::string(kind.name) + std::to_string(int(start * 100)) + ".ogv");
-            Job job;
-            ASSERT_GT(apiMediaConvertSetInputMedia(job.h, clip.c_str()), 0);
-            ASSERT_GT(
-                apiMediaConvertSetCutTime(job.h, static_cast<int64_t>(start * 1e6), static_cast<int64_t>(stop * 1e6)),
-                0);
-            enginetest::copyBoth(job.h);
-            ASSERT_GT(apiMediaConvertSetOutputPath(job.h, file.c_str()), 0);
-            ASSERT_GT(apiMediaConvertStart(job.h), 0);
+            ASSERT_NO_FATAL_FAILURE(copyRange(clip, start, stop, file));
             const std::vector<int> numbers = PictureNumbers::read(file);
             ASSERT_FALSE(numbers.empty());
             EXPECT_EQ(numbers.front(), int(std::lround(start / kFrame)) / 12 * 12) << PictureNumbers::describe(numbers);
