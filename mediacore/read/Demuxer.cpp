@@ -13,7 +13,6 @@
 #include "read/mends/Mp4ReadablePictures.h"
 #include "read/mends/Mp4TrackClocks.h"
 #include "read/mends/MxfEditRates.h"
-#include "read/mends/OggLinks.h"
 #include "read/mends/OggPages.h"
 #include "read/mends/SoundClocks.h"
 #include "read/mends/SteppedBackEnd.h"
@@ -430,8 +429,7 @@ int Demuxer::openContext(const std::string& path, const std::atomic<bool>* stop,
     setOrigin();
     // Each link of a chained Ogg file starts its times again from 0: taken out as a clock reset is, the timeline runs
     // on through every link.
-    _chained = raw->iformat && std::string_view(raw->iformat->name) == "ogg" && OggLinks::count(path) > 1;
-    _oggLastPages.find(path, *raw);
+    _chained = _oggLastPages.find(path, *raw);
     _discontinuous = (raw->iformat && (raw->iformat->flags & AVFMT_TS_DISCONT)) || _chained;
     forgetJumps();
     _untimedNext.assign(raw->nb_streams, 0);

@@ -220,7 +220,7 @@ private:
     std::string _path;
     std::atomic<const std::atomic<bool>*> _stop{nullptr}; // looked at by the reader's interrupt callback
     bool _discontinuous = false;                          // the format's timestamps may jump (AVFMT_TS_DISCONT)
-    bool _chained = false;                                // an Ogg file of several links (OggLinks)
+    bool _chained = false;                                // an Ogg file of several links (OggLastPages)
     bool _untimedPictures = false; // MPEG-1/2 key pictures without times of their own: seeks read from the start
     int64_t _jumpOffsetUs = 0;     // added to every timestamp after the jumps taken out so far (formats without jumps)
     int64_t _takenOutUs = 0;       // the forward jumps taken out so far

@@ -11,7 +11,6 @@
 #include "read/mends/Mp4ReadablePictures.h"
 #include "read/mends/Mp4TrackClocks.h"
 #include "read/mends/MxfEditRates.h"
-#include "read/mends/OggLinks.h"
 #include "read/mends/SoundClocks.h"
 #include "read/mends/SteppedBackEnd.h"
 

@@ -29,10 +29,10 @@ int granuleRate(const AVCodecParameters& par, int64_t& before) {
 }
 } // namespace
 
-void OggLastPages::find(const std::string& path, const AVFormatContext& context) {
+bool OggLastPages::find(const std::string& path, const AVFormatContext& context) {
     _streams.assign(context.nb_streams, Stream{});
     if (!context.iformat || std::string_view(context.iformat->name) != "ogg")
-        return;
+        return false;
     struct Found {
         uint32_t serial = 0;
         int64_t before = -1; // the granule of the stream's last page before its end
@@ -40,11 +40,15 @@ void OggLastPages::find(const std::string& path, const AVFormatContext& context)
         bool ended = false;
     };
     std::vector<Found> found;
-    bool opening = true;
+    // A link opens all its streams before any of them carries data: a page that opens a stream after a page that
+    // did not starts the next link.
+    bool opening = true, chained = false;
     OggPages::walk(path, [&](const OggPages::Page& page) {
         if (page.flags & OggPages::kBeginsStream) {
-            if (!opening)
-                return false; // the next link
+            if (!opening) {
+                chained = true;
+                return false;
+            }
             found.push_back(Found{page.serial, -1, OggPages::Page{}, false});
             return true;
         }
@@ -62,7 +66,7 @@ void OggLastPages::find(const std::string& path, const AVFormatContext& context)
     });
     // The reader numbers the streams in the order their first pages come.
     if (found.size() != context.nb_streams)
-        return;
+        return chained;
     for (size_t i = 0; i < found.size(); ++i) {
         const AVStream* stream = context.streams[i];
         int64_t padding = 0;
@@ -77,6 +81,7 @@ void OggLastPages::find(const std::string& path, const AVFormatContext& context)
         _streams[i].startTicks = av_rescale_q(f.before - padding, granule, stream->time_base);
         _streams[i].endTicks = av_rescale_q(f.last.granule - padding, granule, stream->time_base);
     }
+    return chained;
 }
 
 void OggLastPages::restart() {

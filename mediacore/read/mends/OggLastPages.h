@@ -16,12 +16,16 @@ namespace mediacore {
 // and ran on to 6.56 s. The page starts where the stream's page before it ends, which its own granule states; it is
 // timed from there, and its last packet ends with the stream.
 //
-// Reads the pages' headers once (OggPages), for the sound streams of the file's first link.
+// Reads the pages' headers once (OggPages), for the sound streams of the file's first link. The same walk tells
+// whether further links follow: recordings written one after the other into one file (a streaming recorder's, or
+// files joined end to end), each beginning with pages that open its logical streams. FFmpeg's Ogg reader reads on
+// into a later link, but each link's times start again from 0 and the file's length is the last link's alone.
 class OggLastPages {
 public:
     // Finds, for each sound stream of `context` (opened from `path`) whose granules count samples (Vorbis, Opus,
-    // FLAC, Speex), its last page and where the page before it ends. Nothing where the file is not Ogg.
-    void find(const std::string& path, const AVFormatContext& context);
+    // FLAC, Speex), its last page and where the page before it ends. Nothing where the file is not Ogg. Whether a
+    // further link follows the first (a chained file).
+    bool find(const std::string& path, const AVFormatContext& context);
     // After a seek: the next packet read of each stream is the first since.
     void restart();
     // A packet read (times in its stream's ticks): where it is of a stream's last page and that page is the first of
